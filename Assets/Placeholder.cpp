@@ -1,0 +1,1 @@
+// the game's components are listed in CMakeLists.txt

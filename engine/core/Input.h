@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace dg {
+
+/// Size of the screen (window drawable) in pixels. Headless runs use 1280x720.
+struct Screen {
+  static inline int width = 1280;
+  static inline int height = 720;
+  /// Display refresh rate in Hz; 0 when unknown.
+  static inline int refreshRate = 60;
+};
+
+enum class PointerPhase : uint8_t { Down, Move, Up };
+
+/// One raw pointer event: the mouse is pointer 0, each touch finger gets its own id (1, 2, ...).
+/// Positions are screen pixels, origin top left.
+struct PointerSample {
+  int id = 0;
+  PointerPhase phase = PointerPhase::Down;
+  Vec2 position{0.0f};
+};
+
+enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+
+/// Keyboard, pointer and controller state for the current frame. Keys are named as SDL names
+/// them ("H", "Space", "Up", "Left", "Escape", "F3" ...), compared without case. The frame loop
+/// feeds it from SDL; tests and scripts inject through the same calls. Main thread only.
+class Input {
+ public:
+  static bool getKey(const char* name);
+  static bool getKeyDown(const char* name);
+  static bool getKeyUp(const char* name);
+  /// Smoothed axis in [-1, 1]: "Horizontal" (Left/Right arrows), "Vertical" (Down/Up arrows).
+  /// Moves toward the pressed direction at 3 units/s, back to 0 at 3 units/s, and snaps to 0
+  /// when the opposite direction is pressed.
+  static float getAxis(const char* name);
+  /// -1, 0 or 1 from the keys alone.
+  static float getAxisRaw(const char* name);
+  /// Controller axis: sticks in [-1, 1], triggers in [0, 1]; 0 without a controller.
+  static float gamepad(GamepadAxis axis);
+  static bool anyKeyDown();
+
+  /// Pointer events of this frame, in arrival order.
+  static int pointerEventCount();
+  static const PointerSample& pointerEvent(int i);
+  /// Current position of the mouse pointer (pointer 0).
+  static Vec2 mousePosition();
+
+  // Feeding (frame loop, tests, scripts).
+  static void injectKey(const char* name, bool down);
+  static void injectPointer(int id, PointerPhase phase, Vec2 screenPosition);
+  static void setGamepad(GamepadAxis axis, float value);
+  /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events.
+  static void beginFrame();
+  /// After this frame's events: advances the smoothed axes by dt (unscaled seconds).
+  static void updateAxes(float unscaledDt);
+  /// Forgets every key and pointer (scene tests).
+  static void reset();
+};
+
+}  // namespace dg

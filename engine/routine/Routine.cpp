@@ -1,0 +1,175 @@
+#include "engine/routine/Routine.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Time.h"
+
+namespace dg {
+
+struct RoutineTask {
+  uint64_t id = 0;
+  Ref<Component> owner;
+  const Component* ownerRaw = nullptr;
+  Routine::Handle root;
+  Routine::Handle leaf;  // the innermost routine, which holds the wait
+  bool running = false;
+  bool stopRequested = false;
+  bool finished = false;
+};
+
+namespace {
+struct State {
+  std::vector<std::unique_ptr<RoutineTask>> tasks;
+  std::vector<std::unique_ptr<RoutineTask>> spare;
+  uint64_t nextId = 1;
+  bool resuming = false;
+};
+State& state() {
+  static State s;
+  return s;
+}
+
+void destroyTask(RoutineTask& t) {
+  if (t.root) {
+    t.root.destroy();  // also destroys any child frames it holds
+    t.root = {};
+  }
+  t.leaf = {};
+  t.finished = true;
+}
+
+bool due(const Routine::promise_type& p) {
+  if (Time::frameCount <= p.suspendFrame) return false;
+  switch (p.wait) {
+    case Routine::Wait::None:
+    case Routine::Wait::NextFrame: return true;
+    case Routine::Wait::GameTime: return Time::time + 1e-7 >= p.wakeAt;
+    case Routine::Wait::RealTime: return Time::unscaledTime + 1e-7 >= p.wakeAt;
+  }
+  return true;
+}
+
+void runTask(RoutineTask& t) {
+  t.running = true;
+  t.leaf.resume();
+  t.running = false;
+  if (t.root.done() || t.stopRequested) destroyTask(t);
+}
+}  // namespace
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (p.parent) {
+    if (p.task) p.task->leaf = p.parent;
+    return p.parent;  // continue the awaiting routine; its awaiter frees this frame
+  }
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+  promise_type& child = handle_.promise();
+  child.parent = parent;
+  child.task = parent.promise().task;
+  if (child.task) child.task->leaf = handle_;
+  return handle_;
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
+  auto& p = h.promise();
+  p.wait = kind;
+  p.suspendFrame = Time::frameCount;
+  if (kind == Routine::Wait::GameTime) p.wakeAt = Time::time + seconds;
+  if (kind == Routine::Wait::RealTime) p.wakeAt = Time::unscaledTime + seconds;
+}
+
+RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
+  if (!routine.valid()) return {};
+  State& s = state();
+  std::unique_ptr<RoutineTask> task;
+  if (!s.spare.empty()) {
+    task = std::move(s.spare.back());
+    s.spare.pop_back();
+    *task = RoutineTask{};
+  } else {
+    task = std::make_unique<RoutineTask>();
+  }
+  RoutineTask& t = *task;
+  t.id = s.nextId++;
+  t.owner = owner;
+  t.ownerRaw = owner;
+  t.root = routine.release();
+  t.leaf = t.root;
+  t.root.promise().task = &t;
+  s.tasks.push_back(std::move(task));
+  const uint64_t id = t.id;
+  runTask(t);  // first pass at once
+  return {id};
+}
+
+void RoutineScheduler::stop(RoutineHandle handle) {
+  if (!handle) return;
+  for (auto& t : state().tasks) {
+    if (t->id != handle.id || t->finished) continue;
+    if (t->running)
+      t->stopRequested = true;
+    else
+      destroyTask(*t);
+  }
+}
+
+void RoutineScheduler::stopAll(const Component* owner) {
+  for (auto& t : state().tasks) {
+    if (t->ownerRaw != owner || t->finished) continue;
+    if (t->running)
+      t->stopRequested = true;
+    else
+      destroyTask(*t);
+  }
+}
+
+bool RoutineScheduler::isRunning(RoutineHandle handle) {
+  if (!handle) return false;
+  for (auto& t : state().tasks)
+    if (t->id == handle.id) return !t->finished && !t->stopRequested;
+  return false;
+}
+
+void RoutineScheduler::resumeDue() {
+  State& s = state();
+  const size_t n = s.tasks.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineTask& t = *s.tasks[i];
+    if (t.finished || t.stopRequested) continue;
+    if (!t.owner) {
+      destroyTask(t);
+      continue;
+    }
+    if (due(t.leaf.promise())) runTask(t);
+  }
+  // Compact finished tasks, keeping their storage for reuse (no heap use per frame).
+  size_t w = 0;
+  for (size_t i = 0; i < s.tasks.size(); ++i) {
+    if (s.tasks[i]->finished) {
+      s.spare.push_back(std::move(s.tasks[i]));
+    } else {
+      if (w != i) s.tasks[w] = std::move(s.tasks[i]);
+      ++w;
+    }
+  }
+  s.tasks.resize(w);
+}
+
+size_t RoutineScheduler::count() {
+  size_t n = 0;
+  for (auto& t : state().tasks)
+    if (!t->finished && !t->stopRequested) ++n;
+  return n;
+}
+
+void RoutineScheduler::clear() {
+  for (auto& t : state().tasks) destroyTask(*t);
+  state().tasks.clear();
+}
+
+}  // namespace dg

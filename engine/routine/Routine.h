@@ -1,0 +1,108 @@
+#pragma once
+// Timed routines: C++20 coroutines owned by a component.
+//
+//   Routine Blink(Light* l) {
+//     for (;;) { l->toggle(); co_await seconds(0.5f); }
+//   }
+//   startRoutine(Blink(light));
+//
+// The first pass runs at once inside startRoutine. A routine resumes in the frame loop's routine
+// phase, never in the frame it suspended in. Waits: nextFrame(), seconds(t) in game time (stands
+// still at timeScale 0), realSeconds(t) in real time, or `co_await OtherRoutine(...)`, which runs
+// the other routine inline and continues when it ends. Disabling or destroying the owner stops it.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "engine/core/Component.h"
+
+namespace dg {
+
+struct RoutineTask;
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  enum class Wait : uint8_t { None, NextFrame, GameTime, RealTime };
+
+  struct promise_type {
+    RoutineTask* task = nullptr;
+    Handle parent;
+    Wait wait = Wait::None;
+    double wakeAt = 0.0;
+    uint64_t suspendFrame = 0;
+
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(Handle h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+
+  Handle release() { return std::exchange(handle_, {}); }
+  bool valid() const { return static_cast<bool>(handle_); }
+
+  // Awaiting a routine runs it as a child of the awaiting one.
+  bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  void await_resume() const noexcept {}
+
+ private:
+  Handle handle_;
+};
+
+struct WaitAwaiter {
+  Routine::Wait kind;
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() const noexcept {}
+};
+
+/// Resumes in the next frame's routine phase.
+inline WaitAwaiter nextFrame() { return {Routine::Wait::NextFrame, 0.0}; }
+/// Resumes once `s` seconds of game time have passed (at least one frame later).
+inline WaitAwaiter seconds(double s) { return {Routine::Wait::GameTime, s}; }
+/// Resumes once `s` seconds of real time have passed; runs on through timeScale 0.
+inline WaitAwaiter realSeconds(double s) { return {Routine::Wait::RealTime, s}; }
+
+/// The engine's list of running routines. Main thread only.
+class RoutineScheduler {
+ public:
+  static RoutineHandle start(Component* owner, Routine routine);
+  static void stop(RoutineHandle handle);
+  static void stopAll(const Component* owner);
+  static bool isRunning(RoutineHandle handle);
+  /// Resumes every routine whose wait is over. Called once a frame by the frame loop.
+  static void resumeDue();
+  /// Number of routines alive (tests, overlay).
+  static size_t count();
+  /// Drops every routine (engine shutdown, tests).
+  static void clear();
+};
+
+}  // namespace dg
