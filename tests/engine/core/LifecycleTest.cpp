@@ -1,2 +1,116 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+
+#include "FrameStepper.h"
+#include "Trace.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+using dgtest::Trace;
+
+namespace {
+
+struct LifecycleTest : testing::Test {
+  std::vector<std::string> log;  // outlives the scene, whose unload still writes to it
+  dgtest::EngineReset reset;
+  dg::Scene scene{2, "test"};
+};
+
+TEST_F(LifecycleTest, AllAwakeThenAllOnEnableThenStartBeforeFirstUpdate) {
+  auto* a = scene.createObject("a");
+  auto* b = scene.createObject("b");
+  a->addComponent<Trace>(&log, "a");
+  auto* bt = b->addComponent<Trace>(&log, "b");
+  bt->setEnabled(false);  // disabled components still wake at load
+  EXPECT_TRUE(log.empty()) << "no hooks while the scene is built";
+  scene.activate();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable"}));
+  dgtest::stepFrame(scene);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "a.Start", "a.Update"}));
+  log.clear();
+  bt->setEnabled(true);
+  dgtest::stepFrame(scene);
+  // Enabled later: Start once, at the start of the next frame, before the frame's Updates;
+  // Awake not again.
+  EXPECT_EQ(log, (std::vector<std::string>{"b.OnEnable", "b.Start", "a.Update", "b.Update"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivated) {
+  auto* parent = scene.createObject("parent");
+  auto* child = scene.createObject("child", &parent->transform());
+  child->addComponent<Trace>(&log, "c");
+  parent->setActive(false);
+  scene.activate();
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  dgtest::stepFrame(scene);
+  EXPECT_TRUE(log.empty()) << "an inactive object gets no Update";
+  parent->setActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  parent->setActive(false);
+  EXPECT_EQ(log.back(), "c.OnDisable");
+}
+
+struct Activator : dg::Component {
+  dg::GameObject* target = nullptr;
+  void Update() override {
+    if (target) target->setActive(true);
+    target = nullptr;
+  }
+};
+
+TEST_F(LifecycleTest, ActivationInsideACallbackRunsHooksAtOnce) {
+  auto* sleeper = scene.createObject("sleeper");
+  sleeper->addComponent<Trace>(&log, "s");
+  sleeper->setActive(false);
+  auto* act = scene.createObject("act")->addComponent<Activator>();
+  act->target = sleeper;
+  scene.activate();
+  dgtest::stepFrame(scene);
+  // Awake and OnEnable during the activator's Update; Start and Update next frame.
+  EXPECT_EQ(log, (std::vector<std::string>{"s.Awake", "s.OnEnable"}));
+  dgtest::stepFrame(scene);
+  EXPECT_EQ(log, (std::vector<std::string>{"s.Awake", "s.OnEnable", "s.Start", "s.Update"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoUpdate) {
+  auto* t = scene.createObject("a")->addComponent<Trace>(&log, "a");
+  scene.activate();
+  dgtest::stepFrame(scene);
+  t->setEnabled(false);
+  log.clear();
+  dgtest::stepFrame(scene);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesReadEmpty) {
+  auto* obj = scene.createObject("a");
+  auto* t = obj->addComponent<Trace>(&log, "a");
+  auto* child = scene.createObject("child", &obj->transform());
+  scene.activate();
+  dg::Ref<dg::GameObject> ref(obj);
+  dg::Ref<Trace> compRef(t);
+  dg::Ref<dg::GameObject> childRef(child);
+  dg::GameObject::destroy(obj);
+  EXPECT_TRUE(ref) << "still there until the end of the frame";
+  EXPECT_EQ(scene.find("a"), nullptr) << "an object marked for destruction is no longer found";
+  scene.flushDestroyed();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(compRef);
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  EXPECT_EQ(scene.find("a"), nullptr);
+  EXPECT_EQ(log.back(), "a.OnDestroy");
+  EXPECT_EQ(log[log.size() - 2], "a.OnDisable");
+}
+
+TEST_F(LifecycleTest, FindByPathFirstActiveMatch) {
+  auto* hud1 = scene.createObject("HUD");
+  scene.createObject("Label", &hud1->transform());
+  hud1->setActive(false);
+  auto* hud2 = scene.createObject("HUD");
+  auto* label2 = scene.createObject("Label", &hud2->transform());
+  scene.activate();
+  EXPECT_EQ(scene.find("HUD/Label"), label2);
+  EXPECT_EQ(scene.find("Label"), label2) << "a bare name matches at any depth; the hidden one is skipped";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "FrameStepper.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
+
+namespace {
+
+struct TweenTest : testing::Test {
+  dgtest::EngineReset reset;
+  dg::Scene scene{2, "test"};
+  float value = 0.0f;
+  dg::TweenHandle to(float end, float d) {
+    return dg::Tween::floatTo(nullptr, [this] { return value; }, [this](float v) { value = v; }, end, d)
+        .setEase(dg::Ease::Linear);
+  }
+};
+
+TEST_F(TweenTest, ReachesTheEndAndCallsBack) {
+  int done = 0;
+  to(10.0f, 1.0f).onComplete([&] { ++done; });
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 5.0f, 0.01f);
+  dgtest::stepSeconds(scene, 0.6);
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(dg::Tween::activeCount(), 0u);
+}
+
+TEST_F(TweenTest, KillLeavesTheValueWhereItStands) {
+  int done = 0;
+  auto h = to(10.0f, 1.0f).onComplete([&] { ++done; });
+  dgtest::stepSeconds(scene, 0.5);
+  h.kill();
+  const float stood = value;
+  dgtest::stepSeconds(scene, 1.0);
+  EXPECT_FLOAT_EQ(value, stood);
+  EXPECT_EQ(done, 0);
+  EXPECT_FALSE(h.isActive());
+}
+
+TEST_F(TweenTest, RealTimeTweenRunsAtTimeScaleZero) {
+  to(1.0f, 0.5f).setRealTime();
+  float frozen = 0.0f;
+  dg::Tween::floatTo(nullptr, [&] { return frozen; }, [&](float v) { frozen = v; }, 1.0f, 0.5f);
+  dg::Time::timeScale = 0.0f;
+  dgtest::stepSeconds(scene, 1.0);
+  EXPECT_FLOAT_EQ(value, 1.0f);
+  EXPECT_FLOAT_EQ(frozen, 0.0f);
+}
+
+TEST_F(TweenTest, TargetGoneEndsSilently) {
+  auto* obj = scene.createObject("t");
+  scene.activate();
+  int done = 0;
+  dg::Tween::floatTo(obj, [this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f)
+      .onComplete([&] { ++done; });
+  dgtest::stepSeconds(scene, 0.2);
+  dg::GameObject::destroy(obj);
+  dgtest::stepSeconds(scene, 2.0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(dg::Tween::activeCount(), 0u);
+}
+
+TEST_F(TweenTest, SequencePlaysIntervalsAndCallbacksInOrder) {
+  std::vector<std::string> log;
+  dg::Sequence seq;
+  seq.append(to(1.0f, 0.5f))
+      .appendCallback([&] { log.push_back("after tween"); })
+      .appendInterval(0.5f)
+      .appendCallback([&] { log.push_back("after interval"); });
+  dgtest::stepSeconds(scene, 0.4);
+  EXPECT_TRUE(log.empty());
+  dgtest::stepSeconds(scene, 0.2);
+  EXPECT_EQ(log, (std::vector<std::string>{"after tween"}));
+  EXPECT_FLOAT_EQ(value, 1.0f);
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"after tween", "after interval"}));
+}
+
+TEST_F(TweenTest, StartValueIsReadOnFirstUpdate) {
+  auto h = to(10.0f, 1.0f);
+  value = 5.0f;  // moved before the tween first ran
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 7.5f, 0.05f);
+  h.kill();
+}
+
+}  // namespace
