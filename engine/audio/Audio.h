@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+namespace dg {
+
+class AudioMixer;
+
+/// The sound system: the OpenAL Soft device, a fixed pool of voices shared by every AudioSource
+/// and the game's mixer. Main thread only. Playback positions are our own clocks (advanced in
+/// update), so whether a sound is playing never depends on the device: headless runs give the
+/// same answers every time, with or without a sound card.
+class Audio {
+ public:
+  /// Number of hardware voices shared by all sources; a sound started when all are busy takes
+  /// the voice that has played the longest (its source keeps its clock and stays "playing").
+  static constexpr int kVoiceCount = 32;
+
+  /// Opens the default output device when wantDevice is true. Without a usable device (no sound
+  /// card, or wantDevice false) it opens OpenAL Soft's silent loopback output, and failing that
+  /// runs without OpenAL; either way one log line and everything else keeps working. Returns
+  /// true when a real output device is open. Calling it again while open re-initialises.
+  static bool init(bool wantDevice);
+  /// Once a frame with the frame's unscaled seconds (usually 1/60): advances the playback
+  /// clocks by dt x pitch, ends finished sounds, applies volume, mixer gain and pitch to the
+  /// voices. Never allocates.
+  static void update(float unscaledDt);
+  /// Stops every voice and closes the device. Sources and clips stay valid and keep their
+  /// clocks; a later init gives them voices again on their next play.
+  static void shutdown();
+
+  /// True between init and shutdown (even when running silent).
+  static bool initialised();
+  /// True when sound reaches a real output device.
+  static bool hasDevice();
+  /// True when OpenAL is running (real device or the silent loopback output).
+  static bool hasOpenAL();
+  /// Voices currently bound to a playing sound, 0..kVoiceCount.
+  static int busyVoices();
+
+  /// The game's mixer (groups Master > Music, Motor, Effect). Lives for the whole program.
+  static AudioMixer& mixer();
+};
+
+}  // namespace dg
