@@ -1,0 +1,62 @@
+#pragma once
+// Triangle mesh: CPU arrays always (headless code and tests read them), uploaded to GL lazily by
+// the renderer the first time it is drawn and again after markDirty().
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace dg {
+
+/// A range of indices drawn with one material.
+struct SubMesh {
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+};
+
+class Mesh {
+ public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;  ///< empty: (0, 1, 0)
+  std::vector<Color> colors;  ///< empty: white
+  std::vector<Vec2> uvs;      ///< empty: (0, 0)
+  std::vector<uint32_t> indices;
+  /// Empty: one submesh of all indices.
+  std::vector<SubMesh> subMeshes;
+
+  int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
+  SubMesh subMesh(int i) const;
+  size_t triangleCount() const { return indices.size() / 3; }
+
+  /// Recomputes the local bounds; call after editing positions (builders do it).
+  void recalculateBounds();
+  /// Replaces normals with face normals, splitting shared vertices (the flat low-poly look).
+  void makeFlat();
+  /// Call after changing any array so the GL copy is refreshed.
+  void markDirty() { ++version_; }
+  uint32_t version() const { return version_; }
+  Vec3 boundsMin() const { return boundsMin_; }
+  Vec3 boundsMax() const { return boundsMax_; }
+  /// Appends another mesh transformed by m, as one more submesh (merging static scenery).
+  void append(const Mesh& other, const Mat4& m);
+
+  /// Renderer-private GL state.
+  struct Gpu {
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint32_t version = 0;
+    uint32_t context = 0;
+  } gpu;
+
+ private:
+  Vec3 boundsMin_{0.0f};
+  Vec3 boundsMax_{0.0f};
+  uint32_t version_ = 1;
+};
+
+}  // namespace dg
