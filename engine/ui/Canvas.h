@@ -1,0 +1,47 @@
+#pragma once
+// A screen-space UI root. Everything under a Canvas object is laid out against the screen,
+// scaled from a 1920x1080 reference: scale = 2^lerp(log2(w/1920), log2(h/1080), match) with
+// match 0.5, the geometric mean of the width and height ratios (1280x720 gives 2/3). Canvases
+// draw in sortOrder (higher on top), equal ones in the order they were enabled.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace dg {
+
+class Scene;
+class RectTransform;
+
+class Canvas : public Component {
+ public:
+  explicit Canvas(int sortOrder = 0) : sortOrder(sortOrder) {}
+  ~Canvas() override;
+
+  /// Creates a root object with a Canvas and a RectTransform.
+  static Canvas* create(Scene& scene, std::string name, int sortOrder = 0);
+
+  int sortOrder = 0;
+  Vec2 referenceResolution{1920.0f, 1080.0f};
+  /// 0 matches width, 1 height, 0.5 both (in log space).
+  float matchWidthOrHeight = 0.5f;
+
+  /// Reference px -> screen px for the current Screen size.
+  float scaleFactor() const;
+  /// Scale of the default reference (1920x1080, match 0.5) at the current Screen size.
+  static float referenceScale();
+  RectTransform* rectTransform() const;
+
+  /// Places the canvas object on the screen (called by the layout pass).
+  void applyScreen();
+  uint64_t order() const { return order_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  uint64_t order_ = 0;
+};
+
+}  // namespace dg
