@@ -93,6 +93,7 @@ class AudioSource : public Component {
   void start(Playback& p, AudioClip* clip, float volumeScale, bool loop);
   void end(Playback& p);
   void applyVoice(Playback& p, bool loop);
+  const char* gameObjectName() const;
 
   Ref<AudioClip> clip_;
   bool loop_ = false;

@@ -1,0 +1,295 @@
+#include "engine/audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+
+namespace dg {
+
+namespace {
+
+struct Voice {
+  ALuint source = 0;
+  uint32_t generation = 1;
+  bool busy = false;
+  uint64_t order = 0;
+  ALuint buffer = 0;
+  float gain = -1.0f;
+  float pitch = -1.0f;
+  bool loop = false;
+  bool paused = false;
+};
+
+struct State {
+  bool initialised = false;
+  bool realDevice = false;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  Voice voices[Audio::kVoiceCount];
+  int voiceCount = 0;  // voices actually created
+  uint64_t order = 0;
+  bool warnedStealing = false;
+  std::vector<AudioSource*> sources;
+  std::vector<AudioClip*> uploaded;  // clips holding an OpenAL buffer
+};
+
+State& state() {
+  static State* s = new State;  // never destroyed: clips may outlive static destruction order
+  return *s;
+}
+
+bool live() { return state().context != nullptr; }
+
+ALCdevice* openLoopback() {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  return open ? open(nullptr) : nullptr;
+}
+
+void stopVoice(Voice& v) {
+  alSourceStop(v.source);
+  alSourcei(v.source, AL_BUFFER, 0);
+  v.busy = false;
+  v.buffer = 0;
+  v.paused = false;
+  ++v.generation;
+}
+
+ALuint ensureBuffer(AudioClip& clip) {
+  State& s = state();
+  if (clip.buffer() != 0) return clip.buffer();
+  alGetError();
+  ALuint b = 0;
+  alGenBuffers(1, &b);
+  const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(b, format, clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)),
+               clip.sampleRate());
+  if (alGetError() != AL_NO_ERROR) {
+    if (b) alDeleteBuffers(1, &b);
+    Log::error("Audio: could not upload clip '%s'", clip.name().c_str());
+    return 0;
+  }
+  clip.setBuffer(b);
+  s.uploaded.push_back(&clip);
+  return b;
+}
+
+}  // namespace
+
+namespace audio_backend {
+
+VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double startFrame) {
+  State& s = state();
+  if (!live() || s.voiceCount == 0) return {};
+  const ALuint buffer = ensureBuffer(clip);
+  if (buffer == 0) return {};
+  int pick = -1;
+  for (int i = 0; i < s.voiceCount; ++i)
+    if (!s.voices[i].busy) {
+      pick = i;
+      break;
+    }
+  if (pick < 0) {
+    pick = 0;
+    for (int i = 1; i < s.voiceCount; ++i)
+      if (s.voices[i].order < s.voices[pick].order) pick = i;
+    if (!s.warnedStealing) {
+      Log::warning("Audio: all %d voices busy; the longest-playing sound gives up its voice", s.voiceCount);
+      s.warnedStealing = true;
+    }
+    stopVoice(s.voices[pick]);
+  }
+  Voice& v = s.voices[pick];
+  v.busy = true;
+  v.order = ++s.order;
+  v.buffer = buffer;
+  v.gain = gain;
+  v.pitch = pitch;
+  v.loop = loop;
+  v.paused = false;
+  alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  alSourcef(v.source, AL_GAIN, gain);
+  alSourcef(v.source, AL_PITCH, pitch);
+  alSourcei(v.source, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
+  alSourcePlay(v.source);
+  return {static_cast<int16_t>(pick), v.generation};
+}
+
+bool valid(VoiceRef r) {
+  const State& s = state();
+  return r.index >= 0 && r.index < s.voiceCount && s.voices[r.index].busy &&
+         s.voices[r.index].generation == r.generation;
+}
+
+void set(VoiceRef r, float gain, float pitch, bool loop) {
+  if (!valid(r)) return;
+  Voice& v = state().voices[r.index];
+  if (v.gain != gain) alSourcef(v.source, AL_GAIN, v.gain = gain);
+  if (v.pitch != pitch) alSourcef(v.source, AL_PITCH, v.pitch = pitch);
+  if (v.loop != loop) alSourcei(v.source, AL_LOOPING, (v.loop = loop) ? AL_TRUE : AL_FALSE);
+}
+
+void setPaused(VoiceRef r, bool paused) {
+  if (!valid(r)) return;
+  Voice& v = state().voices[r.index];
+  if (v.paused == paused) return;
+  v.paused = paused;
+  if (paused)
+    alSourcePause(v.source);
+  else
+    alSourcePlay(v.source);
+}
+
+void seek(VoiceRef r, double frame) {
+  if (!valid(r)) return;
+  alSourcei(state().voices[r.index].source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+}
+
+void release(VoiceRef r) {
+  if (valid(r)) stopVoice(state().voices[r.index]);
+}
+
+bool hasFreeVoice() {
+  const State& s = state();
+  for (int i = 0; i < s.voiceCount; ++i)
+    if (!s.voices[i].busy) return true;
+  return false;
+}
+
+void clipDestroyed(AudioClip& clip) {
+  State& s = state();
+  if (clip.buffer() == 0) return;
+  for (int i = 0; i < s.voiceCount; ++i)
+    if (s.voices[i].busy && s.voices[i].buffer == clip.buffer()) stopVoice(s.voices[i]);
+  if (live()) {
+    const ALuint b = clip.buffer();
+    alDeleteBuffers(1, &b);
+  }
+  clip.setBuffer(0);
+  std::erase(s.uploaded, &clip);
+}
+
+void addSource(AudioSource* src) {
+  State& s = state();
+  if (s.sources.capacity() == 0) s.sources.reserve(256);
+  s.sources.push_back(src);
+}
+
+void removeSource(AudioSource* src) { std::erase(state().sources, src); }
+
+}  // namespace audio_backend
+
+bool Audio::init(bool wantDevice) {
+  State& s = state();
+  if (s.initialised) shutdown();
+  s.initialised = true;
+  s.warnedStealing = false;
+
+  if (wantDevice) s.device = alcOpenDevice(nullptr);
+  s.realDevice = s.device != nullptr;
+  if (s.device) {
+    s.context = alcCreateContext(s.device, nullptr);
+    if (!s.context) {
+      alcCloseDevice(s.device);
+      s.device = nullptr;
+      s.realDevice = false;
+    }
+  }
+  if (!s.device) {
+    s.device = openLoopback();
+    if (s.device) {
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                              ALC_FREQUENCY, 44100, 0};
+      s.context = alcCreateContext(s.device, attrs);
+      if (!s.context) {
+        alcCloseDevice(s.device);
+        s.device = nullptr;
+      }
+    }
+    if (wantDevice)
+      Log::warning(s.device ? "Audio: no sound device; sound runs silent"
+                            : "Audio: no sound device and no OpenAL output; sound runs silent without OpenAL");
+    else
+      Log::info(s.device ? "Audio: silent output" : "Audio: silent, without OpenAL");
+  }
+  if (s.context) {
+    alcMakeContextCurrent(s.context);
+    alDistanceModel(AL_NONE);
+    alGetError();
+    for (int i = 0; i < kVoiceCount; ++i) {
+      Voice& v = s.voices[i];
+      alGenSources(1, &v.source);
+      if (alGetError() != AL_NO_ERROR) break;
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+      alSourcef(v.source, AL_MAX_GAIN, 10.0f);
+      v.busy = false;
+      ++v.generation;
+      s.voiceCount = i + 1;
+    }
+    if (s.voiceCount < kVoiceCount) Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+  }
+  return s.realDevice;
+}
+
+void Audio::update(float unscaledDt) {
+  State& s = state();
+  const float dt = unscaledDt > 0.0f ? unscaledDt : 0.0f;  // also drops not-a-number
+  for (size_t i = 0; i < s.sources.size(); ++i) s.sources[i]->advance(dt);
+}
+
+void Audio::shutdown() {
+  State& s = state();
+  if (!s.initialised) return;
+  if (s.context) {
+    for (int i = 0; i < s.voiceCount; ++i) {
+      Voice& v = s.voices[i];
+      if (v.busy) stopVoice(v);
+      alDeleteSources(1, &v.source);
+      v.source = 0;
+      ++v.generation;
+    }
+    for (AudioClip* c : s.uploaded) {
+      const ALuint b = c->buffer();
+      alDeleteBuffers(1, &b);
+      c->setBuffer(0);
+    }
+    s.uploaded.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+  }
+  if (s.device) alcCloseDevice(s.device);
+  s.context = nullptr;
+  s.device = nullptr;
+  s.voiceCount = 0;
+  s.realDevice = false;
+  s.initialised = false;
+}
+
+bool Audio::initialised() { return state().initialised; }
+bool Audio::hasDevice() { return state().realDevice; }
+bool Audio::hasOpenAL() { return live(); }
+
+int Audio::busyVoices() {
+  const State& s = state();
+  int n = 0;
+  for (int i = 0; i < s.voiceCount; ++i) n += s.voices[i].busy ? 1 : 0;
+  return n;
+}
+
+AudioMixer& Audio::mixer() {
+  static AudioMixer m;
+  return m;
+}
+
+}  // namespace dg
