@@ -1,0 +1,3 @@
+# Sources of this area, relative to Assets/.
+list(APPEND DG_GAME_SOURCES
+)

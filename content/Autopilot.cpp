@@ -1,0 +1,5 @@
+#include "content/Autopilot.h"
+
+namespace content {
+void installAutopilot(dg::Engine&) {}
+}  // namespace content

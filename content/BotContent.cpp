@@ -1,0 +1,5 @@
+#include "content/BotContent.h"
+
+namespace content {
+void buildBotContent(TrackRefs&) {}
+}  // namespace content

@@ -1,0 +1,5 @@
+#include "content/RaceContent.h"
+
+namespace content {
+void buildRaceContent(TrackRefs&) {}
+}  // namespace content
