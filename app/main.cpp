@@ -1,1 +1,98 @@
-int main() { return 0; }
+// driftgate: the game's executable and its command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/runtime/Engine.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: driftgate [options]\n"
+    "\n"
+    "Opens the game in a window. Options:\n"
+    "  --help             show this text and exit\n"
+    "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
+    "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
+    "  --seconds S        stop after S seconds of game time\n"
+    "  --prefs PATH       use this preference file instead of the per-user one\n"
+    "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
+    "  --events FILE      write game events and log lines as JSON lines to FILE\n"
+    "  --script FILE      run an automation script (see README.md)\n"
+    "  --autopilot        let the autopilot drive the player's car\n"
+    "  --screenshot FILE  save the last frame as PNG (needs GL: a window or SDL_VIDEODRIVER=offscreen)\n"
+    "  --size WxH         window size in pixels (default 1280x720)\n";
+
+int usage(const char* problem) {
+  if (problem) std::fprintf(stderr, "driftgate: %s\n\n", problem);
+  std::fputs(kUsage, problem ? stderr : stdout);
+  return problem ? 2 : 0;
+}
+
+bool parseInt(const char* s, long long lo, long long hi, long long& out) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(s, &end, 10);
+  if (*end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool parseDouble(const char* s, double& out) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  out = std::strtod(s, &end);
+  return *end == '\0' && out >= 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dg::EngineOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--help" || a == "-h") return usage(nullptr);
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--scene") {
+      long long v;
+      if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
+      o.startScene = static_cast<int>(v);
+    } else if (a == "--seconds") {
+      if (!parseDouble(value(), o.seconds)) return usage("--seconds takes a number of seconds");
+    } else if (a == "--seed") {
+      long long v;
+      if (!parseInt(value(), 0, (1LL << 62), v)) return usage("--seed takes a whole number");
+      o.seed = static_cast<uint64_t>(v);
+      o.seedGiven = true;
+    } else if (a == "--prefs" || a == "--events" || a == "--script" || a == "--screenshot") {
+      const char* v = value();
+      if (!v || !*v) return usage((a + " takes a file path").c_str());
+      (a == "--prefs" ? o.prefsPath : a == "--events" ? o.eventsPath : a == "--script" ? o.scriptPath : o.screenshotPath) = v;
+    } else if (a == "--size") {
+      const char* v = value();
+      int w = 0, h = 0;
+      if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 8192 || h > 8192)
+        return usage("--size takes WIDTHxHEIGHT, for example 1280x720");
+      o.width = w;
+      o.height = h;
+    } else {
+      return usage(("unknown option " + a).c_str());
+    }
+  }
+  content::registerScenes();
+  dg::Engine engine(o);
+  if (!engine.init()) {
+    engine.shutdown();
+    return 2;
+  }
+  content::installTools(engine);
+  const int code = engine.run();
+  engine.shutdown();
+  return code;
+}

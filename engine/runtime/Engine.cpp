@@ -1,0 +1,324 @@
+#include "engine/runtime/Engine.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Events.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/render/Window.h"
+#include "engine/routine/Routine.h"
+#include "engine/runtime/ScriptRunner.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
+
+namespace dg {
+namespace {
+Engine* gCurrent = nullptr;
+constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr int kMaxFixedStepsPerFrame = 5;
+
+// Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
+struct FingerMap {
+  SDL_FingerID ids[16] = {};
+  bool used[16] = {};
+  int get(SDL_FingerID f, bool create) {
+    for (int i = 0; i < 16; ++i)
+      if (used[i] && ids[i] == f) return i + 1;
+    if (!create) return -1;
+    for (int i = 0; i < 16; ++i)
+      if (!used[i]) {
+        used[i] = true;
+        ids[i] = f;
+        return i + 1;
+      }
+    return -1;
+  }
+  void release(int pointer) {
+    if (pointer >= 1 && pointer <= 16) used[pointer - 1] = false;
+  }
+};
+FingerMap gFingers;
+UiDrawList gUiList;
+}  // namespace
+
+Engine* Engine::current() { return gCurrent; }
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) { gCurrent = this; }
+
+Engine::~Engine() {
+  shutdown();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool Engine::init() {
+  if (options_.seedGiven) Random::seed(options_.seed);
+  else Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  if (!options_.eventsPath.empty() && !Events::open(options_.eventsPath.c_str())) return false;
+
+  const std::string prefsPath = options_.prefsPath.empty() ? Prefs::defaultPath() : options_.prefsPath;
+  (void)Prefs::open(prefsPath);
+
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+  fixedFrames_ = options_.headless || offscreen || !options_.scriptPath.empty();
+  SceneManager::setDeterministicLoads(fixedFrames_);
+
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) Log::warning("SDL events: %s", SDL_GetError());
+  if (!options_.headless) {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    WindowSettings ws;
+    ws.width = options_.width;
+    ws.height = options_.height;
+    window_ = Window::open(ws) && Renderer::init();
+    if (!window_) Log::error("no window or GL 3.3: the game runs without drawing");
+  } else {
+    Screen::width = options_.width;
+    Screen::height = options_.height;
+  }
+  Audio::init(!options_.headless);
+
+  if (!options_.scriptPath.empty()) {
+    script_ = std::make_unique<ScriptRunner>(*this);
+    if (!script_->load(options_.scriptPath)) {
+      exitCode_ = 2;
+      return false;
+    }
+  }
+  Time::reset();
+  SceneManager::loadSceneNow(options_.startScene);
+  initialised_ = true;
+  return true;
+}
+
+int Engine::addFrameHook(std::function<void()> hook) {
+  hooks_.emplace_back(nextHook_, std::move(hook));
+  return nextHook_++;
+}
+
+void Engine::removeFrameHook(int id) {
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
+    if (it->first == id) {
+      hooks_.erase(it);
+      return;
+    }
+}
+
+void Engine::requestQuit(int exitCode) {
+  // The frame that asked still renders: give it the --screenshot.
+  if (!quit_ && window_ && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
+  quit_ = true;
+  if (exitCode != 0) exitCode_ = exitCode;
+}
+
+bool Engine::screenshot(const std::string& path) {
+  if (!window_ || !Renderer::available()) {
+    Log::warning("no GL in this run: screenshot %s not written", path.c_str());
+    return false;
+  }
+  pendingScreenshots_.push_back(path);
+  return true;
+}
+
+void Engine::takePendingScreenshots() {
+  for (const std::string& path : pendingScreenshots_) {
+    if (Renderer::saveScreenshot(path))
+      Log::info("screenshot written to %s", path.c_str());
+    else
+      Log::error("could not write the screenshot %s", path.c_str());
+  }
+  pendingScreenshots_.clear();
+}
+
+void Engine::pollEvents() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event e;
+  float scale = 1.0f;
+  if (auto* win = static_cast<SDL_Window*>(Window::nativeHandle())) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win, &w, &h);
+    if (w > 0) scale = static_cast<float>(Screen::width) / static_cast<float>(w);
+  }
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: requestQuit(); break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), true);
+        break;
+      case SDL_KEYUP: Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), false); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::injectPointer(0, PointerPhase::Down, Vec2(e.button.x, e.button.y) * scale);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::injectPointer(0, PointerPhase::Up, Vec2(e.button.x, e.button.y) * scale);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Input::injectPointer(0, PointerPhase::Move, Vec2(e.motion.x, e.motion.y) * scale);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const int id = gFingers.get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        const Vec2 p(e.tfinger.x * static_cast<float>(Screen::width), e.tfinger.y * static_cast<float>(Screen::height));
+        const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
+                                   : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                            : PointerPhase::Move;
+        Input::injectPointer(id, phase, p);
+        if (e.type == SDL_FINGERUP) gFingers.release(id);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          Log::info("game controller connected: %s", SDL_GameControllerName(pad));
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        const float v = e.caxis.value / 32767.0f;
+        GamepadAxis axis = GamepadAxis::Count;
+        switch (e.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX: axis = GamepadAxis::LeftX; break;
+          case SDL_CONTROLLER_AXIS_LEFTY: axis = GamepadAxis::LeftY; break;
+          case SDL_CONTROLLER_AXIS_RIGHTX: axis = GamepadAxis::RightX; break;
+          case SDL_CONTROLLER_AXIS_RIGHTY: axis = GamepadAxis::RightY; break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = GamepadAxis::TriggerLeft; break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = GamepadAxis::TriggerRight; break;
+          default: break;
+        }
+        if (axis != GamepadAxis::Count) Input::setGamepad(axis, math::clamp(v, -1.0f, 1.0f));
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Window::onResized(e.window.data1, e.window.data2);
+        break;
+      default: break;
+    }
+  }
+}
+
+void Engine::handleKeys() {
+  if (!window_) return;
+  if (Input::getKeyDown("F11")) Window::toggleFullscreen();
+  if (Input::getKeyDown("F3")) Renderer::setOverlay(!Renderer::overlay());
+  if (Input::getKeyDown("F12")) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(Prefs::path()).parent_path();
+    char name[64];
+    std::snprintf(name, sizeof name, "screenshot-%llu.png", static_cast<unsigned long long>(Time::frameCount));
+    screenshot((dir / name).string());
+  }
+}
+
+void Engine::frame(float dt) {
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = dt;
+  Time::unscaledTime += dt;
+  Time::deltaTime = std::min(dt, Time::maximumDeltaTime) * Time::timeScale;
+  Time::time += Time::deltaTime;
+
+  Input::beginFrame();
+  pollEvents();
+  if (script_) script_->tick();
+  Input::updateAxes(dt);
+  handleKeys();
+  for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+  UiSystem::processPointers();
+
+  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
+  fixedAccumulator_ += Time::deltaTime;
+  int steps = 0;
+  const float frameDelta = Time::deltaTime;
+  while (Time::timeScale > 0.0f && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    ++steps;
+    Time::fixedTime += Time::fixedDeltaTime;
+    Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    SceneManager::forEachScene([](Scene& s) { s.runFixedUpdate(); });
+    Physics::step(Time::fixedDeltaTime);
+    Time::inFixedStep = false;
+    Time::deltaTime = frameDelta;
+  }
+  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(Time::fixedDeltaTime));
+
+  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
+  SceneManager::forEachScene([](Scene& s) { s.runUpdate(); });
+  RoutineScheduler::resumeDue();
+  Tween::updateAll(Time::deltaTime, dt);
+  SceneManager::forEachScene([](Scene& s) { s.runLateUpdate(); });
+  Renderer::updateCameraRigs(Time::deltaTime);
+  Audio::update(dt);
+
+  if (window_) {
+    const float alpha = static_cast<float>(fixedAccumulator_ / Time::fixedDeltaTime);
+    Physics::beginRenderInterpolation(math::clamp01(alpha));
+    gUiList.clear();
+    UiSystem::buildDrawList(gUiList);
+    Renderer::render(gUiList);
+    takePendingScreenshots();
+    Physics::endRenderInterpolation();
+    Window::swap();
+  }
+
+  SceneManager::forEachScene([](Scene& s) { s.flushDestroyed(); });
+  SceneManager::processPending();
+}
+
+int Engine::run() {
+  if (!initialised_ && !init()) return exitCode_ ? exitCode_ : 1;
+  auto last = std::chrono::steady_clock::now();
+  while (!quit_) {
+    float dt = kFixedFrame;
+    if (!fixedFrames_) {
+      const auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (dt <= 0.0f) dt = 1e-4f;
+      if (dt > 0.25f) dt = 0.25f;
+    }
+    const bool last = options_.seconds >= 0.0 &&
+                      Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >= options_.seconds;
+    if (last && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
+    frame(dt);
+    if (last || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
+  }
+  if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);
+  SceneManager::forEachScene([](Scene& s) { s.notifyQuit(); });
+  return exitCode_;
+}
+
+void Engine::shutdown() {
+  if (!initialised_) return;
+  initialised_ = false;
+  script_.reset();
+  SceneManager::shutdown();
+  RoutineScheduler::clear();
+  Tween::killAll();
+  Physics::reset();
+  Audio::shutdown();
+  if (window_) {
+    Renderer::shutdown();
+    Window::close();
+  }
+  Prefs::close();
+  Events::close();
+  SDL_Quit();
+}
+
+}  // namespace dg

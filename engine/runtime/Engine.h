@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dg {
+
+class ScriptRunner;
+
+struct EngineOptions {
+  bool headless = false;          ///< no window, no GL, fixed 1/60 s frames as fast as possible
+  int startScene = 0;
+  double seconds = -1.0;          ///< stop after this much game time; < 0 runs until quit
+  std::string prefsPath;          ///< empty: the platform's per-user folder
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string eventsPath;
+  std::string scriptPath;
+  bool autopilot = false;
+  std::string screenshotPath;     ///< written from the last frame
+  int width = 1280;
+  int height = 720;
+};
+
+/// The frame loop: input, fixed steps with physics, updates, routines, tweens, late updates,
+/// camera rigs, audio, render, deferred destruction and scene loads, in that order.
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+
+  /// Sets everything up; false when a required part failed (the reason is logged).
+  bool init();
+  /// Runs frames until quit or --seconds; returns the process exit code.
+  int run();
+  /// One frame. dt is the unscaled frame time in seconds.
+  void frame(float dt);
+  void shutdown();
+
+  void requestQuit(int exitCode = 0);
+  bool quitRequested() const { return quit_; }
+  /// True when frames advance by a fixed 1/60 s (headless, offscreen and scripted runs).
+  bool fixedFrameTime() const { return fixedFrames_; }
+  bool hasWindow() const { return window_; }
+  const EngineOptions& options() const { return options_; }
+  /// Saves this frame once it is rendered; false (and a log line) without GL.
+  bool screenshot(const std::string& path);
+
+  /// Called every frame after input and before the fixed steps (autopilots, tools).
+  int addFrameHook(std::function<void()> hook);
+  void removeFrameHook(int id);
+
+  static Engine* current();
+
+ private:
+  void pollEvents();
+  void handleKeys();
+  void takePendingScreenshots();
+  std::vector<std::string> pendingScreenshots_;
+  EngineOptions options_;
+  bool fixedFrames_ = true;
+  bool window_ = false;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  double fixedAccumulator_ = 0.0;
+  std::unique_ptr<ScriptRunner> script_;
+  std::vector<std::pair<int, std::function<void()>>> hooks_;
+  int nextHook_ = 1;
+  bool initialised_ = false;
+};
+
+}  // namespace dg
