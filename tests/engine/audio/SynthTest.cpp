@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/Synth.h"
+
+namespace dg::synth {
+namespace {
+
+int risingZeroCrossings(const std::vector<float>& s) {
+  int n = 0;
+  for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0.0f && s[i] >= 0.0f) ? 1 : 0;
+  return n;
+}
+
+TEST(Synth, TonesHaveTheirLengthPitchAndLevel) {
+  struct Case {
+    Wave wave;
+    float hz;
+  } cases[] = {{Wave::Sine, 440.0f}, {Wave::Square, 100.0f}, {Wave::Saw, 250.0f}, {Wave::Triangle, 1000.0f}};
+  for (const Case& c : cases) {
+    const auto s = tone({.wave = c.wave, .frequency = c.hz, .seconds = 1.0f, .amplitude = 0.5f}, 22050);
+    ASSERT_EQ(s.size(), 22050u);
+    EXPECT_NEAR(risingZeroCrossings(s), c.hz, 1.0) << static_cast<int>(c.wave);
+    float peak = 0.0f;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+  }
+  // A glide from 200 to 600 Hz averages 400 cycles a second.
+  const auto glide = tone({.frequency = 200.0f, .frequencyEnd = 600.0f, .seconds = 1.0f}, 22050);
+  EXPECT_NEAR(risingZeroCrossings(glide), 400, 2);
+  EXPECT_TRUE(tone({.frequency = NAN}, 22050) == std::vector<float>(tone({}, 22050).size(), 0.0f));
+}
+
+TEST(Synth, NoiseIsSeededAndFiltered) {
+  const auto a = noise(0.5f, 0.8f, 42, 22050);
+  EXPECT_EQ(a, noise(0.5f, 0.8f, 42, 22050));
+  EXPECT_NE(a, noise(0.5f, 0.8f, 43, 22050));
+  for (float v : a) ASSERT_LE(std::fabs(v), 0.8f);
+  // A low-pass leaves far fewer zero crossings.
+  EXPECT_LT(risingZeroCrossings(noise(0.5f, 0.8f, 42, 22050, 500.0f)), risingZeroCrossings(a) / 2);
+}
+
+TEST(Synth, EnvelopeAndFadesShapeTheLevel) {
+  std::vector<float> s(1000, 1.0f);  // 1 s at 1000 Hz
+  applyEnvelope(s, {.attack = 0.1f, .decay = 0.1f, .sustain = 0.5f, .release = 0.2f}, 1000);
+  EXPECT_EQ(s[0], 0.0f);
+  EXPECT_NEAR(s[50], 0.5f, 1e-3f);   // halfway up the attack
+  EXPECT_NEAR(s[100], 1.0f, 1e-3f);  // peak
+  EXPECT_NEAR(s[150], 0.75f, 1e-3f); // halfway down the decay
+  EXPECT_NEAR(s[500], 0.5f, 1e-3f);  // sustain
+  EXPECT_NEAR(s[900], 0.25f, 1e-2f); // halfway through the release
+  EXPECT_LT(s[999], 0.01f);
+
+  std::vector<float> f(100, 1.0f);
+  fadeEdges(f, 0.01f, 1000);
+  EXPECT_EQ(f.front(), 0.0f);
+  EXPECT_EQ(f.back(), 0.0f);
+  EXPECT_EQ(f[50], 1.0f);
+
+  std::vector<float> mix = {1.0f};
+  mixInto(mix, std::vector<float>{1.0f, 1.0f}, 0.5f, 0);
+  mixInto(mix, std::vector<float>{1.0f}, 1.0f, 3);
+  EXPECT_EQ(mix, (std::vector<float>{1.5f, 0.5f, 0.0f, 1.0f}));
+  normalize(mix, 0.9f);
+  EXPECT_FLOAT_EQ(mix[0], 0.9f);
+}
+
+}  // namespace
+}  // namespace dg::synth
