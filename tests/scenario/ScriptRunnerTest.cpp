@@ -1,0 +1,113 @@
+// The automation script runner, end to end on the real frame loop, headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/ScriptRunner.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LabelScene : public dg::SceneBuilder {
+ public:
+  void build(dg::Scene& scene) override {
+    auto* canvas = scene.createObject("Canvas");
+    canvas->addComponent<dg::Canvas>();
+    auto* label = scene.createObject("Label", &canvas->transform());
+    label->addComponent<dg::RectTransform>();
+    label->addComponent<dg::Text>()->setText("Merhaba şoför");
+  }
+};
+
+struct ScriptTest : testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("dg-script-" + std::to_string(::getpid()));
+  void SetUp() override {
+    fs::create_directories(dir);
+    dg::SceneManager::registerScene(0, "label", [] { return std::make_unique<LabelScene>(); });
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs a script headless; returns the exit code and what it printed.
+  int run(const std::string& script, std::string& out) {
+    const fs::path file = dir / "s.txt";
+    std::ofstream(file) << script;
+    dg::EngineOptions o;
+    o.headless = true;
+    o.prefsPath = (dir / "p.db").string();
+    o.scriptPath = file.string();
+    o.seconds = 30;
+    testing::internal::CaptureStdout();
+    int code;
+    {
+      dg::Engine engine(o);
+      code = engine.init() ? engine.run() : 2;
+      engine.shutdown();
+    }
+    out = testing::internal::GetCapturedStdout();
+    return code;
+  }
+};
+
+TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
+  std::string out;
+  const int code = run(
+      "# money for the market\n"
+      "set prefs Money int 1234\n"
+      "set prefs MusicVolume float 0.5\n"
+      "frames 3\n"
+      "print prefs Money int\n"
+      "print prefs MusicVolume float\n"
+      "print text Canvas/Label\n"
+      "print active Label\n"
+      "print scene\n"
+      "quit\n",
+      out);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("\"print\":\"prefs\",\"name\":\"Money\",\"value\":1234}"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"name\":\"MusicVolume\",\"value\":0.5}"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"value\":\"Merhaba şoför\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"print\":\"active\",\"name\":\"Label\",\"value\":true"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"print\":\"scene\",\"value\":0"), std::string::npos) << out;
+  // The value went to the store, not just to memory.
+  ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 1234);
+  dg::Prefs::close();
+}
+
+TEST_F(ScriptTest, WaitCountsFramesOfTheRun) {
+  std::string out;
+  EXPECT_EQ(run("wait 1.5\nprint timescale\nquit\n", out), 0);
+  // Printed on the frame at which 1.5 s had passed: t is 1.5 within a frame.
+  const size_t at = out.find("\"t\":");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(out.substr(at + 4)), 1.5, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
+  struct Case {
+    const char* script;
+    const char* why;
+  } cases[] = {
+      {"frames 1\ntap NoSuchButton\n", "unknown object"},
+      {"print text Nowhere\n", "unknown object in a print"},
+      {"wait soon\n", "not a number"},
+      {"key press H\n", "bad key action"},
+      {"set prefs Money int 1.5\n", "int with a fraction"},
+      {"fly away\n", "unknown command"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(run(c.script, out), 2) << c.why;
+  }
+}
+
+}  // namespace
