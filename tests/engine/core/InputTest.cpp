@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Input.h"
+
+using dg::Input;
+
+namespace {
+
+struct InputTest : testing::Test {
+  void SetUp() override { Input::reset(); }
+  void TearDown() override { Input::reset(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Input::beginFrame();
+      Input::updateAxes(1.0f / 60.0f);
+    }
+  }
+};
+
+TEST_F(InputTest, KeyEdgesLastOneFrameAndNamesIgnoreCase) {
+  Input::beginFrame();
+  Input::injectKey("Space", true);
+  EXPECT_TRUE(Input::getKeyDown("space"));
+  EXPECT_TRUE(Input::getKey("SPACE"));
+  Input::beginFrame();
+  EXPECT_FALSE(Input::getKeyDown("Space"));
+  EXPECT_TRUE(Input::getKey("Space"));
+  Input::injectKey("Space", false);
+  EXPECT_TRUE(Input::getKeyUp("Space"));
+  EXPECT_FALSE(Input::getKey("Space"));
+}
+
+TEST_F(InputTest, HorizontalAxisEasesInOutAndSnapsOnReversal) {
+  Input::injectKey("Right", true);
+  frames(10);  // 3 units/s for 1/6 s
+  EXPECT_NEAR(Input::getAxis("Horizontal"), 0.5f, 1e-4f);
+  frames(30);
+  EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 1.0f);
+  Input::injectKey("Right", false);
+  frames(10);
+  EXPECT_NEAR(Input::getAxis("Horizontal"), 0.5f, 1e-4f);
+  Input::injectKey("Left", true);
+  frames(1);
+  // Reversal drops to 0 first, then moves on toward -1.
+  EXPECT_NEAR(Input::getAxis("Horizontal"), -0.05f, 1e-4f);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Horizontal"), -1.0f);
+  EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.0f);
+}
+
+TEST_F(InputTest, PointerEventsArePerFrame) {
+  Input::beginFrame();
+  Input::injectPointer(0, dg::PointerPhase::Down, {10, 20});
+  Input::injectPointer(2, dg::PointerPhase::Down, {500, 600});
+  ASSERT_EQ(Input::pointerEventCount(), 2);
+  EXPECT_EQ(Input::pointerEvent(1).id, 2);
+  EXPECT_EQ(Input::mousePosition(), dg::Vec2(10, 20));
+  Input::beginFrame();
+  EXPECT_EQ(Input::pointerEventCount(), 0);
+}
+
+}  // namespace
