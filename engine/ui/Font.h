@@ -47,6 +47,8 @@ class FontAtlas {
   int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
   std::vector<uint8_t> coverage_;
   std::shared_ptr<Texture> texture_;
+  // Textures replaced by a grow stay alive: this frame's draw list may still point at them.
+  std::vector<std::shared_ptr<Texture>> retired_;
   uint32_t generation_ = 1;
   std::vector<std::pair<uint32_t, Glyph>> glyphs_;  // sorted by codepoint
 };
@@ -65,6 +67,8 @@ class Font {
   static std::unique_ptr<Font> load(const std::string& path);
   /// Drops every loaded font and atlas (tests, shutdown).
   static void releaseAll();
+  /// Bumps on releaseAll, so cached layouts know their atlas is gone.
+  static uint32_t epoch();
 
   /// The atlas for a pixel size, clamped to 4..256 px.
   FontAtlas& atlas(int pixelSize);

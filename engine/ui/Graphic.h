@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
 
 namespace dg {
 
@@ -14,6 +15,8 @@ class Texture;
 /// What a graphic needs to draw itself this frame. Filled by the UI system.
 struct UiDrawContext {
   RectTransform* rect = nullptr;
+  /// The rect in local units, current for this frame.
+  UiRect localRect{};
   /// Local (reference px, y up) -> UI pixels (y up).
   Mat4 localToUi{1.0f};
   /// Screen height in pixels, to flip into the draw list's top-left origin.

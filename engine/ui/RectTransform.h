@@ -105,11 +105,14 @@ class RectTransform : public Component {
   /// Recomputes the Transform's local position from the layout (parents first). The UI system
   /// calls it every frame; the getters above call it too, so values are always current.
   void refresh();
+  /// Layout pass step: this rect only, its parent must be current (the UI system walks
+  /// canvases top-down). Code outside the pass wants refresh().
+  void applyLayout();
+  /// rect() as of the last layout, without refreshing.
+  const UiRect& lastRect() const { return rect_; }
 
  private:
   friend class Canvas;
-  friend class UiSystem;
-  void applyLayout();  // this rect only; the parent must be current
   UiRect parentRect() const;
   Vec2 anchorReference(const UiRect& parent) const;
   void markDirty() { dirty_ = true; }

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace dg {

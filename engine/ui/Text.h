@@ -71,6 +71,7 @@ class Text : public Graphic {
   uint32_t cachedGeneration_ = 0;
   Vec2 cachedRectSize_{-1.0f};
   Vec2 cachedRectMin_{0.0f};
+  uint32_t cachedEpoch_ = 0;
   const FontAtlas* cachedAtlas_ = nullptr;
   std::vector<Quad> quads_;
   int missing_ = 0;

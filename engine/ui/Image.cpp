@@ -1,0 +1,141 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
+
+namespace dg {
+
+void Image::setFillAmount(float v) {
+  if (std::isnan(v)) {
+    Log::warning("Image: NaN fill amount ignored");
+    return;
+  }
+  fillAmount_ = std::clamp(v, 0.0f, 1.0f);
+}
+
+void Image::draw(UiDrawList& out, const UiDrawContext& ctx) {
+  const uint32_t rgba = packedColor(color, ctx.alpha);
+  if ((rgba >> 24) == 0) return;  // fully transparent: nothing to draw
+  UiRect r = ctx.localRect;
+  if (preserveAspect && sprite) {
+    const Vec2 px = sprite.pixelSize();
+    if (px.x > 0 && px.y > 0 && r.width > 0 && r.height > 0) {
+      const float aspect = px.x / px.y;
+      if (r.width / r.height > aspect) {
+        const float w = r.height * aspect;
+        r.x += (r.width - w) * 0.5f;
+        r.width = w;
+      } else {
+        const float h = r.width / aspect;
+        r.y += (r.height - h) * 0.5f;
+        r.height = h;
+      }
+    }
+  }
+  const Vec4 uv = sprite ? sprite.uv : Vec4(0, 0, 1, 1);
+  const Texture* tex = sprite.texture.get();
+  float x0 = r.x, x1 = r.x + r.width, u0 = uv.x, u1 = uv.z;
+  switch (fillMethod) {
+    case FillMethod::None:
+      if (sliced && sprite && sprite.border != Vec4(0.0f)) {
+        drawSliced(out, ctx, r, rgba);
+        return;
+      }
+      break;
+    case FillMethod::Horizontal: {
+      if (fillAmount_ <= 0.0f) return;
+      const float f = fillAmount_;
+      if (fillOrigin == FillOrigin::Right) {
+        x0 = x1 - r.width * f;
+        u0 = u1 - (u1 - u0) * f;
+      } else {
+        x1 = x0 + r.width * f;
+        u1 = u0 + (u1 - u0) * f;
+      }
+      break;
+    }
+    case FillMethod::Radial360:
+      if (fillAmount_ <= 0.0f) return;
+      if (fillAmount_ < 1.0f) {
+        drawRadial(out, ctx, r, rgba);
+        return;
+      }
+      break;
+  }
+  const float y0 = r.y, y1 = r.y + r.height;
+  const Vec2 local[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+  const Vec2 uvs[4] = {{u0, uv.y}, {u1, uv.y}, {u1, uv.w}, {u0, uv.w}};
+  emitQuad(out, ctx, tex, false, local, uvs, rgba);
+}
+
+void Image::drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r, uint32_t rgba) {
+  const Texture* tex = sprite.texture.get();
+  const Vec4 uv = sprite.uv;
+  const float tw = static_cast<float>(std::max(1, tex->width()));
+  const float th = static_cast<float>(std::max(1, tex->height()));
+  Vec4 b = glm::max(sprite.border, Vec4(0.0f));  // left, bottom, right, top
+  // Borders larger than the rect shrink together so the corners still meet.
+  const float sx = b.x + b.z > r.width && b.x + b.z > 0 ? r.width / (b.x + b.z) : 1.0f;
+  const float sy = b.y + b.w > r.height && b.y + b.w > 0 ? r.height / (b.y + b.w) : 1.0f;
+  const float xs[4] = {r.x, r.x + b.x * sx, r.x + r.width - b.z * sx, r.x + r.width};
+  const float ys[4] = {r.y, r.y + b.y * sy, r.y + r.height - b.w * sy, r.y + r.height};
+  const float us[4] = {uv.x, uv.x + b.x / tw, uv.z - b.z / tw, uv.z};
+  const float vs[4] = {uv.w, uv.w - b.y / th, uv.y + b.w / th, uv.y};  // bottom to top
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      const Vec2 local[4] = {{xs[i], ys[j + 1]}, {xs[i + 1], ys[j + 1]}, {xs[i + 1], ys[j]}, {xs[i], ys[j]}};
+      const Vec2 uvs[4] = {{us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}, {us[i], vs[j]}};
+      emitQuad(out, ctx, tex, false, local, uvs, rgba);
+    }
+  }
+}
+
+// A fan of triangles from the centre over the swept part of the rect. The edge points are the
+// sweep's start and end plus every rect corner in between, so each triangle's outer edge lies
+// on the rect's border. Angles are in the unit square around the centre.
+void Image::drawRadial(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r, uint32_t rgba) {
+  const Texture* tex = sprite.texture.get();
+  const Vec4 uv = sprite ? sprite.uv : Vec4(0, 0, 1, 1);
+  float start = 0.0f;
+  switch (fillOrigin) {
+    case FillOrigin::Bottom: start = -90.0f; break;
+    case FillOrigin::Right: start = 0.0f; break;
+    case FillOrigin::Top: start = 90.0f; break;
+    case FillOrigin::Left: start = 180.0f; break;
+  }
+  const float dir = fillClockwise ? -1.0f : 1.0f;
+  const float sweep = fillAmount_ * 360.0f;
+  const Vec2 c = r.center();
+  const Vec2 half(r.width * 0.5f, r.height * 0.5f);
+  auto edge = [&](float deg, Vec2& local, Vec2& t) {
+    const float a = deg * math::kDeg2Rad;
+    Vec2 n(std::cos(a), std::sin(a));
+    n /= std::max(std::fabs(n.x), std::fabs(n.y));
+    local = c + n * half;
+    t = {uv.x + (n.x * 0.5f + 0.5f) * (uv.z - uv.x), uv.y + (0.5f - n.y * 0.5f) * (uv.w - uv.y)};
+  };
+  const Vec2 cuv((uv.x + uv.z) * 0.5f, (uv.y + uv.w) * 0.5f);
+  // Swept distances of the breakpoints: 0, each corner passed, sweep.
+  float marks[8];
+  int n = 0;
+  marks[n++] = 0.0f;
+  // Distance from the start to the first corner (corners sit at 45 + 90k degrees).
+  const float rel = std::fmod((dir > 0 ? 45.0f - start : start - 45.0f) + 720.0f, 90.0f);
+  for (float d = rel == 0.0f ? 90.0f : rel; d < sweep && n < 7; d += 90.0f) marks[n++] = d;
+  marks[n++] = sweep;
+  for (int i = 0; i + 1 < n; ++i) {
+    Vec2 p1, p2, t1, t2;
+    edge(start + dir * marks[i], p1, t1);
+    edge(start + dir * marks[i + 1], p2, t2);
+    const Vec2 local[4] = {c, p1, p2, p2};
+    const Vec2 uvs[4] = {cuv, t1, t2, t2};
+    emitQuad(out, ctx, tex, false, local, uvs, rgba);
+  }
+}
+
+}  // namespace dg

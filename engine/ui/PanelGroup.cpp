@@ -1,0 +1,66 @@
+#include "engine/ui/PanelGroup.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace dg {
+
+PanelGroup::PanelGroup(float alpha, bool interactable, bool blocksRaycasts)
+    : interactable(interactable), blocksRaycasts(blocksRaycasts) {
+  setAlpha(alpha);
+}
+
+PanelGroup::~PanelGroup() { fade_.kill(); }
+
+void PanelGroup::setAlpha(float a) {
+  if (std::isnan(a)) {
+    Log::warning("PanelGroup: NaN alpha ignored");
+    return;
+  }
+  alpha_ = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+}
+
+TweenHandle PanelGroup::fade(float to, float seconds) {
+  fade_.kill();
+  fade_ = Tween::floatTo(
+      this, [this] { return alpha_; }, [this](float a) { setAlpha(a); }, to, seconds);
+  return fade_;
+}
+
+namespace {
+template <class F>
+void forGroups(const GameObject& object, F&& f) {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (auto& c : t->gameObject().components()) {
+      auto* g = dynamic_cast<PanelGroup*>(c.get());
+      if (!g || !g->enabled() || g->destroyed()) continue;
+      f(*g);
+      stop = stop || g->ignoreParentGroups;
+    }
+    if (stop) return;
+  }
+}
+}  // namespace
+
+float PanelGroup::effectiveAlpha(const GameObject& object) {
+  float a = 1.0f;
+  forGroups(object, [&a](const PanelGroup& g) { a *= g.alpha(); });
+  return a;
+}
+
+bool PanelGroup::effectiveInteractable(const GameObject& object) {
+  bool on = true;
+  forGroups(object, [&on](const PanelGroup& g) { on = on && g.interactable; });
+  return on;
+}
+
+bool PanelGroup::effectiveBlocksRaycasts(const GameObject& object) {
+  bool on = true;
+  forGroups(object, [&on](const PanelGroup& g) { on = on && g.blocksRaycasts; });
+  return on;
+}
+
+}  // namespace dg
