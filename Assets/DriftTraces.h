@@ -1,0 +1,50 @@
+#pragma once
+// Enabled exactly while the player's car drifts: lays the two tyre marks, counts the drift
+// multiplier every 0.1 s and shows it as "N X" on the drift bonus panel.
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+
+namespace dg {
+class PanelGroup;
+class ParticleSystem;
+class Text;
+class Transform;
+}  // namespace dg
+class PlayerSO;
+
+class DriftTraces : public dg::Component {
+ public:
+  PlayerSO* Player = nullptr;
+  /// Last points laid on the left and right marks (world space).
+  dg::Vec3 lastpos{0.0f};
+  dg::Vec3 lastpos2{0.0f};
+  dg::LayerMask road;
+  /// The car body model, taken from the RaceCarController on this object when created.
+  dg::Ref<dg::Transform> mainCar;
+  dg::Ref<dg::Text> driftBonusText;
+  dg::Ref<dg::PanelGroup> driftGroup;
+  /// The drift bonus multiplier for the whole run: 0 at program start, 1 after every drift.
+  static inline int multiplier = 0;
+  /// Optional water spray: Water1 when steering right, Water2 otherwise.
+  dg::Ref<dg::ParticleSystem> Water1;
+  dg::Ref<dg::ParticleSystem> Water2;
+  dg::TweenHandle a;
+  dg::TweenHandle b;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  void PlaceDriftTraces();
+  dg::Routine Timer();
+
+  /// Angle in degrees between a velocity and a forward axis, 0 for a standstill.
+  static float driftAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
+};
