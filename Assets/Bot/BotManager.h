@@ -1,0 +1,44 @@
+#pragma once
+// The bot roster of a track scene: speed band by difficulty, numbering, mini-map slots, racing
+// lines, and the smooth stop at the end of the race.
+#include <vector>
+
+#include "Assets/Bot/BotSO.h"
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
+
+namespace dg {
+class Transform;
+}
+
+/// What the roster needs of the mini-map: one transform slot per bot. The HUD's mini-map
+/// derives from it.
+class MiniMapBots : public dg::Component {
+ public:
+  std::vector<dg::Ref<dg::Transform>> Bots;
+};
+
+class BotManager : public dg::Component {
+ public:
+  static inline dg::Ref<BotManager> instance;
+
+  std::vector<BotRecord> bots;
+  dg::Ref<dg::Transform> right;  ///< container of the right road-edge markers
+  dg::Ref<dg::Transform> left;   ///< container of the left road-edge markers
+  float EasyMax = 0.0f, EasyMin = 0.0f;
+  float MidMax = 0.0f, MidMin = 0.0f;
+  float HardMax = 0.0f, HardMin = 0.0f;
+  float Max = 0.0f, Min = 0.0f;  ///< the band of the stored difficulty
+  dg::Ref<MiniMapBots> miniMap;
+
+  /// Brings every bot smoothly to a standstill (race end).
+  void StopBots();
+  /// Lowers one bot's speed and maxSpeed to 0 over speed / 30 + 1 seconds.
+  dg::Routine StopBot(BotRecord bot);
+
+  /// Picks Min/Max from the difficulty; values outside 0..2 keep the designer's Min/Max.
+  void pickBand(int zorluk);
+
+  void Awake() override;
+  void OnEnable() override;
+};
