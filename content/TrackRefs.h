@@ -15,6 +15,7 @@ class VirtualCamera;
 class RaceCarController;
 class BotManager;
 class GameManager;
+class PlayerSO;
 
 namespace content {
 
@@ -37,6 +38,8 @@ struct TrackRefs {
   std::vector<dg::GameObject*> bots;         ///< the bot cars
   BotManager* botManager = nullptr;
   GameManager* gameManager = nullptr;
+  PlayerSO* playerRecord = nullptr;         ///< the player car record (PlayerSO::asset())
+  dg::GameObject* steeringWheel = nullptr;   ///< "SteeringWheel" on the race canvas
 };
 
 }  // namespace content
