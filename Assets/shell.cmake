@@ -1,0 +1,5 @@
+# Sources of this area, relative to Assets/.
+list(APPEND DG_GAME_SOURCES
+  SceneNavigator.cpp
+  LoadingScreenController.cpp
+)
