@@ -2,6 +2,7 @@
 // The race manager of a track scene: the start sequence (cover panel, intro orbit, countdown,
 // release), the point window and points, the live rank, the end of the race and the prize count.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The lap line: re-arms the checkpoints for the car that crosses it and counts its laps; the
 // player's LapsNeeded-th crossing ends the race, a bot's LapsNeeded-th lap parks it.
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"

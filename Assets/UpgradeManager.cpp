@@ -1,0 +1,79 @@
+#include "Assets/UpgradeManager.h"
+
+#include "Assets/RaceCarController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+std::vector<std::shared_ptr<dg::Material>> UpgradeManager::materialsOf(dg::Transform& gate) {
+  std::vector<std::shared_ptr<dg::Material>> out;
+  auto* renderer = gate.gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  if (!renderer) return out;
+  for (int k = 0; k < renderer->materialCount(); ++k) renderer->material(k);  // own copies
+  out = renderer->sharedMaterials();
+  return out;
+}
+
+void UpgradeManager::fadeColorAlpha(const std::shared_ptr<dg::Material>& m, float a, float d) {
+  if (!m) return;
+  dg::Material* raw = m.get();
+  dg::Tween::floatTo(
+      raw, [raw] { return raw->color().a; },
+      [raw](float v) {
+        dg::Color c = raw->color();
+        c.a = v;
+        raw->setColor(c);
+      },
+      a, d);
+}
+
+dg::TweenHandle UpgradeManager::fadeGlow(const std::shared_ptr<dg::Material>& m, float a, float d) {
+  if (!m) return {};
+  dg::Material* raw = m.get();
+  return dg::Tween::floatTo(
+      raw, [raw] { return raw->getFloat("_Alpha"); }, [raw](float v) { raw->setFloat("_Alpha", v); }, a, d);
+}
+
+void UpgradeManager::OnEnable() {
+  if (upgrades.empty()) {
+    dg::Log::warning("UpgradeManager on %s has no gates", gameObject().name().c_str());
+    return;
+  }
+  const int n = static_cast<int>(upgrades.size());
+  i = ((i % n) + n) % n;
+  dg::Transform* gate = upgrades[static_cast<size_t>(i)].get();
+  if (!gate) return;
+  gate->gameObject().setActive(true);
+  mat = materialsOf(*gate);
+  if (mat.size() > 1) fadeColorAlpha(mat[1], 1.0f, 0.3f);
+  if (!mat.empty()) fadeGlow(mat[0], 0.1f, 0.3f);
+}
+
+void UpgradeManager::ChangeUpgrade() {
+  const int n = static_cast<int>(upgrades.size());
+  if (n == 0) return;
+  RaceCarController* car = RaceCarController::instance.get();
+  dg::Transform* passed = upgrades[static_cast<size_t>(i)].get();
+  if (car && passed) car->lastWayPoint = passed->position();
+
+  i = (i + 1) % n;
+  dg::Transform* next = upgrades[static_cast<size_t>(i)].get();
+  dg::Transform* previous = upgrades[static_cast<size_t>((i - 1 + n) % n)].get();
+  if (car && next && previous) car->lastWayPointRot = dg::math::lookRotation(previous->position() - next->position());
+  if (!next) return;
+
+  next->gameObject().setActive(true);
+  mat = materialsOf(*next);
+  // A gate shown again (a chain of one) drops the fade-out it was still running.
+  for (auto& m : mat) dg::Tween::killTarget(m.get());
+  if (!mat.empty()) mat[0]->setFloat("_Alpha", 0.0f);
+  if (mat.size() > 1) {
+    dg::Color c = mat[1]->color();
+    c.a = 0.0f;
+    mat[1]->setColor(c);
+    fadeColorAlpha(mat[1], 0.5f, 1.0f);
+  }
+  if (!mat.empty()) fadeGlow(mat[0], 0.1f, 1.0f);
+}

@@ -1,0 +1,62 @@
+#include "Assets/WayPoint.h"
+
+#include <type_traits>
+#include "Assets/Bot/BotBrain.h"
+#include "Assets/Bot/BotManager.h"
+#include "Assets/Bot/BotSO.h"
+#include "Assets/GameManager.h"
+#include "Assets/RaceCarController.h"
+#include "engine/core/Events.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+
+namespace {
+// Records are plain pointers or shared handles depending on the holder.
+template <class P>
+BotSO* recordOf(const P& p) {
+  if constexpr (std::is_pointer_v<P>) return p;
+  else return p.get();
+}
+
+const char* botName(int i) {
+  static const char* names[] = {"bot0", "bot1", "bot2", "bot3"};
+  return i >= 0 && i < 4 ? names[i] : "bot";
+}
+}  // namespace
+
+void WayPoint::Start() {
+  ::BotManager* roster = BotManager.get();
+  BotPassed.assign(roster ? roster->bots.size() : 0, false);
+}
+
+void WayPoint::OnTriggerEnter(dg::Collider& other) {
+  if (GameManager::RaceFinished) return;
+  if (other.tag() == "Player") {
+    if (PlayerPassed) return;
+    RaceCarController* car = RaceCarController::instance.get();
+    if (!car) return;
+    car->paces += 1;
+    PlayerPassed = true;
+    dg::Events::emit("checkpoint", {{"car", "player"}, {"paces", car->paces}});
+    if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
+    return;
+  }
+  if (other.tag() != "Bot") return;
+  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
+  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  if (!record) return;
+  const int i = record->botNumber;
+  ::BotManager* roster = BotManager.get();
+  if (i < 0 || static_cast<size_t>(i) >= BotPassed.size() || !roster || static_cast<size_t>(i) >= roster->bots.size()) {
+    dg::Log::warning("checkpoint %s: bot number %d is not in the roster", gameObject().name().c_str(), i);
+    return;
+  }
+  if (BotPassed[static_cast<size_t>(i)]) return;
+  BotPassed[static_cast<size_t>(i)] = true;
+  BotSO* counted = recordOf(roster->bots[static_cast<size_t>(i)]);
+  if (!counted) return;
+  counted->paces += 1;
+  dg::Events::emit("checkpoint", {{"car", counted->name.empty() ? botName(i) : counted->name.c_str()}, {"paces", counted->paces}});
+  if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
+}

@@ -1,0 +1,69 @@
+#include "Assets/WayPointManager.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "Assets/Bot/BotBrain.h"
+#include "Assets/Bot/BotSO.h"
+#include "Assets/BotFindDestination.h"
+#include "Assets/GameManager.h"
+#include <type_traits>
+
+#include "Assets/WayPoint.h"
+#include "engine/core/Events.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+
+namespace {
+// Records are plain pointers or shared handles depending on the holder.
+template <class P>
+BotSO* recordOf(const P& p) {
+  if constexpr (std::is_pointer_v<P>) return p;
+  else return p.get();
+}
+
+const char* botName(int i) {
+  static const char* names[] = {"bot0", "bot1", "bot2", "bot3"};
+  return i >= 0 && i < 4 ? names[i] : "bot";
+}
+}  // namespace
+
+void WayPointManager::Start() { botCurrentLaps.assign(std::max<size_t>(2, bots.size()), 0); }
+
+void WayPointManager::OnTriggerEnter(dg::Collider& other) {
+  if (other.tag() == "Player") {
+    for (auto& wp : WayPoints)
+      if (WayPoint* w = wp.get()) w->PlayerPassed = false;
+    currentLaps += 1;
+    dg::Events::emit("lap", {{"car", "player"}, {"laps", currentLaps}});
+    if (currentLaps == LapsNeeded)
+      if (GameManager* race = GameManager::instance.get()) race->GameOver();
+    return;
+  }
+  if (other.tag() != "Bot") return;
+  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
+  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  if (!record) return;
+  const int i = record->botNumber;
+  if (i < 0 || static_cast<size_t>(i) >= bots.size() || static_cast<size_t>(i) >= botCurrentLaps.size() ||
+      !bots[static_cast<size_t>(i)]) {
+    dg::Log::warning("lap line: bot number %d is not in the roster", i);
+    return;
+  }
+  for (auto& wp : WayPoints)
+    if (WayPoint* w = wp.get(); w && static_cast<size_t>(i) < w->BotPassed.size())
+      w->BotPassed[static_cast<size_t>(i)] = false;
+  // Without checkpoints no pace count is a whole lap.
+  const int perLap = static_cast<int>(WayPoints.size());
+  const int p = bots[static_cast<size_t>(i)]->paces;
+  int& laps = botCurrentLaps[static_cast<size_t>(i)];
+  if (perLap > 0 && p > 0 && p % perLap == 0) {
+    laps += 1;
+    dg::Events::emit("lap", {{"car", bots[static_cast<size_t>(i)]->name.empty() ? botName(i) : bots[static_cast<size_t>(i)]->name.c_str()}, {"laps", laps}});
+    if (laps == LapsNeeded) {
+      BotBrain* owner = bots[static_cast<size_t>(i)]->controller.get();
+      if (owner && owner->driver) owner->driver->setEnabled(false);
+    }
+  }
+}
