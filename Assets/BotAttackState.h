@@ -14,7 +14,7 @@ class BotAttackState : public dg::Component {
 
   /// Slowest speed the attack time is worked out with, so an attack begun at a standstill
   /// still ends (m/s).
-  static constexpr float kMinAttackSpeed = 1.0f;
+  static constexpr float kMinAttackSpeed = 10.0f;
 
   dg::Routine BotAttack();
 

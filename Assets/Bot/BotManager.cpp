@@ -1,0 +1,82 @@
+#include "Assets/Bot/BotManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Assets/Bot/BotBrain.h"
+#include "Assets/BotFindDestination.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+
+void BotManager::pickBand(int zorluk) {
+  switch (zorluk) {
+    case 0: Min = EasyMin; Max = EasyMax; break;
+    case 1: Min = MidMin; Max = MidMax; break;
+    case 2: Min = HardMin; Max = HardMax; break;
+    default: break;  // an unknown difficulty keeps the designer's band
+  }
+}
+
+void BotManager::Awake() {
+  instance = this;
+  pickBand(dg::Prefs::getInt("Zorluk", 0));
+}
+
+void BotManager::OnEnable() {
+  std::vector<BotBrain*> brains;
+  gameObject().scene().findAll(brains);
+
+  bots.clear();
+  MiniMapBots* map = miniMap.get();
+  bool warned = false;
+  for (size_t i = 0; i < brains.size(); ++i) {
+    BotBrain* brain = brains[i];
+    if (!brain->Bot) continue;  // the brain has logged its missing record
+    bots.push_back(brain->Bot);
+    if (map && i < map->Bots.size()) {
+      map->Bots[i] = &brain->transform();
+    } else if (map && !warned) {
+      dg::Log::warning("mini-map has %zu bot slots for %zu bots; the rest get no icon", map->Bots.size(),
+                       brains.size());
+      warned = true;
+    }
+  }
+
+  int counter = 0;
+  for (auto& bot : bots) {
+    bot->speed = 0.0f;
+    bot->maxSpeed = Max + static_cast<float>(dg::Random::range(-2, 2));
+    bot->minSpeed = Min + static_cast<float>(dg::Random::range(-2, 2));
+    bot->botNumber = counter;
+    bot->name = "bot" + std::to_string(counter);
+    bot->paces = 0;
+    ++counter;
+  }
+
+  for (BotBrain* brain : brains)
+    if (auto* d = brain->driver.get()) d->FindPath();
+}
+
+void BotManager::StopBots() {
+  for (auto& bot : bots) startRoutine(StopBot(bot));
+}
+
+dg::Routine BotManager::StopBot(BotRecord bot) {
+  if (!bot) co_return;
+  float elapsedTime = 0.0f;
+  const float gerekenSure = std::max(bot->speed, 0.0f) / 30.0f + 1.0f;
+  const float ilkHiz = bot->speed;
+  const float ilkMax = bot->maxSpeed;
+  bot->minSpeed = 0.0f;
+  while (elapsedTime < gerekenSure) {
+    elapsedTime += dg::Time::deltaTime;
+    const float t = dg::math::clamp01(elapsedTime / gerekenSure);
+    bot->speed = dg::math::lerp(ilkHiz, 0.0f, t);
+    bot->maxSpeed = dg::math::lerp(ilkMax, 0.0f, t);
+    co_await dg::nextFrame();
+  }
+}

@@ -1,0 +1,66 @@
+#include "Assets/Bot/BotSlowingState.h"
+
+#include "Assets/Bot/BotBrain.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
+
+void BotSlowingState::Awake() {
+  if (auto* brain = gameObject().getComponent<BotBrain>()) Bot = brain->Bot;
+}
+
+void BotSlowingState::OnEnable() {
+  if (!Bot) return;
+  startRoutine(check());
+  startRoutine(UpdateWheelAnimations());
+  startRoutine(LightController());
+  startRoutine(Yavasla());
+}
+
+void BotSlowingState::Start() {
+  if (Bot && !Bot->currentEnemy)
+    if (dg::Transform* player = BotBrain::playerTransform()) Bot->currentEnemy = player;
+}
+
+void BotSlowingState::OnDisable() { stopAllRoutines(); }
+
+dg::Routine BotSlowingState::check() {
+  co_await dg::seconds(3.0);
+  for (;;) {
+    if (Bot->paces < BotBrain::playerPaces())
+      if (auto* brain = Bot->controller.get()) {
+        brain->ChangeState(BotBrain::states::Speeding);
+        co_return;
+      }
+    co_await dg::seconds(3.0);
+  }
+}
+
+dg::Routine BotSlowingState::Yavasla() {
+  const float botHizi = Bot->speed;
+  float elapsedTime = 0.0f;
+  while (elapsedTime < YavaslamaSuresi) {
+    elapsedTime += dg::Time::deltaTime;
+    Bot->speed = dg::math::lerp(botHizi, Bot->minSpeed, elapsedTime / YavaslamaSuresi);
+    co_await dg::nextFrame();
+  }
+}
+
+dg::Routine BotSlowingState::UpdateWheelAnimations() {
+  for (;;) {
+    const float ratio = Bot->speedRatio();
+    for (auto& w : Bot->wheelSpinners)
+      if (auto* a = w.get()) a->setFloat("Speed", ratio);
+    co_await dg::seconds(0.01);
+  }
+}
+
+dg::Routine BotSlowingState::LightController() {
+  for (;;) {
+    const float ratio = Bot->speedRatio01();
+    for (auto& l : Bot->lights)
+      if (auto* p = l.get()) p->startLifetime = 0.3f * ratio;
+    co_await dg::seconds(0.1);
+  }
+}

@@ -1,0 +1,55 @@
+#include "Assets/BotAttackState.h"
+
+#include <algorithm>
+
+#include "Assets/Bot/BotBrain.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+
+void BotAttackState::Awake() {
+  if (auto* brain = gameObject().getComponent<BotBrain>()) Bot = brain->Bot;
+}
+
+void BotAttackState::OnEnable() {
+  if (!Bot) return;
+  dg::Transform* enemy = Bot->currentEnemy.get();
+  if (!enemy) enemy = BotBrain::playerTransform();
+
+  velocity = Bot->speed * transform().forward();
+  if (enemy)
+    if (auto* erb = enemy->gameObject().getComponentInParent<dg::Rigidbody>()) velocity += 0.5f * erb->velocity();
+  dg::Rigidbody* rb = Bot->rigidbody.get();
+  if (rb) rb->setVelocity(velocity);
+
+  // The attack time divides by the speed: a bot at a standstill attacks as if at the slowest
+  // attack speed instead of waiting forever.
+  const float distance = enemy ? glm::distance(transform().position(), enemy->position()) : 0.0f;
+  gerekenSaniye = AttackSuresi * distance / std::max(Bot->speed, kMinAttackSpeed);
+
+  if (rb) rb->setKinematic(false);
+  startRoutine(BotAttack());
+}
+
+void BotAttackState::OnDisable() {
+  stopAllRoutines();
+  if (!Bot) return;
+  if (auto* rb = Bot->rigidbody.get()) rb->setKinematic(true);
+}
+
+dg::Routine BotAttackState::BotAttack() {
+  float elapsedTime = 0.0f;
+  for (;;) {
+    if (elapsedTime >= gerekenSaniye) {
+      if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Flipping);
+      co_return;
+    }
+    elapsedTime += dg::Time::deltaTime;
+    dg::Transform* enemy = Bot->currentEnemy.get();
+    if (!enemy) enemy = BotBrain::playerTransform();
+    if (enemy)
+      transform().setPosition(dg::math::lerp(transform().position(), enemy->position(), elapsedTime / gerekenSaniye));
+    co_await dg::nextFrame();
+  }
+}
