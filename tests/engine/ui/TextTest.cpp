@@ -1,0 +1,153 @@
+// Text: UTF-8 with the Turkish letters, wrapping, alignment, missing glyphs, the overlay helper.
+#include <algorithm>
+
+#include "UiFixture.h"
+
+using dg::RectDesc;
+using dg::Vec2;
+
+namespace {
+
+struct TextTest : uitest::Ui {
+  dg::Text* label(const char* text, Vec2 size, float fontSize = 40, dg::TextAlign a = dg::TextAlign::UpperLeft) {
+    dg::RectTransform* rt = dg::RectTransform::create(scene, "label", root(), RectDesc::at({0.5f, 0.5f}, {0, 0}, size));
+    return rt->gameObject().addComponent<dg::Text>(text, fontSize, a);
+  }
+};
+
+TEST_F(TextTest, TurkishLettersAllHaveGlyphs) {
+  const char* s = "Çığ İşçi Öğün Şükür çğıöşü ÇĞİÖŞÜ";
+  dg::Text* t = label(s, {1600, 200}, 40);
+  t->setWrap(false);
+  scene.activate();
+  const auto& quads = t->layout(2.0f / 3.0f);
+  int letters = 0;
+  for (size_t i = 0; i < std::string_view(s).size();) letters += dg::decodeUtf8(s, i) != ' ' ? 1 : 0;
+  EXPECT_EQ(t->missingGlyphs(), 0);
+  EXPECT_EQ(static_cast<int>(quads.size()), letters);
+  // glyphs run left to right on one line
+  for (size_t i = 1; i < quads.size(); ++i) EXPECT_GT(quads[i].min.x, quads[i - 1].min.x);
+  dg::UiDrawList list = draw();
+  ASSERT_FALSE(list.commands.empty());
+  EXPECT_TRUE(list.commands[0].alphaFromRed);
+  EXPECT_NE(list.commands[0].texture, nullptr);
+  EXPECT_EQ(list.vertices.size(), quads.size() * 4);
+}
+
+TEST_F(TextTest, MissingGlyphsAndBrokenUtf8AreCountedNotFatal) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int missing;
+  } cases[] = {
+      {"a CJK letter DejaVu Sans does not have", "a\xE4\xB8\xAD" "b", 1},
+      {"a lone continuation byte", "a\x80" "b", 0},  // becomes U+FFFD, which the font has
+      {"a sequence cut short at the end", "ab\xE2\x82", 0},
+      {"an overlong encoding", "\xC0\xAF", 0},
+  };
+  dg::Text* t = label("", {800, 100});
+  scene.activate();
+  for (const Case& c : cases) {
+    t->setText(c.text);
+    t->layout(1.0f);
+    EXPECT_EQ(t->missingGlyphs(), c.missing) << c.what;
+  }
+}
+
+TEST_F(TextTest, WrapsInsideTheRectAndAligns) {
+  dg::Text* t = label("Yarış bitti! Para kazandın ve garaja dönüyorsun", {300, 600}, 40, dg::TextAlign::UpperRight);
+  scene.activate();
+  const auto& quads = t->layout(1.0f);
+  ASSERT_FALSE(quads.empty());
+  float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  for (const auto& q : quads) {
+    minX = std::min(minX, q.min.x);
+    maxX = std::max(maxX, q.max.x);
+    maxY = std::max(maxY, q.max.y);
+  }
+  const dg::UiRect r = t->rectTransform()->rect();
+  EXPECT_GE(minX, r.x - 2);  // a small overhang of a glyph's side bearing is fine
+  EXPECT_LE(maxX, r.x + r.width + 2);
+  EXPECT_GT(maxX, r.x + r.width - 20) << "right-aligned lines end at the right edge";
+  EXPECT_LE(maxY, r.y + r.height + 1);
+  EXPECT_GT(t->preferredSize().y, 3 * 40) << "several lines";
+
+  t->setAlignment(dg::TextAlign::LowerLeft);
+  const auto& low = t->layout(1.0f);
+  float minY = 1e9f;
+  minX = 1e9f;
+  for (const auto& q : low) {
+    minY = std::min(minY, q.min.y);
+    minX = std::min(minX, q.min.x);
+  }
+  EXPECT_GE(minY, r.y - 15);  // descenders may dip a little under the last line's box
+  EXPECT_LT(minX, r.x + 10);
+
+  const size_t wrappedCount = quads.size();
+  t->setWrap(false);
+  EXPECT_EQ(t->layout(1.0f).size(), wrappedCount);  // same glyphs on one long line
+  EXPECT_LT(t->preferredSize().y, 60);
+}
+
+TEST_F(TextTest, SharpAtEveryScaleAndCachedUntilSomethingChanges) {
+  dg::Text* t = label("Hız", {400, 100}, 48);
+  scene.activate();
+  const dg::Text::Quad small = t->layout(0.5f)[0];
+  const Vec2 smallSize = small.max - small.min;
+  const auto& big = t->layout(2.0f);  // baked at 96 px, not stretched from 24
+  EXPECT_NE(big[0].uv, small.uv);
+  EXPECT_NEAR((big[0].max - big[0].min).y, smallSize.y, 3.0f) << "same size in reference units";
+  const auto* first = &t->layout(2.0f)[0];
+  EXPECT_EQ(first, &t->layout(2.0f)[0]);
+  t->setText("Hız 2");
+  EXPECT_EQ(t->layout(2.0f).size(), 4u);
+  t->setFontSize(-5);  // logged and clamped
+  EXPECT_EQ(t->fontSize(), 1.0f);
+}
+
+TEST_F(TextTest, ShadowAndOutlineDrawBehindTheLetters) {
+  dg::Text* t = label("Go", {400, 100});
+  t->color = {1, 1, 1, 1};
+  scene.activate();
+  const size_t plain = draw().vertices.size();
+  t->effect = dg::TextEffect::Shadow;
+  dg::UiDrawList list = draw();
+  EXPECT_EQ(list.vertices.size(), plain * 2);
+  EXPECT_NE(list.vertices.front().rgba, dg::packRgba(1, 1, 1, 1)) << "the shadow comes first";
+  EXPECT_EQ(list.vertices.back().rgba, dg::packRgba(1, 1, 1, 1));
+  t->effect = dg::TextEffect::Outline;
+  EXPECT_EQ(draw().vertices.size(), plain * 5);
+}
+
+TEST_F(TextTest, OverlayTextDrawsAtPixelPositions) {
+  dg::UiDrawList list;
+  dg::UiSystem::drawOverlayText(list, "FPS 60\nçok", {10, 20}, 16);
+  ASSERT_FALSE(list.vertices.empty());
+  float minX = 1e9f, minY = 1e9f;
+  for (const auto& v : list.vertices) {
+    minX = std::min(minX, v.x);
+    minY = std::min(minY, v.y);
+  }
+  EXPECT_GE(minX, 10);
+  EXPECT_GE(minY, 20);
+  EXPECT_LT(minY, 20 + 16);
+  dg::UiSystem::drawOverlayText(list, nullptr, {0, 0}, 16);  // nothing, no crash
+}
+
+TEST_F(TextTest, MissingFontFolderFallsBackOrDrawsNothing) {
+  const std::string saved = dg::Font::searchPath();
+  dg::Font::releaseAll();
+  dg::Font::setSearchPath("/nonexistent");
+  // the system copy of DejaVu is the fallback; without either, text is skipped, not a crash
+  dg::Text* t = label("abc", {300, 100});
+  scene.activate();
+  t->layout(1.0f);
+  if (dg::Font::get()) {
+    EXPECT_EQ(t->layout(1.0f).size(), 3u);
+  }
+  dg::Font::releaseAll();
+  dg::Font::setSearchPath(saved);
+  EXPECT_EQ(t->layout(1.0f).size(), 3u);
+}
+
+}  // namespace
