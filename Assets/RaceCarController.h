@@ -86,6 +86,7 @@ class RaceCarController : public dg::Component {
   void setBrakeGlow(float value);
   void readDesktopInput();
   dg::TweenHandle respawnTurn_;
+  dg::RoutineHandle respawnFlight_;
   bool keyGas_ = false;
   bool keyBrake_ = false;
 };

@@ -1,0 +1,13 @@
+#include "Assets/CameraFollow.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+void CameraFollow::LateUpdate() {
+  dg::Transform* target = followObject.get();
+  if (!target) return;
+  const dg::Vec3 p = transform().position();
+  const dg::Vec3 t = target->position();
+  const float k = dg::math::clamp01(dg::Time::deltaTime);
+  transform().setPosition({p.x + (t.x - p.x) * k, t.y, t.z});
+}

@@ -1,0 +1,6 @@
+#include "Assets/PlayerSO.h"
+
+PlayerSO& PlayerSO::asset() {
+  static PlayerSO record;
+  return record;
+}

@@ -1,0 +1,255 @@
+#include "Assets/RaceCarController.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Assets/DriftTraces.h"
+#include "Assets/PlayerSO.h"
+#include "Assets/SteeringWheelController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
+using dg::Vec3;
+
+namespace {
+
+// A trigger pressed past this counts as a held pedal.
+constexpr float kTriggerHeld = 0.3f;
+
+std::string upgradeKey(int car, int upgrade) {
+  return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
+}
+
+}  // namespace
+
+float RaceCarController::maxSpeedFor(int level) { return static_cast<float>(level) / 20.0f * 100.0f + 50.0f; }
+float RaceCarController::gasPowerFor(int level) { return static_cast<float>(level) / 20.0f * 20.0f + 10.0f; }
+float RaceCarController::respawnSecondsFor(int level) { return 2.5f - 2.0f * static_cast<float>(level) / 20.0f; }
+
+float RaceCarController::steerAngleFor(float anglePass, float maxSteerAngle) {
+  const float a = std::min(std::fabs(anglePass) / 180.0f, 1.0f) * maxSteerAngle;
+  return anglePass > 0.0f ? a : -a;
+}
+
+float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward) {
+  const float len = glm::length(velocity);
+  const Vec3 dir = len > 0.00001f ? velocity / len : Vec3(0.0f);
+  const float root = std::sqrt(glm::dot(dir, dir) * glm::dot(forward, forward));
+  if (root < 1e-15f) return 0.0f;
+  return std::acos(dg::math::clamp(glm::dot(dir, forward) / root, -1.0f, 1.0f)) * 57.29578f;
+}
+
+void RaceCarController::Awake() {
+  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  powerLevel = dg::Prefs::getInt(upgradeKey(car, 0), 1);
+  gasLevel = dg::Prefs::getInt(upgradeKey(car, 1), 1);
+  jackLevel = dg::Prefs::getInt(upgradeKey(car, 2), 1);
+  instance = this;
+  gasPower = gasPowerFor(gasLevel);
+  if (Player) Player->maxSpeed = maxSpeedFor(powerLevel);
+  else dg::Log::error("RaceCarController on '%s' has no player record", gameObject().name().c_str());
+}
+
+void RaceCarController::Start() {
+  lastWayPoint = transform().position();
+  lastWayPointRot = transform().rotation() * dg::math::angleAxis(180.0f, dg::math::kUp);
+}
+
+void RaceCarController::FixedUpdate() { HandleMotor(); }
+
+void RaceCarController::HandleMotor() {
+  if (!Player) return;
+  dg::Rigidbody* rb = Player->CarRB.get();
+  if (!rb) return;
+  Player->speed = glm::length(rb->velocity());
+  if (!isGrounded) return;
+  dg::Transform& t = transform();
+  const Vec3 forward = t.forward();
+  if (Player->speed <= Player->maxSpeed)
+    rb->addForce(forward * gasPower * static_cast<float>(gas), dg::ForceMode::Acceleration);
+
+  const float dt = dg::Time::deltaTime;
+  const Vec3 d = dg::math::angleAxis(-currentSteerAngle, dg::math::kUp) * forward;
+  const float s = glm::length(rb->velocity());
+  const Vec3 e = t.eulerAngles();
+  t.setRotation(dg::math::slerp(t.rotation(), dg::math::euler(e.x, e.y - currentSteerAngle, e.z), dt * Player->turnControl));
+  const Vec3 u = rb->velocity();
+  rb->setVelocity(u + (d * s - u) * dg::math::clamp01(Player->turnControl * dt));
+}
+
+void RaceCarController::HandleSteeringVisuals() {
+  if (!Player) return;
+  currentSteerAngle = steerAngleFor(SteeringWheelController::anglePass, Player->maxSteerAngle);
+  const dg::Quat wheel = dg::math::euler(-90.0f, 0.0f, -1.5f * currentSteerAngle);
+  if (dg::Transform* fr = Player->frontRightTransform.get()) fr->setLocalRotation(wheel);
+  if (dg::Transform* fl = Player->frontLeftTransform.get()) fl->setLocalRotation(wheel);
+}
+
+void RaceCarController::UpdateVisuals() {
+  HandleSteeringVisuals();
+  if (!Player) return;
+  if (dg::Transform* body = MainCar.get()) body->setLocalEulerAngles({0.0f, -2.0f * currentSteerAngle, 0.0f});
+
+  const float glow = Player->maxSpeed > 0.0f ? dg::math::clamp01(Player->speed / Player->maxSpeed) : 0.0f;
+  for (auto& light : Player->brakeLights)
+    if (dg::ParticleSystem* p = light.get()) p->startLifetime = 0.15f * glow;
+
+  dg::Rigidbody* rb = Player->CarRB.get();
+  if (!rb) return;
+  const float v = glm::length(rb->velocity());
+  if (Player->isBraking && !Player->isDustOn && v > 3.0f) {
+    for (auto& dust : Player->dusts)
+      if (dg::ParticleSystem* p = dust.get()) p->play();
+    Player->isDustOn = true;
+    for (dg::LineRenderer* trail : {Player->tyreTrail.get(), Player->tyreTrail2.get()}) {
+      if (!trail) continue;
+      trail->setEnabled(true);
+      trail->setPositionCount(0);
+    }
+  }
+  if ((v < 3.0f && Player->isDustOn) || (!Player->isBraking && Player->isDustOn)) {
+    for (auto& dust : Player->dusts)
+      if (dg::ParticleSystem* p = dust.get()) p->stop();
+    Player->isDustOn = false;
+  }
+  if (Player->isBraking) {
+    const float k = dg::math::clamp01(Player->brakeForce * dg::Time::deltaTime * 0.01f);
+    const Vec3 vel = rb->velocity();
+    rb->setVelocity(vel + (Vec3(0.0f) - vel) * k);
+    extendTrail(Player->rearLeftTransform.get(), Player->tyreTrail.get(), lastpos);
+    extendTrail(Player->rearRightTransform.get(), Player->tyreTrail2.get(), lastpos2);
+  }
+}
+
+void RaceCarController::extendTrail(const dg::Transform* wheel, dg::LineRenderer* trail, Vec3& last) {
+  if (!wheel || !trail) return;
+  if (glm::length(wheel->position() - last) <= Player->trailTreshold) return;
+  dg::RaycastHit hit;
+  if (dg::Physics::raycast(trail->transform().position(), -dg::math::kUp, hit, 0.3f, road))
+    last = hit.point + hit.normal * 0.1f;
+  trail->addPosition(last);
+}
+
+void RaceCarController::DriftControl() {
+  if (!Player) return;
+  dg::Rigidbody* rb = Player->CarRB.get();
+  dg::Transform* body = MainCar.get();
+  if (!rb || !body) return;
+  const float a = headingAngle(rb->velocity(), body->forward());
+  if (Player->speed > 20.0f && a >= Player->minDriftAngle && !Player->isDrifting && isGrounded) {
+    if (DriftTraces* traces = gameObject().getComponent<DriftTraces>()) traces->setEnabled(true);
+    Player->isDrifting = true;
+  }
+}
+
+void RaceCarController::Update() {
+  UpdateVisuals();
+  DriftControl();
+  if (dg::Input::getKeyDown("Space")) StartBrake();
+  if (dg::Input::getKeyUp("Space")) EndBrake();
+  if (dg::Input::getKey("G") && Player && Player->speed <= Player->maxSpeed && isGrounded) {
+    if (dg::Rigidbody* rb = Player->CarRB.get())
+      rb->addForce(transform().forward() * gasPower, dg::ForceMode::Acceleration);
+  }
+  readDesktopInput();
+}
+
+void RaceCarController::readDesktopInput() {
+  // Held keys and triggers work like a finger resting on the pedal: the press and the release
+  // are what count, so a pedal held before the start works from the first frame.
+  const bool gasHeld = dg::Input::getKey("Up") || dg::Input::gamepad(dg::GamepadAxis::TriggerRight) > kTriggerHeld;
+  const bool brakeHeld = dg::Input::getKey("Down") || dg::Input::gamepad(dg::GamepadAxis::TriggerLeft) > kTriggerHeld;
+  if (gasHeld != keyGas_) {
+    keyGas_ = gasHeld;
+    if (gasHeld) GiveGas();
+    else CutGas();
+  }
+  if (brakeHeld != keyBrake_) {
+    keyBrake_ = brakeHeld;
+    if (brakeHeld) StartBrake();
+    else EndBrake();
+  }
+}
+
+void RaceCarController::OnDisable() {
+  if (Player) Player->speed = 0.0f;
+}
+
+void RaceCarController::GiveGas() {
+  gas = 1;
+  dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr;
+  if (rb && glm::length(rb->velocity()) < 1.0f) rb->setVelocity(transform().forward() * 3.0f);
+}
+
+void RaceCarController::CutGas() { gas = 0; }
+
+void RaceCarController::setBrakeGlow(float value) {
+  dg::MeshRenderer* r = CarRenderer.get();
+  if (!r) return;
+  if (dg::Material* m = r->material(0)) m->setFloat("_Emission", value);
+}
+
+void RaceCarController::StartBrake() {
+  if (Player) Player->isBraking = true;
+  setBrakeGlow(15.0f);
+}
+
+void RaceCarController::EndBrake() {
+  if (Player) Player->isBraking = false;
+  setBrakeGlow(1.0f);
+}
+
+dg::Routine RaceCarController::starting() {
+  dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr;
+  if (!rb || glm::length(rb->velocity()) >= 1.0f) co_return;
+  float elapsedTime = 0.0f;
+  while (elapsedTime < 2.0f) {
+    elapsedTime += dg::Time::deltaTime;
+    const float k = dg::math::clamp01(animationCurve.evaluate(elapsedTime * 0.5f));
+    if (dg::Rigidbody* body = Player->CarRB.get()) body->setVelocity(transform().forward() * 33.0f * k);
+    co_await dg::nextFrame();
+  }
+}
+
+void RaceCarController::RespawnCheckPoint() {
+  dg::RaycastHit hit;
+  if (!dg::Physics::raycast(lastWayPoint, -dg::math::kUp, hit, std::numeric_limits<float>::infinity(), road)) {
+    dg::Log::info("respawn skipped: no road under the respawn point");
+    return;
+  }
+  if (Player) {
+    if (dg::Rigidbody* rb = Player->CarRB.get()) rb->setVelocity(Vec3(0.0f));
+    Player->speed = 0.0f;
+  }
+  // A second call restarts the flight and the turn rather than racing the first pair.
+  stopRoutine(respawnFlight_);
+  respawnTurn_.kill();
+  respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  const dg::Quat target = lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
+  dg::Transform* t = &transform();
+  respawnTurn_ = dg::Tween::quatTo(t, [t] { return t->rotation(); }, [t](const dg::Quat& q) { t->setRotation(q); }, target, 2.0f);
+}
+
+dg::Routine RaceCarController::RespawnCurve(float time, dg::RaycastHit hit) {
+  float elapsedTime = 0.0f;
+  const Vec3 firstPos = transform().position();
+  const float distance = glm::length(firstPos - lastWayPoint);
+  while (elapsedTime < time) {
+    elapsedTime += dg::Time::deltaTime;
+    const float a = CheckPointCurve.evaluate(elapsedTime / time);
+    const float t = dg::math::clamp01(elapsedTime / time);
+    const Vec3 landing(hit.point.x, hit.point.y + 0.1f + a * distance, hit.point.z);
+    transform().setPosition(firstPos + (landing - firstPos) * t);
+    co_await dg::nextFrame();
+  }
+}

@@ -1,0 +1,125 @@
+#include "Assets/SteeringWheelController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace {
+
+dg::Vec2 flat(const dg::Vec3& v) { return {v.x, v.y}; }
+
+// Shortest signed difference from `from` to `to`, degrees in (-180, 180].
+float shortestDelta(float from, float to) {
+  float d = to - from;
+  d = d - 360.0f * std::floor(d / 360.0f);
+  d = dg::math::clamp(d, 0.0f, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  return d;
+}
+
+// Stick travel below this is noise.
+constexpr float kStickDeadZone = 0.15f;
+
+}  // namespace
+
+int SteeringWheelController::DetermineRegion(dg::Vec2 p) {
+  if (p.x < 0 && p.y < 0) return 1;
+  if (p.x < 0 && p.y > 0) return 2;
+  if (p.x > 0 && p.y > 0) return 3;
+  if (p.x > 0 && p.y < 0) return 4;
+  return 0;
+}
+
+bool SteeringWheelController::IsValidTransition(int from, int to) {
+  switch (from) {
+    case 1: return to == 1 || to == 2;
+    case 2: return to == 1 || to == 2 || to == 3;
+    case 3: return to == 2 || to == 3 || to == 4;
+    case 4: return to == 3 || to == 4;
+    default: return false;
+  }
+}
+
+float SteeringWheelController::aciHesapla() {
+  if (!dogru || !initialTouchPoint || !currentTouchPoint) return anglePass;
+  const dg::Vec2 centre = flat(dogru->position());
+  const dg::Vec2 u = centre - flat(initialTouchPoint->position());
+  const dg::Vec2 w = centre - flat(currentTouchPoint->position());
+  const double denom = std::sqrt(static_cast<double>(glm::dot(u, u)) * static_cast<double>(glm::dot(w, w)));
+  float angle = 0.0f;
+  if (denom >= 1e-15) {
+    const double c = std::clamp(static_cast<double>(glm::dot(u, w)) / denom, -1.0, 1.0);
+    angle = static_cast<float>(std::acos(c) * 180.0 / 3.14159265358979323846);
+  }
+  const dg::Vec3 local = currentTouchPoint->localPosition();
+  if (local.x > 0 && local.y > 0) angle = -angle;
+  if (local.x > 0 && local.y < 0) angle = -angle;
+  anglePass = angle;
+  return angle;
+}
+
+float SteeringWheelController::keySteer() {
+  // Arrow keys come smoothed by the input axis; the stick is direct.
+  const float keys = -dg::Input::getAxis("Horizontal");
+  float stick = -dg::Input::gamepad(dg::GamepadAxis::LeftX);
+  if (std::fabs(stick) < kStickDeadZone)
+    stick = 0.0f;
+  else
+    stick = (stick - std::copysign(kStickDeadZone, stick)) / (1.0f - kStickDeadZone);
+  return std::fabs(stick) > std::fabs(keys) ? stick : keys;
+}
+
+void SteeringWheelController::Update() {
+  const float z = transform().localEulerAngles().z;
+  const float t = dg::math::clamp01(dg::Time::deltaTime * smoothSpeed);
+  float target = targetRotationZ;
+  const float keys = isDragging ? 0.0f : keySteer();
+  if (isDragging) {
+    target = aciHesapla();
+  } else if (keys != 0.0f) {
+    // The keyboard and the stick turn the same wheel a finger would.
+    anglePass = keys * 180.0f;
+    target = anglePass;
+  }
+  if (dg::Transform* v = visualWheel.get()) v->setLocalEulerAngles({0.0f, 0.0f, z + t * shortestDelta(z, target)});
+  if (!isDragging && keys == 0.0f) anglePass = anglePass * (1.0f - t);
+}
+
+void SteeringWheelController::OnPointerDown(dg::PointerEventData& e) {
+  const dg::Vec3 p(e.position, 0.0f);
+  if (initialTouchPoint) initialTouchPoint->setPosition(p);
+  if (currentTouchPoint) currentTouchPoint->setPosition(p);
+  if (dogru && initialTouchPoint) {
+    const dg::Vec3 d = initialTouchPoint->position() - dogru->position();
+    const float a = std::atan2(d.y, d.x) * dg::math::kRad2Deg;
+    dogru->setEulerAngles({0.0f, 0.0f, a - 90.0f});
+  }
+  isDragging = true;
+}
+
+void SteeringWheelController::OnDrag(dg::PointerEventData& e) {
+  if (!isDragging) return;
+  const dg::Vec3 p(e.position, 0.0f);
+  if (!controllerTouchPoint) return;
+  controllerTouchPoint->setPosition(p);
+  const dg::Vec3 local = controllerTouchPoint->localPosition();
+  const int r = DetermineRegion({local.x, local.y});
+  int f = prevBolge;
+  currentBolge = r;
+  if (prevBolge == 0) prevBolge = f = r;
+  if (IsValidTransition(f, r)) {
+    if (currentTouchPoint) currentTouchPoint->setPosition(p);
+    prevBolge = currentBolge;
+  }
+}
+
+void SteeringWheelController::OnPointerUp(dg::PointerEventData&) {
+  isDragging = false;
+  targetRotationZ = 0.0f;
+  if (initialTouchPoint) initialTouchPoint->setPosition(transform().position());
+  currentBolge = 0;
+  prevBolge = 0;
+}
