@@ -43,7 +43,7 @@ class WheelCollider : public Component {
   float suspensionDistance = 0.3f;
   JointSpring suspensionSpring{};
   WheelFrictionCurve forwardFriction{};
-  WheelFrictionCurve sidewaysFriction{1.0f * 0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 
   /// Degrees about the body's up axis, positive turns toward +x.
   float steerAngle() const { return steerAngle_; }
