@@ -88,8 +88,8 @@ TEST_F(PhysicsTest, KinematicBotDrivenIntoParkedCarPushesIt) {
   scene.activate();
   steps(50);
   // The shoved car slides ahead and may be caught again: each new touch counts on both sides.
-  EXPECT_GE(carProbe->collisions, 1);
-  EXPECT_EQ(botProbe->collisions, carProbe->collisions);
+  EXPECT_GE(botProbe->collisions, 1);
+  EXPECT_EQ(carProbe->collisions, botProbe->collisions + 1) << "the car also touched the road once";
   EXPECT_EQ(carProbe->lastCollisionTag, "Bot");
   EXPECT_GT(car->transform().position().x, 4.0f) << "the moving kinematic body shoves the car";
 }
