@@ -2,6 +2,17 @@
 #include "content/TrackRefs.h"
 
 namespace content {
-/// The two bot cars, their roster and the edge markers' use.
+
+/// Speed bands of the bots per difficulty, metres per second. Each bot draws its own
+/// maxSpeed / minSpeed from these, -2 .. +1.
+struct BotSpeedBands {
+  float easyMin = 22.0f, easyMax = 28.0f;
+  float midMin = 27.0f, midMax = 33.0f;
+  float hardMin = 32.0f, hardMax = 38.0f;
+};
+BotSpeedBands botSpeedBands();
+
+/// The two bot cars, their roster and the mini-map slots; uses the track's edge markers.
 void buildBotContent(TrackRefs& refs);
-}
+
+}  // namespace content
