@@ -1,0 +1,40 @@
+#include "content/LoadingScene.h"
+
+#include "Assets/LoadingScreenController.h"
+#include "content/NavigatorUi.h"
+#include "content/ScenePictures.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
+
+namespace content {
+namespace {
+
+class LoadingScene : public dg::SceneBuilder {
+ public:
+  void prepare(std::atomic<float>& progress) override {
+    for (int scene = 1; scene <= 3; ++scene) {
+      (void)scenePicturePixels(scene);
+      progress = static_cast<float>(scene) / 3.0f;
+    }
+  }
+
+  void build(dg::Scene& scene) override {
+    // Nothing 3D: the camera only clears behind the picture.
+    scene.createObject("Main Camera")->addComponent<dg::Camera>();
+    dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");
+    LoadingView view = buildLoadingView(scene, &canvas->transform(), "LoadingScreen");
+    auto* controller = scene.createObject("LoadingScreenController")->addComponent<LoadingScreenController>();
+    controller->backgroundImage = view.background;
+    controller->progressBar = view.bar;
+    controller->progressText = view.label;
+    controller->mapSprites = scenePictures();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<dg::SceneBuilder> makeLoadingScene() { return std::make_unique<LoadingScene>(); }
+
+}  // namespace content
