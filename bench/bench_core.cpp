@@ -5,6 +5,7 @@
 #include "AllocCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "engine/runtime/Engine.h"
 

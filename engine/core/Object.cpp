@@ -13,9 +13,10 @@ struct Registry {
   std::vector<uint32_t> freeList;
   uint32_t live = 0;
 };
+// Never destroyed: objects held by statics (shared materials, fonts) may die after it at exit.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 }  // namespace
 

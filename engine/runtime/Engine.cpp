@@ -100,6 +100,8 @@ bool Engine::init() {
     }
   }
   Time::reset();
+  // Presses and drags of the old scene's widgets end with it.
+  sceneListener_ = SceneManager::addSceneLoadedListener([](int) { UiSystem::reset(); });
   SceneManager::loadSceneNow(options_.startScene);
   initialised_ = true;
   return true;
@@ -307,6 +309,7 @@ void Engine::shutdown() {
   if (!initialised_) return;
   initialised_ = false;
   script_.reset();
+  SceneManager::removeSceneLoadedListener(sceneListener_);
   SceneManager::shutdown();
   RoutineScheduler::clear();
   Tween::killAll();

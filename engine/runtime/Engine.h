@@ -69,6 +69,7 @@ class Engine {
   std::vector<std::pair<int, std::function<void()>>> hooks_;
   int nextHook_ = 1;
   bool initialised_ = false;
+  int sceneListener_ = 0;
 };
 
 }  // namespace dg

@@ -86,10 +86,10 @@ TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
 TEST_F(ScriptTest, WaitCountsFramesOfTheRun) {
   std::string out;
   EXPECT_EQ(run("wait 1.5\nprint timescale\nquit\n", out), 0);
-  // Printed on the frame at which 1.5 s had passed: t is 1.5 within a frame.
+  // The script starts on the first frame (t = 1/60); the print comes 1.5 s later.
   const size_t at = out.find("\"t\":");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(std::stod(out.substr(at + 4)), 1.5, 1.0 / 60 + 1e-6);
+  EXPECT_NEAR(std::stod(out.substr(at + 4)), 1.5 + 1.0 / 60, 1e-4);
 }
 
 TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
