@@ -1,6 +1,7 @@
 #include "Assets/WayPoint.h"
 
 #include <type_traits>
+
 #include "Assets/Bot/BotBrain.h"
 #include "Assets/Bot/BotManager.h"
 #include "Assets/Bot/BotSO.h"

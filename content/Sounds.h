@@ -1,0 +1,24 @@
+#pragma once
+// Synthesised clips of the sound-effect player. Made once per run and kept for its whole life.
+namespace dg {
+class AudioClip;
+}
+
+namespace content {
+
+struct RaceSounds {
+  dg::AudioClip* CheckPoint = nullptr;  ///< countdown tick and gate chime
+  dg::AudioClip* Pass = nullptr;        ///< moved up a place
+  dg::AudioClip* Passed = nullptr;      ///< lost a place
+  dg::AudioClip* Para = nullptr;        ///< coin tick
+  dg::AudioClip* Button = nullptr;
+  dg::AudioClip* UpgradeCar = nullptr;
+  dg::AudioClip* Deny = nullptr;
+  dg::AudioClip* Change = nullptr;
+  dg::AudioClip* Music = nullptr;       ///< a short loop for the music box
+};
+
+/// The clips, synthesised on first use.
+const RaceSounds& raceSounds();
+
+}  // namespace content
