@@ -1,1 +1,174 @@
-// benchmarks of this area are added here
+// render benchmarks: one frame of a busy track-like scene at 1280x720 under SDL's offscreen
+// driver (software GL on machines without a GPU), finished with glFinish so the time is real.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FullScreenPass.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/render/Window.h"
+
+using namespace dg;
+
+namespace {
+
+/// About 50,000 triangles around a 200 m loop: ground, road, 40 lamps, boxes, trees and rocks,
+/// two 500-point tyre marks, 200 particles and the full-screen pass.
+struct BenchScene {
+  Scene scene{2, "bench"};
+  FullScreenPass* pass = nullptr;
+  size_t triangles = 0;
+
+  void add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat, Vec3 at, float yaw = 0) {
+    auto* go = scene.createObject("m");
+    go->transform().setPosition(at);
+    go->transform().setRotation(math::euler(0, yaw, 0));
+    go->addComponent<MeshRenderer>(mesh, mat);
+    triangles += mesh->triangleCount();
+  }
+
+  BenchScene() {
+    scene.activate();
+    auto grass = Material::create(ShaderKind::Lit, Color::rgb(110, 200, 90));
+    auto asphalt = Material::create(ShaderKind::Lit, Color::rgb(90, 92, 104));
+    auto red = Material::create(ShaderKind::Lit, Color::rgb(235, 70, 60));
+    auto yellow = Material::create(ShaderKind::Lit, Color::rgb(250, 210, 60));
+    auto leaves = Material::create(ShaderKind::Lit, Color::rgb(60, 170, 80));
+    auto rock = Material::create(ShaderKind::Lit, Color::rgb(170, 160, 150));
+    auto pole = Material::create(ShaderKind::Lit, Color::rgb(60, 60, 70));
+
+    add(MeshBuilder::plane(400, 400, 60, 60), grass, Vec3(0));
+    std::vector<Vec3> loop;
+    for (int i = 0; i < 400; ++i) {
+      const float a = 2.0f * math::kPi * static_cast<float>(i) / 400.0f;
+      loop.emplace_back(std::sin(a) * 90.0f, 0.02f, std::cos(a) * 60.0f);
+    }
+    add(MeshBuilder::road(loop, 12.0f, true), asphalt, Vec3(0));
+
+    auto box = MeshBuilder::box(Vec3(2, 1.5f, 2));
+    auto tree = MeshBuilder::sphere(2.0f, 16, 10);
+    auto trunk = MeshBuilder::cylinder(0.4f, 3.0f, 16);
+    auto lampPost = MeshBuilder::cylinder(0.15f, 5.0f, 8);
+    auto stone = MeshBuilder::sphere(1.0f, 16, 10);
+    for (int i = 0; i < 400; ++i) {
+      const float a = 2.0f * math::kPi * static_cast<float>(i) / 400.0f;
+      const float r = 1.0f + 0.12f * static_cast<float>(i % 3 + 1);
+      add(box, i % 2 ? red : yellow, Vec3(std::sin(a) * 90.0f * r, 0.75f, std::cos(a) * 60.0f * r), static_cast<float>(i) * 7.0f);
+    }
+    for (int i = 0; i < 90; ++i) {
+      const float a = 2.0f * math::kPi * static_cast<float>(i) / 90.0f;
+      const Vec3 p(std::sin(a) * 130.0f, 0, std::cos(a) * 95.0f);
+      add(trunk, pole, p + Vec3(0, 1.5f, 0));
+      add(tree, leaves, p + Vec3(0, 4.0f, 0));
+    }
+    for (int i = 0; i < 30; ++i) {
+      const float a = 2.0f * math::kPi * static_cast<float>(i) / 30.0f + 0.1f;
+      add(stone, rock, Vec3(std::sin(a) * 40.0f, 0.3f, std::cos(a) * 25.0f));
+    }
+    for (int i = 0; i < 40; ++i) {
+      const float a = 2.0f * math::kPi * static_cast<float>(i) / 40.0f;
+      const Vec3 p(std::sin(a) * 98.0f, 0, std::cos(a) * 68.0f);
+      add(lampPost, pole, p + Vec3(0, 2.5f, 0));
+      auto* l = scene.createObject("lamp")->addComponent<Light>(LightType::Point);
+      l->transform().setPosition(p + Vec3(0, 5.2f, 0));
+      l->intensity = 1000.0f;
+      l->range = 15.0f;
+      l->color = Color::rgb(255, 220, 160);
+    }
+    auto* sun = scene.createObject("sun")->addComponent<Light>(LightType::Directional);
+    sun->transform().setRotation(math::euler(50, 30, 0));
+
+    for (int k = 0; k < 2; ++k) {
+      auto* line = scene.createObject("trail")->addComponent<LineRenderer>();
+      line->material->setColor("_Color", Color{0.1f, 0.1f, 0.1f, 0.7f});
+      for (int i = 0; i < 500; ++i) {
+        const float a = static_cast<float>(i) / 500.0f * 1.2f;
+        line->addPosition(Vec3(std::sin(a) * (90.0f + static_cast<float>(k)), 0.0f, std::cos(a) * (60.0f + static_cast<float>(k))));
+      }
+    }
+    auto* dust = scene.createObject("dust");
+    dust->transform().setPosition(Vec3(0, 0.5f, -60));
+    auto* ps = dust->addComponent<ParticleSystem>(256);
+    ps->emissionRate = 400.0f;
+    ps->startLifetime = 0.5f;
+    ps->startSize = 0.8f;
+    ps->startColor = Color{0.85f, 0.8f, 0.7f, 0.6f};
+
+    pass = scene.createObject("pass")->addComponent<FullScreenPass>();
+    pass->material->setFloat("_Speed", -0.4f);
+    pass->material->setFloat("_Circle", 3.0f);
+
+    auto* car = scene.createObject("car");
+    car->transform().setPosition(Vec3(0, 0.5f, -60));
+    car->transform().setRotation(math::euler(0, 90, 0));
+    add(MeshBuilder::box(Vec3(1.8f, 1.0f, 4.0f)), red, Vec3(0, 0.5f, -60), 90);
+    auto* camGo = scene.createObject("Main Camera");
+    camGo->setTag("MainCamera");
+    camGo->addComponent<Camera>()->fieldOfView = 60.0f;
+    camGo->addComponent<CameraBrain>();
+    auto* rig = scene.createObject("rig")->addComponent<VirtualCamera>();
+    rig->follow = &car->transform();
+    rig->addOrbitalFollow().followOffset = Vec3(0, 4, -10);
+  }
+
+  void frame(const UiDrawList& ui) {
+    Time::deltaTime = Time::unscaledDeltaTime = 1.0f / 60.0f;
+    scene.runStarts();
+    scene.runUpdate();
+    scene.runLateUpdate();
+    Renderer::updateCameraRigs(1.0f / 60.0f);
+    Renderer::render(ui);
+    Renderer::finish();
+  }
+};
+
+void BM_RenderFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowSettings ws;
+  ws.width = 1280;
+  ws.height = 720;
+  ws.hidden = true;
+  ws.vsync = false;
+  if (!Window::open(ws) || !Renderer::init()) {
+    state.SkipWithError("no OpenGL 3.3 context under the offscreen driver");
+    return;
+  }
+  RenderSettings::renderScale = static_cast<float>(state.range(0)) / 100.0f;
+  {
+    BenchScene bench;
+    UiDrawList ui;
+    for (int i = 0; i < 30; ++i) bench.frame(ui);  // warm up: uploads, particle pool full
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+      const uint64_t before = gAllocCount.load();
+      bench.frame(ui);
+      allocs += gAllocCount.load() - before;
+    }
+    const RenderStats st = Renderer::stats();
+    state.counters["drawCalls"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+    state.counters["sceneTriangles"] = static_cast<double>(bench.triangles);
+    state.counters["allocsPerFrame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+  }
+  RenderSettings::renderScale = 1.0f;
+  Renderer::shutdown();
+  Window::close();
+}
+BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(75)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

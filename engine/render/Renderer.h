@@ -3,6 +3,7 @@
 // is a no-op except updateCameraRigs, which always runs. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dg {
 
@@ -29,9 +30,13 @@ class Renderer {
   static void render(const UiDrawList& ui);
   /// Writes the last rendered frame (call after render, before Window::swap) as PNG.
   static bool saveScreenshot(const std::string& pngPath);
+  /// Reads the last rendered frame (same timing as saveScreenshot) as RGBA8 rows, top row first.
+  static bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   /// F3 frame-time overlay: bars of recent frame times against a 16.7 ms line.
   static void setOverlay(bool on);
   static bool overlay();
+  /// Blocks until the GPU has finished the frame (benchmarks, so the time is real).
+  static void finish();
   /// Frees GL objects; call before Window::close.
   static void shutdown();
   static RenderStats stats();

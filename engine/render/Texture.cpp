@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlResources.h"
 
 namespace dg {
 
@@ -11,7 +12,7 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, bool repeat, 
   DG_ASSERT(pixels_.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4, "texture size mismatch");
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() { detail::releaseTexture(*this); }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path) {
   int w = 0, h = 0, n = 0;

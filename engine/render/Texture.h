@@ -32,6 +32,7 @@ class Texture : public Object {
   /// Renderer-private GL name and the version it holds (0 = not uploaded).
   uint32_t glName = 0;
   uint32_t glVersion = 0;
+  uint32_t glContext = 0;  ///< Renderer::contextId() the name belongs to
 
  private:
   int width_;

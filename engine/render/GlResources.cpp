@@ -1,0 +1,117 @@
+#include "engine/render/GlResources.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+namespace dg::detail {
+
+namespace {
+uint32_t gContext = 0;
+
+struct MeshVertex {
+  float px, py, pz;
+  float nx, ny, nz;
+  uint8_t r, g, b, a;
+  float u, v;
+};
+static_assert(sizeof(MeshVertex) == 36);
+
+uint8_t unorm(float v) { return static_cast<uint8_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f); }
+}  // namespace
+
+uint32_t currentContext() { return gContext; }
+void setCurrentContext(uint32_t id) { gContext = id; }
+
+void releaseMesh(Mesh::Gpu& gpu) {
+  if (gpu.context != 0 && gpu.context == gContext) {
+    if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+    if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+    if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+  }
+  gpu = {};
+}
+
+void releaseTexture(Texture& t) {
+  if (t.glName && t.glContext != 0 && t.glContext == gContext) glDeleteTextures(1, &t.glName);
+  t.glName = 0;
+  t.glVersion = 0;
+  t.glContext = 0;
+}
+
+uint32_t meshVao(Mesh& m) {
+  if (gContext == 0 || m.positions.empty() || m.indices.empty()) return 0;
+  Mesh::Gpu& g = m.gpu;
+  if (g.context == gContext && g.version == m.version() && g.vao) return g.vao;
+  if (g.context != gContext) g = {};
+  static std::vector<MeshVertex> scratch;  // grows to the largest mesh once, then reused
+  scratch.resize(m.positions.size());
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    MeshVertex& v = scratch[i];
+    const Vec3& p = m.positions[i];
+    const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+    const Color c = i < m.colors.size() ? m.colors[i] : Color{};
+    const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
+    v = {p.x, p.y, p.z, n.x, n.y, n.z, unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a), uv.x, uv.y};
+  }
+  // Indices past the vertex array would read garbage on the GPU: clamp them to vertex 0.
+  const uint32_t nv = static_cast<uint32_t>(m.positions.size());
+  for (uint32_t& i : m.indices)
+    if (i >= nv) i = 0;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(MeshVertex)), scratch.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+               m.indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, px)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+  glBindVertexArray(0);
+  g.version = m.version();
+  g.context = gContext;
+  return g.vao;
+}
+
+uint32_t textureName(Texture* t) {
+  if (!t || gContext == 0) return 0;
+  if (t->glName && t->glContext == gContext && t->glVersion == t->version()) return t->glName;
+  if (t->glContext != gContext) {
+    t->glName = 0;
+  }
+  if (!t->glName) glGenTextures(1, &t->glName);
+  glBindTexture(GL_TEXTURE_2D, t->glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+  const GLint wrap = t->repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (t->smooth()) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  t->glVersion = t->version();
+  t->glContext = gContext;
+  return t->glName;
+}
+
+}  // namespace dg::detail

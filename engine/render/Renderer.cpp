@@ -1,0 +1,164 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FullScreenPass.h"
+#include "engine/render/GlResources.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RendererState.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/render/VirtualCamera.h"
+
+namespace dg {
+
+using namespace detail;
+
+uint32_t Renderer::contextId() { return detail::currentContext(); }
+bool Renderer::available() { return S().ready; }
+
+bool Renderer::init() {
+  State& s = S();
+  if (s.ready) return true;
+  if (epoxy_gl_version() < 33 || !glGetString) {
+    Log::error("Renderer: no OpenGL 3.3 context; the game runs without drawing");
+    return false;
+  }
+  const bool es = !epoxy_is_desktop_gl();
+  s.lit.id = detail::buildProgram("lit", detail::kSceneVs, detail::kSceneFs, "#define LIT\n", es);
+  s.unlit.id = detail::buildProgram("unlit", detail::kSceneVs, detail::kSceneFs, "", es);
+  s.sky = detail::buildProgram("sky", detail::kSkyVs, detail::kSkyFs, "", es);
+  s.pass = detail::buildProgram("pass", detail::kPassVs, detail::kPassFs, "", es);
+  s.ui = detail::buildProgram("ui", detail::kUiVs, detail::kUiFs, "", es);
+  s.blit = detail::buildProgram("blit", detail::kPassVs, detail::kBlitFs, "", es);
+  if (!s.lit.id || !s.unlit.id || !s.sky || !s.pass || !s.ui || !s.blit) {
+    Log::error("Renderer: shaders failed; the game runs without drawing");
+    for (GLuint p : {s.lit.id, s.unlit.id, s.sky, s.pass, s.ui, s.blit})
+      if (p) glDeleteProgram(p);
+    s.lit.id = s.unlit.id = s.sky = s.pass = s.ui = s.blit = 0;
+    return false;
+  }
+  detail::setCurrentContext(++s.contextCounter);
+  s.lit.locate();
+  s.unlit.locate();
+  s.skyInv = glGetUniformLocation(s.sky, "u_invViewProj");
+  s.skyTop = glGetUniformLocation(s.sky, "u_top");
+  s.skyHorizon = glGetUniformLocation(s.sky, "u_horizon");
+  s.skyGround = glGetUniformLocation(s.sky, "u_ground");
+  s.passSpeed = glGetUniformLocation(s.pass, "u_speed");
+  s.passCircle = glGetUniformLocation(s.pass, "u_circle");
+  s.passTime = glGetUniformLocation(s.pass, "u_time");
+  s.passAspect = glGetUniformLocation(s.pass, "u_aspect");
+  s.passColor = glGetUniformLocation(s.pass, "u_color");
+  s.passAlpha = glGetUniformLocation(s.pass, "u_alpha");
+  s.uiScreen = glGetUniformLocation(s.ui, "u_screen");
+  s.uiAlphaFromRed = glGetUniformLocation(s.ui, "u_alphaFromRed");
+  s.blitTex = glGetUniformLocation(s.blit, "u_tex");
+  glGenVertexArrays(1, &s.emptyVao);
+
+  glGenVertexArrays(1, &s.dynVao);
+  glGenBuffers(1, &s.dynVbo);
+  glGenBuffers(1, &s.dynIbo);
+  glBindVertexArray(s.dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.dynVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo);
+  const GLsizei ds = sizeof(DynVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<void*>(offsetof(DynVertex, x)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ds, reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<void*>(offsetof(DynVertex, u)));
+  glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+
+  glGenVertexArrays(1, &s.uiVao);
+  glGenBuffers(1, &s.uiVbo);
+  glGenBuffers(1, &s.uiIbo);
+  glBindVertexArray(s.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
+  const GLsizei us = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
+  glBindVertexArray(0);
+  s.dynVboCap = s.dynIboCap = s.uiVboCap = s.uiIboCap = 0;
+
+  s.white = Texture::solid(255, 255, 255, 255);
+  s.particleSprite = makeParticleSprite();
+  s.matrices.reserve(1024);
+  s.opaque.reserve(1024);
+  s.transparent.reserve(256);
+  s.lights.reserve(128);
+  s.dynVerts.reserve(8192);
+  s.dynIdx.reserve(12288);
+  s.dynDraws.reserve(64);
+  s.particleOrder.reserve(64);
+  s.ready = true;
+  Log::info("Renderer: %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return true;
+}
+
+void Renderer::shutdown() {
+  State& s = S();
+  if (!s.ready) return;
+  s.white.reset();
+  s.particleSprite.reset();
+  for (GLuint p : {s.lit.id, s.unlit.id, s.sky, s.pass, s.ui, s.blit}) glDeleteProgram(p);
+  for (GLuint v : {s.emptyVao, s.dynVao, s.uiVao}) glDeleteVertexArrays(1, &v);
+  for (GLuint b : {s.dynVbo, s.dynIbo, s.uiVbo, s.uiIbo}) glDeleteBuffers(1, &b);
+  if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
+  if (s.fboColor) glDeleteTextures(1, &s.fboColor);
+  if (s.fboDepth) glDeleteRenderbuffers(1, &s.fboDepth);
+  s.fbo = s.fboColor = s.fboDepth = 0;
+  s.fboW = s.fboH = 0;
+  detail::setCurrentContext(0);  // names still held by meshes and textures are now stale
+  s.ready = false;
+}
+
+void Renderer::finish() {
+  if (S().ready) glFinish();
+}
+
+RenderStats Renderer::stats() { return S().stats; }
+void Renderer::setOverlay(bool on) { S().overlay = on; }
+bool Renderer::overlay() { return S().overlay; }
+
+void Renderer::updateCameraRigs(float dt) {
+  // Copy: a rig's update may not enable or disable rigs, but be safe against it anyway.
+  const auto& rigs = VirtualCamera::all();
+  for (size_t i = 0; i < rigs.size(); ++i) rigs[i]->updateRig(dt);
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  if (CameraBrain* brain = cam->gameObject().getComponent<CameraBrain>(); brain && brain->isActiveAndEnabled()) {
+    brain->step(dt);
+  } else if (VirtualCamera* live = VirtualCamera::live()) {
+    // No brain: the main camera cuts to the live rig.
+    cam->transform().setPositionAndRotation(live->pose().position, live->pose().rotation);
+    cam->fieldOfView = live->pose().fieldOfView;
+  }
+}
+
+}  // namespace dg
+

@@ -1,0 +1,172 @@
+#pragma once
+// Internal: the renderer's GL state and per-frame lists, shared by Renderer.cpp and RenderFrame.cpp.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
+
+namespace dg::detail {
+
+using Clock = std::chrono::steady_clock;
+
+struct SceneProgram {
+  GLuint id = 0;
+  GLint model, viewProj, camPos, fog, ambient, sunDir, sunColor, lightPos, lightColor, lightCount;
+  GLint color, mainTex, emissionMap, emission, fogColor, alpha;
+  void locate() {
+    model = glGetUniformLocation(id, "u_model");
+    viewProj = glGetUniformLocation(id, "u_viewProj");
+    camPos = glGetUniformLocation(id, "u_camPos");
+    fog = glGetUniformLocation(id, "u_fog");
+    ambient = glGetUniformLocation(id, "u_ambient");
+    sunDir = glGetUniformLocation(id, "u_sunDir");
+    sunColor = glGetUniformLocation(id, "u_sunColor");
+    lightPos = glGetUniformLocation(id, "u_lightPos");
+    lightColor = glGetUniformLocation(id, "u_lightColor");
+    lightCount = glGetUniformLocation(id, "u_lightCount");
+    color = glGetUniformLocation(id, "u_color");
+    mainTex = glGetUniformLocation(id, "u_mainTex");
+    emissionMap = glGetUniformLocation(id, "u_emissionMap");
+    emission = glGetUniformLocation(id, "u_emission");
+    fogColor = glGetUniformLocation(id, "u_fogColor");
+    alpha = glGetUniformLocation(id, "u_alpha");
+    glUseProgram(id);
+    glUniform1i(mainTex, 0);
+    glUniform1i(emissionMap, 1);
+  }
+};
+
+struct PointLight {
+  Vec3 pos;
+  float invRange2;
+  float range;
+  Vec3 color;  // colour x intensity x pointLightScale
+};
+
+struct DrawItem {
+  float depth;
+  int queue;
+  uint32_t matrix;
+  Mesh* mesh;
+  Material* material;
+  SubMesh sub;
+  Vec3 centre;
+  float radius;
+};
+
+struct DynVertex {
+  float x, y, z;
+  uint32_t rgba;
+  float u, v;
+};
+
+struct DynDraw {
+  float depth;
+  Material* material;
+  uint32_t first;
+  uint32_t count;
+  bool particle;
+};
+
+struct State {
+  bool ready = false;
+  uint32_t contextCounter = 0;
+  SceneProgram lit, unlit;
+  GLuint sky = 0, pass = 0, ui = 0, blit = 0;
+  GLint skyInv, skyTop, skyHorizon, skyGround;
+  GLint passSpeed, passCircle, passTime, passAspect, passColor, passAlpha;
+  GLint uiScreen, uiAlphaFromRed, blitTex;
+  GLuint emptyVao = 0;
+  GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
+  size_t dynVboCap = 0, dynIboCap = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiVboCap = 0, uiIboCap = 0;
+  GLuint fbo = 0, fboColor = 0, fboDepth = 0;
+  int fboW = 0, fboH = 0;
+  std::shared_ptr<Texture> white, particleSprite;
+  // Per-frame lists, reused.
+  std::vector<Mat4> matrices;
+  std::vector<DrawItem> opaque, transparent;
+  std::vector<PointLight> lights;
+  std::vector<DynVertex> dynVerts;
+  std::vector<uint32_t> dynIdx;
+  std::vector<DynDraw> dynDraws;
+  std::vector<int> particleOrder;
+  UiDrawList overlayList;
+  RenderStats stats;
+  bool overlay = false;
+  float frameTimes[120] = {};
+  int frameCursor = 0;
+  Clock::time_point lastFrame{};
+  bool haveLastFrame = false;
+  int lastW = 0, lastH = 0;
+  bool warnedPass = false;
+  std::shared_ptr<Material> defaultMaterial;
+};
+
+inline State& S() {
+  static State s;
+  return s;
+}
+
+inline Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+template <class V>
+const V* prop(const std::vector<Material::Prop<V>>& list, const char* name) {
+  for (auto& p : list)
+    if (p.name == name) return &p.value;
+  return nullptr;
+}
+
+inline void ensureBuffer(GLenum target, GLuint buf, size_t bytes, size_t& cap) {
+  glBindBuffer(target, buf);
+  if (bytes > cap) {
+    cap = std::max(bytes, cap * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
+  }
+}
+
+inline std::shared_ptr<Texture> makeParticleSprite() {
+  const int n = 32;
+  std::vector<uint8_t> px(static_cast<size_t>(n * n * 4));
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+      const float a = math::clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+      uint8_t* p = &px[static_cast<size_t>((y * n + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(a * a * (3 - 2 * a) * 255.0f);
+    }
+  return std::make_shared<Texture>(n, n, std::move(px), false, true);
+}
+
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool sphereVisible(const Vec3& c, float r) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+}  // namespace dg::detail

@@ -1,0 +1,220 @@
+#include "engine/render/Shaders.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+
+namespace dg::detail {
+
+// Scene: lamps and the sun are lit per vertex (flat low-poly meshes carry face normals, so the
+// result equals per-pixel lighting at a fraction of the cost); fog is per vertex too.
+const char* const kSceneVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform vec3 u_camPos;
+uniform vec2 u_fog;  // start, 1 / (end - start); y = 0 turns fog off
+#ifdef LIT
+uniform vec3 u_ambient;
+uniform vec3 u_sunDir;   // toward the sun
+uniform vec3 u_sunColor;
+uniform vec4 u_lightPos[8];  // xyz, 1 / range^2
+uniform vec4 u_lightColor[8];
+uniform int u_lightCount;
+#endif
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_light;
+out float v_fog;
+void main() {
+  vec4 wp = u_model * vec4(a_pos, 1.0);
+  gl_Position = u_viewProj * wp;
+  v_color = a_color;
+  v_uv = a_uv;
+#ifdef LIT
+  vec3 n = normalize(mat3(u_model) * a_normal);
+  vec3 light = u_ambient + u_sunColor * max(dot(n, u_sunDir), 0.0);
+  for (int i = 0; i < 8; ++i) {
+    if (i >= u_lightCount) break;
+    vec3 d = u_lightPos[i].xyz - wp.xyz;
+    float d2 = dot(d, d);
+    float win = clamp(1.0 - d2 * u_lightPos[i].w, 0.0, 1.0);
+    float lambert = max(dot(n, d * inversesqrt(max(d2, 1e-6))), 0.0) * 0.8 + 0.2;
+    light += u_lightColor[i].rgb * (lambert * win * win / (1.0 + d2));
+  }
+  v_light = light;
+#else
+  v_light = vec3(1.0);
+#endif
+  float dist = length(wp.xyz - u_camPos);
+  v_fog = 1.0 - clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
+}
+)";
+
+const char* const kSceneFs = R"(
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_light;
+in float v_fog;
+uniform vec4 u_color;
+uniform sampler2D u_mainTex;
+uniform sampler2D u_emissionMap;
+uniform vec3 u_emission;
+uniform vec3 u_fogColor;
+uniform float u_alpha;
+out vec4 o_color;
+void main() {
+  vec4 base = u_color * v_color * texture(u_mainTex, v_uv);
+  vec3 rgb = base.rgb * v_light + texture(u_emissionMap, v_uv).rgb * u_emission;
+  rgb = mix(u_fogColor, rgb, v_fog);
+  o_color = vec4(rgb, base.a * u_alpha);
+}
+)";
+
+// Sky: one triangle over the screen at the far plane, coloured by the view ray's height.
+const char* const kSkyVs = R"(
+uniform mat4 u_invViewProj;
+out vec3 v_dir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 farPt = u_invViewProj * vec4(p, 1.0, 1.0);
+  vec4 nearPt = u_invViewProj * vec4(p, -1.0, 1.0);
+  v_dir = farPt.xyz / farPt.w - nearPt.xyz / nearPt.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFs = R"(
+in vec3 v_dir;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 o_color;
+void main() {
+  float y = normalize(v_dir).y;
+  vec3 c = y > 0.0 ? mix(u_horizon, u_top, pow(y, 0.55)) : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+  o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kPassVs = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Speed lines: thin radial streaks outside the clear circle, flickering 12 times a second;
+// vignette: a dark rim whose inner edge is the clear circle.
+const char* const kPassFs = R"(
+in vec2 v_uv;
+uniform float u_speed;
+uniform float u_circle;
+uniform float u_time;
+uniform float u_aspect;
+uniform vec4 u_color;
+uniform float u_alpha;
+out vec4 o_color;
+float hash(float n) { return fract(sin(n) * 43758.5453); }
+void main() {
+  vec2 p = (v_uv - 0.5) * 2.0;
+  p.x *= u_aspect;
+  float d = length(p);
+  float r = u_circle * 0.35;
+  float vig = smoothstep(r, r + 0.9, d) * 0.7;
+  float s = clamp(abs(u_speed), 0.0, 1.0);
+  float sector = floor((atan(p.y, p.x) + 3.14159) * 30.0);
+  float h = hash(sector * 12.9898 + floor(u_time * 12.0) * 78.233);
+  float lines = step(1.0 - s * 0.55, h) * smoothstep(r * 0.5, r * 0.5 + 0.7, d) * s;
+  float a = clamp(vig + lines * 0.6, 0.0, 1.0) * u_alpha;
+  vec3 c = mix(vec3(0.02, 0.03, 0.08), u_color.rgb, lines / (lines + vig + 1e-4));
+  o_color = vec4(c, a);
+}
+)";
+
+const char* const kUiVs = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFs = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform int u_alphaFromRed;
+out vec4 o_color;
+void main() {
+  vec4 t = texture(u_tex, v_uv);
+  if (u_alphaFromRed != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  o_color = t * v_color;
+}
+)";
+
+// Upscale of a reduced-resolution 3D frame.
+const char* const kBlitFs = R"(
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = texture(u_tex, v_uv); }
+)";
+
+namespace {
+GLuint compile(const char* name, GLenum type, const char* body, const char* defines, bool es) {
+  const char* header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  const char* parts[3] = {header, defines ? defines : "", body};
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 3, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::error("shader %s (%s) does not compile: %s", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+uint32_t buildProgram(const char* name, const char* vs, const char* fs, const char* defines, bool es) {
+  GLuint v = compile(name, GL_VERTEX_SHADER, vs, defines, es);
+  GLuint f = v ? compile(name, GL_FRAGMENT_SHADER, fs, defines, es) : 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::error("shader %s does not link: %s", name, log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace dg::detail

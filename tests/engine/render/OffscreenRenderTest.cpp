@@ -1,0 +1,181 @@
+// Renders real frames under SDL's offscreen driver (EGL, Mesa) and checks pixels.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FrameStepper.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/render/Window.h"
+
+using namespace dg;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  int sum() const { return r + g + b; }
+};
+
+struct OffscreenRender : testing::Test {
+  static inline bool gl = false;
+  dgtest::EngineReset reset;
+  Scene scene{2, "offscreen"};
+  Camera* cam = nullptr;
+  Light* sun = nullptr;
+  UiDrawList ui;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowSettings ws;
+    ws.width = 320;
+    ws.height = 240;
+    ws.hidden = true;
+    ws.vsync = false;
+    gl = Window::open(ws) && Renderer::init();
+  }
+  static void TearDownTestSuite() {
+    Renderer::shutdown();
+    Window::close();
+  }
+  void SetUp() override {
+    if (!gl) GTEST_SKIP() << "no EGL/OpenGL 3.3 here (SDL offscreen driver could not make a context)";
+    RenderSettings::renderScale = 1.0f;
+    RenderSettings::fog = false;
+    scene.activate();
+    auto* camGo = scene.createObject("Main Camera");
+    camGo->setTag("MainCamera");
+    cam = camGo->addComponent<Camera>();
+    cam->fieldOfView = 50.0f;
+    camGo->transform().setPosition(Vec3(0, 3, -4));
+    camGo->transform().lookAt(Vec3(0, 0, 0));
+    sun = scene.createObject("Sun")->addComponent<Light>(LightType::Directional);
+    // Light travelling mostly down and a little forward: the top is lit, the front face (-z) not.
+    sun->transform().setRotation(math::lookRotation(Vec3(0.1f, -1.0f, 0.3f)));
+    sun->intensity = 0.9f;
+  }
+  void TearDown() override { RenderSettings::renderScale = 1.0f; RenderSettings::fog = true; }
+
+  void frame() {
+    dgtest::stepFrame(scene);
+    Renderer::updateCameraRigs(1.0f / 60.0f);
+    Renderer::render(ui);
+    ASSERT_TRUE(Renderer::readPixels(px, w, h));
+  }
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  /// Pixel where a world point lands (top-left origin).
+  Rgb atWorld(const Vec3& p) const {
+    const Vec4 c = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam->viewMatrix() * Vec4(p, 1);
+    const int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(w));
+    const int y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * static_cast<float>(h));
+    return at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+  }
+};
+
+TEST_F(OffscreenRender, LitBoxShowsABrightTopADarkerFrontAndSky) {
+  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.9f, 0.3f, 0.2f, 1}));
+  frame();
+  EXPECT_EQ(w, Screen::width);
+  const Rgb top = atWorld(Vec3(0, 0.5f, 0.1f));
+  const Rgb front = atWorld(Vec3(0, 0, -0.5f));
+  const Rgb sky = at(w / 2, 2);
+  EXPECT_GT(top.r, 150) << "the lit face is bright";
+  EXPECT_GT(top.sum(), front.sum() + 60) << "the face away from the sun is darker";
+  EXPECT_GT(front.r, front.b) << "still the box's colour, lit by ambient";
+  EXPECT_GT(front.sum(), 60) << "ambient keeps shaded faces readable";
+  EXPECT_GT(sky.b, sky.r) << "a blue sky above";
+  EXPECT_GT(sky.sum(), 300);
+  EXPECT_GE(Renderer::stats().drawCalls, 2u);
+  EXPECT_EQ(Renderer::stats().triangles, 12u);
+}
+
+TEST_F(OffscreenRender, LampLightsTheGroundNearItPerVertex) {
+  sun->intensity = 0.0f;
+  RenderSettings::ambient = Color{0.1f, 0.1f, 0.1f, 1};
+  scene.createObject("ground")->addComponent<MeshRenderer>(MeshBuilder::plane(20, 20, 40, 40), Material::create());
+  frame();
+  const Rgb dark = atWorld(Vec3(0, 0, 0));
+  auto* lamp = scene.createObject("lamp")->addComponent<Light>(LightType::Point);
+  lamp->transform().setPosition(Vec3(0, 1.5f, 0));
+  lamp->intensity = 1000.0f;
+  lamp->range = 8.0f;
+  frame();
+  const Rgb lit = atWorld(Vec3(0, 0, 0));
+  const Rgb farAway = atWorld(Vec3(0, 0, 9.5f));
+  EXPECT_GT(lit.sum(), dark.sum() + 200);
+  EXPECT_LT(farAway.sum(), lit.sum() / 2) << "beyond its range the lamp adds nothing";
+  RenderSettings::ambient = Color{0.42f, 0.46f, 0.55f, 1.0f};
+}
+
+TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
+  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.9f, 0.2f, 1}));
+  RenderSettings::renderScale = 0.5f;
+  const uint32_t red = packRgba(1, 0, 0, 1);
+  const UiVertex q[4] = {{0, 0, 0, 0, red}, {20, 0, 1, 0, red}, {20, 20, 1, 1, red}, {0, 20, 0, 1, red}};
+  ui.addQuad(nullptr, false, q);
+  frame();
+  EXPECT_EQ(w, Screen::width) << "the frame is full size";
+  const Rgb box = atWorld(Vec3(0, 0.5f, 0.1f));
+  EXPECT_GT(box.g, box.r + 50);
+  const Rgb corner = at(5, 5);
+  EXPECT_GT(corner.r, 240);
+  EXPECT_LT(corner.g, 20);
+}
+
+TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
+  scene.createObject("front")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
+  auto* behind = scene.createObject("behind");
+  behind->transform().setPosition(Vec3(0, 3, -20));
+  behind->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
+  auto* far = scene.createObject("far");
+  far->transform().setPosition(Vec3(0, 0, RenderSettings::drawDistance + 50));
+  far->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
+  frame();
+  EXPECT_EQ(Renderer::stats().culled, 2u);
+  EXPECT_EQ(Renderer::stats().triangles, 12u);
+}
+
+TEST_F(OffscreenRender, ScreenshotWritesAPngOfTheFrame) {
+  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
+  frame();
+  const auto path = (std::filesystem::temp_directory_path() / "dg_render_shot.png").string();
+  ASSERT_TRUE(Renderer::saveScreenshot(path));
+  int iw = 0, ih = 0, n = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &iw, &ih, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(iw, w);
+  EXPECT_EQ(ih, h);
+  EXPECT_EQ(data[0], px[0]) << "top row first, like readPixels";
+  stbi_image_free(data);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(Renderer::saveScreenshot("/nonexistent-dir/x.png")) << "an unwritable path fails cleanly";
+}
+
+TEST(RendererHeadless, EverythingIsANoOpWithoutGl) {
+  if (Renderer::available()) GTEST_SKIP() << "a context is open in this process";
+  UiDrawList ui;
+  Renderer::render(ui);
+  EXPECT_FALSE(Renderer::saveScreenshot("/tmp/never.png"));
+  std::vector<uint8_t> px;
+  int w = 1, h = 1;
+  EXPECT_FALSE(Renderer::readPixels(px, w, h));
+  EXPECT_EQ(w, 0);
+  Renderer::updateCameraRigs(1.0f / 60.0f);  // no camera, no rigs: nothing to do, no crash
+}
+
+}  // namespace
