@@ -1,0 +1,144 @@
+// The loading scene: which scene it loads, its picture, and how the bar follows the load.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <semaphore>
+
+#include "Assets/LoadingScreenController.h"
+#include "ShellFixture.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace shelltest {
+namespace {
+
+TEST(LoadingScreenLabel, PercentRoundsHalvesToEven) {
+  struct Case {
+    float bar;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0.0f, "0%"},      {0.125f, "12%"},  // 12.5 goes down to the even 12
+      {0.375f, "38%"},                     // 37.5 goes up to the even 38
+      {0.625f, "62%"},   {0.5f, "50%"},   {1.0f, "100%"},
+      {NAN, "0%"},                         // never a garbage number on screen
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadingScreenController::percentLabel(c.bar), c.label) << c.bar;
+}
+
+struct LaunchCase {
+  const char* what;
+  int storedMap;  // < 0: no key stored
+  int expectedScene;
+  int expectedPicture;
+  bool warns;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.what; }
+
+class LaunchTest : public ShellTest, public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
+  const LaunchCase& c = GetParam();
+  start(0);
+  if (c.storedMap >= 0) dg::Prefs::setInt("SelectedMap", c.storedMap);
+  frame();  // the controller's first frame
+  LoadingScreenController* loading = loadingScreen();
+  ASSERT_NE(loading, nullptr);
+  ASSERT_EQ(loading->mapSprites.size(), 3u);
+  EXPECT_EQ(loading->backgroundImage->sprite.texture, loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
+
+  // These scenes prepare within a frame, so what shows is the one-second run from 0 to 100 %.
+  std::vector<float> bar;
+  std::string lastLabel;
+  int frames = 0;
+  while (activeIndex() == 0 && frames < 600) {
+    bar.push_back(loading->progressBar->value());
+    lastLabel = loading->progressText->text();
+    frame();
+    ++frames;
+  }
+  ASSERT_EQ(activeIndex(), c.expectedScene);
+  EXPECT_EQ(lastLabel, "100%");
+  EXPECT_FLOAT_EQ(bar.back(), 1.0f);
+  size_t zero = 0;  // last frame the bar stood at 0: the start of the run
+  for (size_t i = 0; i < bar.size(); ++i)
+    if (bar[i] == 0.0f) zero = i;
+  for (size_t i = zero + 1; i < bar.size(); ++i) EXPECT_GE(bar[i], bar[i - 1]) << "frame " << i;
+  const size_t runFrames = bar.size() - zero;
+  EXPECT_GE(runFrames, 60u);  // a full second at 1/60 s
+  EXPECT_LE(runFrames, 64u);
+  EXPECT_EQ(arrivals, (std::vector<int>{0, c.expectedScene}));
+  EXPECT_EQ(!problems.empty(), c.warns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, LaunchTest,
+                         testing::Values(LaunchCase{"FirstLaunch", -1, 1, 0, false},  // no keys: the garage
+                                         LaunchCase{"Track3", 3, 3, 2, false},
+                                         LaunchCase{"Track2", 2, 2, 1, false},
+                                         LaunchCase{"UnknownIndex", 9, 1, 0, true},
+                                         LaunchCase{"ItselfWouldLoop", 0, 1, 0, true}),
+                         [](const testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.what); });
+
+// A track whose preparation stops at two progress values until the test lets it go on.
+struct Gate {
+  std::counting_semaphore<16> reached{0};
+  std::counting_semaphore<16> go{0};
+};
+Gate gGate;
+
+class SlowTrack : public dg::SceneBuilder {
+ public:
+  void prepare(std::atomic<float>& progress) override {
+    for (float v : {0.125f, 0.5f}) {
+      progress = v;
+      gGate.reached.release();
+      gGate.go.acquire();
+    }
+  }
+  void build(dg::Scene&) override {}
+};
+
+class SlowLoadTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    gGate.go.release(4);  // never leave the loader blocked, even when a check failed
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(SlowLoadTest, BarFollowsTheLoadThenHoldsActivationForTheRun) {
+  dg::SceneManager::registerScene(2, "SlowTrack", [] { return std::make_unique<SlowTrack>(); });
+  start(0);
+  dg::SceneManager::setDeterministicLoads(false);  // the load really runs beside the frames here
+  dg::Prefs::setInt("SelectedMap", 2);
+  frame();
+  LoadingScreenController* loading = loadingScreen();
+  ASSERT_NE(loading, nullptr);
+
+  gGate.reached.acquire();  // progress 0.9 * 0.125
+  frame();
+  EXPECT_NEAR(loading->progressBar->value(), 0.125f, 1e-6f);
+  EXPECT_EQ(loading->progressText->text(), "12%");
+
+  gGate.go.release();
+  gGate.reached.acquire();  // progress 0.45
+  frame();
+  EXPECT_NEAR(loading->progressBar->value(), 0.5f, 1e-6f);
+  EXPECT_EQ(loading->progressText->text(), "50%");
+
+  dg::SceneManager::setDeterministicLoads(true);  // the next frame end waits for the loader
+  gGate.go.release();
+  frame(2);
+  EXPECT_EQ(activeIndex(), 0);  // loaded, but held back for the bar's run
+  EXPECT_LT(loading->progressBar->value(), 0.1f);
+  const int frames = runUntilScene(2);
+  EXPECT_GE(frames, 55);
+  EXPECT_LE(frames, 64);
+}
+
+}  // namespace
+}  // namespace shelltest
