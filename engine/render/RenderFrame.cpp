@@ -284,8 +284,14 @@ void drawDynamic(FrameCtx& f) {
     f.material = nullptr;
     bindMaterial(f, *d.material, d.particle ? s.particleSprite.get() : s.white.get());
     setBlend(d.material->kind());
+    // Tyre marks lie a hair above the road: pull them toward the camera in depth as well.
+    if (!d.particle) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -4.0f);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * sizeof(uint32_t)));
+    glDisable(GL_POLYGON_OFFSET_FILL);
     ++s.stats.drawCalls;
     s.stats.triangles += d.count / 3;
   }

@@ -128,10 +128,10 @@ void main() {
   float r = u_circle * 0.35;
   float vig = smoothstep(r, r + 0.9, d) * 0.7;
   float s = clamp(abs(u_speed), 0.0, 1.0);
-  float sector = floor((atan(p.y, p.x) + 3.14159) * 30.0);
+  float sector = floor((atan(p.y, p.x) + 3.14159) * 40.0);
   float h = hash(sector * 12.9898 + floor(u_time * 12.0) * 78.233);
-  float lines = step(1.0 - s * 0.55, h) * smoothstep(r * 0.5, r * 0.5 + 0.7, d) * s;
-  float a = clamp(vig + lines * 0.6, 0.0, 1.0) * u_alpha;
+  float lines = step(1.0 - s * 0.22, h) * smoothstep(r * 0.6, r * 0.6 + 0.9, d) * s;
+  float a = clamp(vig + lines * 0.4, 0.0, 1.0) * u_alpha;
   vec3 c = mix(vec3(0.02, 0.03, 0.08), u_color.rgb, lines / (lines + vig + 1e-4));
   o_color = vec4(c, a);
 }

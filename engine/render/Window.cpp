@@ -76,7 +76,11 @@ bool Window::isOpen() { return gWindow != nullptr; }
 void Window::close() {
   if (gContext) SDL_GL_DeleteContext(gContext);
   if (gWindow) SDL_DestroyWindow(gWindow);
-  if (gWindow) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (gWindow) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Last SDL user gone: let SDL free its globals too (and unload the GL driver).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
   gContext = nullptr;
   gWindow = nullptr;
 }
