@@ -278,8 +278,8 @@ dg::Routine GameManager::ParaSayici(float time) {
   float elapsedTime = 0.0f;
   dg::Image* imaj = PrizeMoneyText ? PrizeMoneyText->gameObject().getComponentInParent<dg::Image>() : nullptr;
   time += static_cast<float>(prize / 500);
-  int currentSayac = 0;
-  int currenParaSayac = 0;
+  currentSayac = 0;
+  currenParaSayac = 0;
   while (elapsedTime < time) {
     elapsedTime += dg::Time::deltaTime;
     const double shown = static_cast<double>(dg::math::clamp01(elapsedTime / time)) * prize;

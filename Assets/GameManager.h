@@ -71,6 +71,9 @@ class GameManager : public dg::Component {
   /// Last computed rank of the player (1 leads); 0 until the first computation.
   int currentRank = 0;
   dg::TweenHandle rankTween;
+  /// Prize count: money-pile step shown and coin ticks played.
+  int currentSayac = 0;
+  int currenParaSayac = 0;
 
   void Awake() override;
   void Start() override;

@@ -1,0 +1,120 @@
+#pragma once
+// Small worlds for the race's components: a live scene for the components under test and a
+// scene that is never activated for the player's car, whose hooks must not run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+#include "Assets/Bot/BotBrain.h"
+#include "Assets/Bot/BotSO.h"
+#include "Assets/GameManager.h"
+#include "Assets/PlayerSO.h"
+#include "Assets/RaceCarController.h"
+#include "FrameStepper.h"
+#include "engine/core/Events.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
+
+namespace racetest {
+
+/// Collects the event lines of one test.
+struct EventLog {
+  std::vector<std::string> lines;
+  int id = 0;
+  EventLog() {
+    id = dg::Events::addListener([](const char* l, void* u) { static_cast<EventLog*>(u)->lines.emplace_back(l); }, this);
+  }
+  ~EventLog() { dg::Events::removeListener(id); }
+  int count(const char* event) const {
+    const std::string key = std::string("\"event\":\"") + event + "\"";
+    int n = 0;
+    for (const auto& l : lines) n += l.find(key) != std::string::npos;
+    return n;
+  }
+};
+
+// Brains hold their record either by plain pointer or by shared handle.
+template <class F>
+void assign(F& field, const std::shared_ptr<BotSO>& rec) {
+  if constexpr (std::is_pointer_v<F>) field = rec.get();
+  else field = rec;
+}
+
+struct RaceWorld : ::testing::Test {
+  dgtest::EngineReset reset;
+  dg::Scene scene{2, "race"};
+  dg::Scene carScene{9, "car"};  // never activated
+  PlayerSO record;
+  RaceCarController* car = nullptr;
+  std::string prefsPath;
+
+  void SetUp() override {
+    prefsPath = "/tmp/dg-race-test-" + std::to_string(getpid()) + ".db";
+    std::remove(prefsPath.c_str());
+    ASSERT_EQ(dg::Prefs::open(prefsPath), dg::PrefsOpenResult::Opened);
+    GameManager::RaceFinished = false;
+    GameManager::pointTimer = 0.0f;
+    dg::GameObject* go = carScene.createObject("PlayerCar");
+    go->setTag("Player");
+    car = go->addComponent<RaceCarController>();
+    car->Player = &record;
+    car->isGrounded = true;
+    RaceCarController::instance = car;
+  }
+  void TearDown() override {
+    dg::Prefs::close();
+    std::remove(prefsPath.c_str());
+    RaceCarController::instance.reset();
+    GameManager::instance.reset();
+  }
+
+  std::vector<std::shared_ptr<BotSO>> bots;
+  /// A bot object tagged "Bot" with its brain and record, in the never-activated scene.
+  BotSO* addBot(int number, const dg::Vec3& at) {
+    dg::GameObject* go = carScene.createObject("Bot" + std::to_string(number));
+    go->setTag("Bot");
+    go->transform().setPosition(at);
+    auto* brain = go->addComponent<BotBrain>();
+    auto rec = std::make_shared<BotSO>();
+    bots.push_back(rec);
+    rec->botNumber = number;
+    rec->controller = brain;
+    assign(brain->Bot, rec);
+    return rec.get();
+  }
+
+  void step(double seconds) { dgtest::stepSeconds(scene, seconds); }
+  /// One frame in which the key went down (and the next, in which it comes up).
+  static void tapKey(dg::Scene& s, const char* key) {
+    dg::Input::beginFrame();
+    dg::Input::injectKey(key, true);
+    frameAfterInput(s);
+    dg::Input::beginFrame();
+    dg::Input::injectKey(key, false);
+    frameAfterInput(s);
+  }
+  // dgtest::stepFrame, with the input already fed for this frame.
+  static void frameAfterInput(dg::Scene& s, float dt = 1.0f / 60.0f) {
+    using dg::Time;
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = dt;
+    Time::deltaTime = dt * Time::timeScale;
+    Time::unscaledTime += dt;
+    Time::time += Time::deltaTime;
+    s.runStarts();
+    s.runUpdate();
+    dg::RoutineScheduler::resumeDue();
+    dg::Tween::updateAll(Time::deltaTime, dt);
+    s.runLateUpdate();
+    s.flushDestroyed();
+  }
+};
+
+}  // namespace racetest
