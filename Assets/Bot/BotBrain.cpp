@@ -1,6 +1,8 @@
 #include "Assets/Bot/BotBrain.h"
 
 #include "Assets/BotFindDestination.h"
+#include "Assets/PlayerSO.h"
+#include "Assets/RaceCarController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -10,11 +12,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 
-#if __has_include("Assets/RaceCarController.h")
-#include "Assets/PlayerSO.h"
-#include "Assets/RaceCarController.h"
-#define DG_BOTS_HAVE_PLAYER 1
-#endif
 
 void BotBrain::Awake() {
   if (!Bot) {
@@ -71,24 +68,18 @@ dg::Routine BotBrain::lightsControl() {
 }
 
 dg::Transform* BotBrain::playerTransform() {
-#ifdef DG_BOTS_HAVE_PLAYER
   if (auto* p = RaceCarController::instance.get()) return &p->transform();
-#endif
   return nullptr;
 }
 
 int BotBrain::playerPaces() {
-#ifdef DG_BOTS_HAVE_PLAYER
   if (auto* p = RaceCarController::instance.get()) return p->paces;
-#endif
   return 0;
 }
 
 float BotBrain::playerSpeed() {
-#ifdef DG_BOTS_HAVE_PLAYER
   if (auto* p = RaceCarController::instance.get())
     if (p->Player) return p->Player->speed;
-#endif
   return 0.0f;
 }
 
