@@ -99,15 +99,15 @@ class Pilot {
     dg::Vec3 fwd = car.transform().forward();
     fwd.y = 0.0f;
     fwd = dg::math::normalized(fwd);
-    const dg::Vec3 target = track_.centre[static_cast<size_t>(advance(nearest_, 7.0f + speed * 0.45f))];
+    const dg::Vec3 target = track_.centre[static_cast<size_t>(advance(nearest_, 10.0f + speed * 0.5f))];
     dg::Vec3 to = target - pos;
     to.y = 0.0f;
     const float err = dg::math::signedAngle(fwd, dg::math::normalized(to), dg::math::kUp);  // + means right
-    SteeringWheelController::anglePass = dg::math::clamp(-err * 5.0f, -180.0f, 180.0f);
+    SteeringWheelController::anglePass = dg::math::clamp(-err * 3.0f, -180.0f, 180.0f);
 
     float turned = 0.0f;
-    advance(nearest_, 25.0f + speed * 0.8f, &turned);
-    const float wanted = dg::math::clamp(58.0f - turned * 0.45f, 24.0f, 58.0f);
+    advance(nearest_, 30.0f + speed * 1.0f, &turned);
+    const float wanted = dg::math::clamp(42.0f - turned * 0.6f, 16.0f, 42.0f);
     setGas(car, speed < wanted);
     setBrake(car, speed > wanted + 10.0f);
 

@@ -51,26 +51,30 @@ BotSO* recordOf(const P& p) {
 }
 
 dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent, const TrackData& d, int index,
-                              float depth) {
+                              float depth, float lift = 0.0f) {
   dg::GameObject* go = s.createObject(name, parent);
-  go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))]);
+  go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))] + dg::Vec3(0.0f, lift, 0.0f));
   go->transform().setRotation(dg::math::lookRotation(d.tangent(index)));
   auto* box = go->addComponent<dg::BoxCollider>();
   box->setSize({d.width + 6.0f, 6.0f, depth});
-  box->setCenter({0.0f, 2.0f, 0.0f});
+  box->setCenter({0.0f, 2.0f - lift, 0.0f});
   box->setTrigger(true);
   return go;
 }
+
+// Gates stand this high above the road: a gate is also the respawn point, whose downward ray
+// must start above the road surface.
+constexpr float kGateLift = 1.5f;
 
 std::shared_ptr<dg::Mesh> gateMesh(float width) {
   // Submesh 0: the glowing curtain; submesh 1: the frame (two posts and a beam).
   auto mesh = std::make_shared<dg::Mesh>();
   const float half = width * 0.5f + 0.6f;
-  mesh->append(*dg::MeshBuilder::box({half * 2.0f, 4.6f, 0.15f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 2.4f, 0)));
+  mesh->append(*dg::MeshBuilder::box({half * 2.0f, 4.6f, 0.15f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 2.4f - kGateLift, 0)));
   dg::Mesh frame;
-  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(-half, 2.8f, 0)));
-  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(half, 2.8f, 0)));
-  frame.append(*dg::MeshBuilder::box({half * 2.0f + 0.6f, 0.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 5.6f, 0)));
+  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(-half, 2.8f - kGateLift, 0)));
+  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(half, 2.8f - kGateLift, 0)));
+  frame.append(*dg::MeshBuilder::box({half * 2.0f + 0.6f, 0.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 5.6f - kGateLift, 0)));
   frame.subMeshes.clear();
   mesh->append(frame, dg::Mat4(1.0f));
   return mesh;
@@ -198,7 +202,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (size_t k = 0; k < gateIdx.size(); ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Gate%zu", k);
-    dg::GameObject* g = triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f);
+    dg::GameObject* g = triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f, kGateLift);
     auto glow = dg::Material::create(dg::ShaderKind::Additive, dg::Color{0.25f, 0.9f, 1.0f, 1});
     glow->setFloat("_Alpha", 0.0f);
     glow->doubleSided = true;
