@@ -1,0 +1,502 @@
+#include "content/TrackWorld.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+namespace content {
+
+using dg::Color;
+using dg::Mat4;
+using dg::Vec3;
+
+// ---------------------------------------------------------------------------------------------
+// Mesh kit
+
+namespace meshkit {
+
+void tri(dg::Mesh& m, Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& color) {
+  Vec3 n = glm::cross(b - a, c - a);
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, c);
+    n = -n;
+  }
+  const float len = glm::length(n);
+  n = len > 1e-12f ? n / len : outward;
+  const auto base = static_cast<uint32_t>(m.positions.size());
+  m.positions.insert(m.positions.end(), {a, b, c});
+  m.normals.insert(m.normals.end(), {n, n, n});
+  m.colors.insert(m.colors.end(), {color, color, color});
+  m.uvs.insert(m.uvs.end(), {dg::Vec2(0, 0), dg::Vec2(1, 0), dg::Vec2(1, 1)});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+}
+
+void quad(dg::Mesh& m, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward,
+          const Color& color) {
+  tri(m, a, b, c, outward, color);
+  tri(m, a, c, d, outward, color);
+}
+
+void merge(dg::Mesh& dst, const dg::Mesh& src, const Mat4& xf) {
+  const auto base = static_cast<uint32_t>(dst.positions.size());
+  const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
+  for (size_t i = 0; i < src.positions.size(); ++i) {
+    dst.positions.push_back(Vec3(xf * dg::Vec4(src.positions[i], 1.0f)));
+    const Vec3 n = i < src.normals.size() ? src.normals[i] : Vec3(0, 1, 0);
+    dst.normals.push_back(dg::math::normalized(nm * n));
+    dst.colors.push_back(i < src.colors.size() ? src.colors[i] : Color{});
+    dst.uvs.push_back(i < src.uvs.size() ? src.uvs[i] : dg::Vec2(0.0f));
+  }
+  for (uint32_t idx : src.indices) dst.indices.push_back(base + idx);
+  dst.subMeshes.clear();
+}
+
+void box(dg::Mesh& dst, const Mat4& xf, const Vec3& size, const Color& color) {
+  merge(dst, *dg::MeshBuilder::box(size, color), xf);
+}
+
+void cylinder(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments, const Color& color) {
+  merge(dst, *dg::MeshBuilder::cylinder(radius, height, segments, color), xf);
+}
+
+void cone(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments, const Color& color) {
+  dg::Mesh m;
+  const Vec3 top(0, height, 0);
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2.0f * dg::math::kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float a1 = 2.0f * dg::math::kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+    const Vec3 p0(std::sin(a0) * radius, 0, std::cos(a0) * radius);
+    const Vec3 p1(std::sin(a1) * radius, 0, std::cos(a1) * radius);
+    tri(m, p0, p1, top, dg::math::normalized(p0 + p1) + Vec3(0, radius / height, 0), color);
+    tri(m, Vec3(0.0f), p0, p1, Vec3(0, -1, 0), color);
+  }
+  merge(dst, m, xf);
+}
+
+void blob(dg::Mesh& dst, const Mat4& xf, float radius, int segments, int rings, const Color& color) {
+  merge(dst, *dg::MeshBuilder::sphere(radius, segments, rings, color), xf);
+}
+
+Mat4 place(const Vec3& position, float yawDegrees, const Vec3& scale) {
+  Mat4 m = glm::translate(Mat4(1.0f), position);
+  m = m * glm::mat4_cast(dg::math::angleAxis(yawDegrees, dg::math::kUp));
+  return glm::scale(m, scale);
+}
+
+std::shared_ptr<dg::Mesh> finish(std::shared_ptr<dg::Mesh> m) {
+  m->recalculateBounds();
+  m->markDirty();
+  return m;
+}
+
+}  // namespace meshkit
+
+namespace {
+
+using namespace meshkit;
+
+// Palette.
+const Color kAsphalt = Color::rgb(74, 78, 88);
+const Color kLine = Color::rgb(240, 240, 236);
+const Color kKerbRed = Color::rgb(222, 52, 48);
+const Color kKerbWhite = Color::rgb(245, 245, 240);
+const Color kVerge = Color::rgb(120, 190, 84);
+const Color kGrassA = Color::rgb(104, 178, 74);
+const Color kGrassB = Color::rgb(126, 192, 80);
+const Color kWallA = Color::rgb(40, 120, 220);
+const Color kWallB = Color::rgb(250, 250, 250);
+const Color kTrunk = Color::rgb(120, 82, 52);
+const Color kRock = Color::rgb(150, 150, 158);
+
+constexpr float kKerbWidth = 1.2f;
+constexpr float kRunOff = 4.0f;
+constexpr float kWallHeight = 0.9f;
+
+// Scenery placement needs numbers that do not disturb the game's random stream.
+struct Scatter {
+  uint32_t s;
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+  }
+  float range(float a, float b) { return a + (b - a) * next(); }
+};
+
+Color jitter(const Color& c, float amount, Scatter& r) {
+  const float k = 1.0f + r.range(-amount, amount);
+  return {dg::math::clamp01(c.r * k), dg::math::clamp01(c.g * k), dg::math::clamp01(c.b * k), 1.0f};
+}
+
+float yawOf(const Vec3& dir) { return std::atan2(dir.x, dir.z) * dg::math::kRad2Deg; }
+
+struct Frame {
+  Vec3 c, r;
+};
+
+std::vector<Frame> frames(const TrackData& d) {
+  std::vector<Frame> f;
+  for (int i = 0; i < static_cast<int>(d.centre.size()); ++i) f.push_back({d.centre[static_cast<size_t>(i)], d.right(i)});
+  return f;
+}
+
+// A band across the road from offset a to offset b (metres right of the centre), lifted by y.
+void band(dg::Mesh& m, const Frame& f0, const Frame& f1, float a, float b, float y, const Color& color) {
+  const Vec3 up(0, y, 0);
+  quad(m, f0.c + f0.r * a + up, f0.c + f0.r * b + up, f1.c + f1.r * b + up, f1.c + f1.r * a + up, {0, 1, 0}, color);
+}
+
+Frame lerpFrame(const Frame& a, const Frame& b, float t) {
+  return {a.c + (b.c - a.c) * t, dg::math::normalized(a.r + (b.r - a.r) * t)};
+}
+
+dg::GameObject* addMesh(dg::Scene& scene, const char* name, std::shared_ptr<dg::Mesh> mesh,
+                        std::shared_ptr<dg::Material> mat, dg::Transform* parent = nullptr) {
+  dg::GameObject* go = scene.createObject(name, parent);
+  go->addComponent<dg::MeshRenderer>(finish(std::move(mesh)), std::move(mat));
+  return go;
+}
+
+void buildRoad(TrackRefs& refs, const std::vector<Frame>& fr, const std::shared_ptr<dg::Material>& mat) {
+  const TrackData& d = *refs.data;
+  const float h = d.width * 0.5f;
+  const float wall = barrierOffset(d);
+  const size_t n = fr.size();
+  auto road = std::make_shared<dg::Mesh>();
+  auto edges = std::make_shared<dg::Mesh>();
+  std::vector<Vec3> colVerts;
+  std::vector<uint32_t> colIdx;
+  for (size_t i = 0; i < n; ++i) {
+    const Frame& a = fr[i];
+    const Frame& b = fr[(i + 1) % n];
+    band(*road, a, b, -h, h, 0.02f, kAsphalt);
+    band(*road, a, b, -h + 0.35f, -h + 0.6f, 0.03f, kLine);
+    band(*road, a, b, h - 0.6f, h - 0.35f, 0.03f, kLine);
+    if (i % 2 == 0) band(*road, a, b, -0.15f, 0.15f, 0.03f, kLine);
+    // Kerbs in short stripes, three a segment.
+    for (int k = 0; k < 3; ++k) {
+      const Frame s0 = lerpFrame(a, b, static_cast<float>(k) / 3.0f);
+      const Frame s1 = lerpFrame(a, b, static_cast<float>(k + 1) / 3.0f);
+      const Color& kc = ((i * 3 + static_cast<size_t>(k)) % 2 == 0) ? kKerbRed : kKerbWhite;
+      band(*edges, s0, s1, -h - kKerbWidth, -h, 0.05f, kc);
+      band(*edges, s0, s1, h, h + kKerbWidth, 0.05f, kc);
+    }
+    band(*edges, a, b, -wall, -h - kKerbWidth, 0.01f, kVerge);
+    band(*edges, a, b, h + kKerbWidth, wall, 0.01f, kVerge);
+    // Barrier walls: alternating blocks facing the road, with a top.
+    const Color& wc = (i % 2 == 0) ? kWallA : kWallB;
+    for (float side : {-1.0f, 1.0f}) {
+      const float in = side * wall, out = side * (wall + 0.6f);
+      const Vec3 up(0, kWallHeight, 0);
+      const Vec3 a0 = a.c + a.r * in, b0 = b.c + b.r * in;
+      const Vec3 a1 = a.c + a.r * out, b1 = b.c + b.r * out;
+      const Vec3 facing = -a.r * side;
+      quad(*edges, a0, b0, b0 + up, a0 + up, facing, wc);
+      quad(*edges, a0 + up, b0 + up, b1 + up, a1 + up, {0, 1, 0}, wc);
+      quad(*edges, a1, b1, b1 + up, a1 + up, -facing, wc);
+      const auto base = static_cast<uint32_t>(colVerts.size());
+      colVerts.insert(colVerts.end(), {a0, b0, b0 + up * 1.6f, a0 + up * 1.6f});
+      colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  }
+  // The lap line: a chequered strip.
+  {
+    const int s = d.startIndex;
+    const Frame a = fr[static_cast<size_t>(s)];
+    const Vec3 t = d.tangent(s);
+    const int squares = static_cast<int>(d.width);
+    const float size = d.width / static_cast<float>(squares);
+    for (int row = 0; row < 2; ++row)
+      for (int q = 0; q < squares; ++q) {
+        const Vec3 o = a.c + a.r * (-h + size * static_cast<float>(q)) + t * (size * static_cast<float>(row)) + Vec3(0, 0.035f, 0);
+        const Color& c = ((q + row) % 2 == 0) ? Color::rgb(20, 20, 24) : kKerbWhite;
+        quad(*road, o, o + a.r * size, o + a.r * size + t * size, o + t * size, {0, 1, 0}, c);
+      }
+  }
+
+  dg::Scene& scene = *refs.scene;
+  dg::GameObject* roadGo = addMesh(scene, "Road", road, mat);
+  roadGo->setLayer(kRoadLayer);
+  // The run-off is road too: the car keeps its grip up to the barrier.
+  std::vector<Vec3> rv;
+  std::vector<uint32_t> ri;
+  for (size_t i = 0; i < n; ++i) {
+    const Frame& a = fr[i];
+    rv.push_back(a.c - a.r * wall + Vec3(0, 0.02f, 0));
+    rv.push_back(a.c + a.r * wall + Vec3(0, 0.02f, 0));
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t j = static_cast<uint32_t>((i + 1) % n);
+    ri.insert(ri.end(), {2 * i, 2 * j, 2 * j + 1, 2 * i, 2 * j + 1, 2 * i + 1});
+  }
+  roadGo->addComponent<dg::MeshCollider>()->setMesh(rv, ri);
+  refs.road = roadGo;
+
+  dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
+  edgeGo->setLayer(kScenery);
+  dg::GameObject* walls = scene.createObject("Barriers");
+  walls->setLayer(kScenery);
+  walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
+}
+
+void buildGround(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, const Vec3& centre) {
+  dg::Scene& scene = *refs.scene;
+  constexpr int kCells = 40;
+  constexpr float kSize = 2400.0f;
+  auto m = std::make_shared<dg::Mesh>();
+  Scatter r{0x9e3779b9u};
+  const float cell = kSize / kCells;
+  for (int z = 0; z < kCells; ++z)
+    for (int x = 0; x < kCells; ++x) {
+      const Vec3 o = centre + Vec3(-kSize * 0.5f + cell * static_cast<float>(x), -0.02f, -kSize * 0.5f + cell * static_cast<float>(z));
+      const Vec3 a = o, b = o + Vec3(cell, 0, 0), c = o + Vec3(cell, 0, cell), d = o + Vec3(0, 0, cell);
+      tri(*m, a, b, c, {0, 1, 0}, jitter(r.next() < 0.5f ? kGrassA : kGrassB, 0.06f, r));
+      tri(*m, a, c, d, {0, 1, 0}, jitter(r.next() < 0.5f ? kGrassA : kGrassB, 0.06f, r));
+    }
+  dg::GameObject* g = addMesh(scene, "Ground", m, mat);
+  auto* col = g->addComponent<dg::BoxCollider>();
+  col->setCenter(centre + Vec3(0, -1.02f, 0));
+  col->setSize({kSize, 2.0f, kSize});
+}
+
+// Nearest distance from p to the centre line (points every few metres, good enough here).
+float distanceToRoad(const TrackData& d, const Vec3& p) {
+  const Vec3 q = d.centre[static_cast<size_t>(d.nearest(p))];
+  return glm::length(Vec3(p.x - q.x, 0, p.z - q.z));
+}
+
+void pine(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
+  cylinder(m, place(p + Vec3(0, 0.8f * s, 0), 0, Vec3(s)), 0.3f, 1.6f, 5, kTrunk);
+  const Color g = jitter(Color::rgb(46, 128, 70), 0.12f, r);
+  for (int k = 0; k < 3; ++k) {
+    const float kf = static_cast<float>(k);
+    cone(m, place(p + Vec3(0, (1.3f + kf * 1.5f) * s, 0), r.range(0, 90), Vec3(s)), 2.2f - kf * 0.55f, 2.6f, 7, g);
+  }
+}
+
+void roundTree(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
+  cylinder(m, place(p + Vec3(0, 1.0f * s, 0), 0, Vec3(s)), 0.35f, 2.0f, 5, kTrunk);
+  const Color g = jitter(Color::rgb(112, 170, 52), 0.12f, r);
+  blob(m, place(p + Vec3(0, 3.2f * s, 0), r.range(0, 90), Vec3(s, s * 0.9f, s)), 2.0f, 6, 4, g);
+}
+
+void buildScenery(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, const Vec3& lo, const Vec3& hi) {
+  const TrackData& d = *refs.data;
+  dg::Scene& scene = *refs.scene;
+  // Chunks of 150 m so that distant ones are culled.
+  std::map<std::pair<int, int>, std::shared_ptr<dg::Mesh>> chunks;
+  auto chunk = [&](const Vec3& p) -> dg::Mesh& {
+    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)), static_cast<int>(std::floor(p.z / 150.0f)));
+    auto& m = chunks[key];
+    if (!m) m = std::make_shared<dg::Mesh>();
+    return *m;
+  };
+  Scatter r{12345u};
+  const float clear = barrierOffset(d) + 5.0f;
+  int trees = 0, rocks = 0;
+  for (int attempt = 0; attempt < 4000 && (trees < 230 || rocks < 50); ++attempt) {
+    const Vec3 p(r.range(lo.x - 120, hi.x + 120), 0.0f, r.range(lo.z - 120, hi.z + 120));
+    const float dist = distanceToRoad(d, p);
+    if (dist < clear || dist > 140.0f) continue;
+    const float s = r.range(0.8f, 1.5f);
+    if (trees < 230) {
+      if (r.next() < 0.55f) pine(chunk(p), p, s, r);
+      else roundTree(chunk(p), p, s, r);
+      ++trees;
+    } else {
+      blob(chunk(p), place(p + Vec3(0, 0.3f, 0), r.range(0, 360), Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
+           1.0f, 5, 3, jitter(kRock, 0.1f, r));
+      ++rocks;
+    }
+  }
+  int k = 0;
+  for (auto& [key, mesh] : chunks) {
+    const std::string name = "Scenery" + std::to_string(k++);
+    addMesh(scene, name.c_str(), mesh, mat);
+  }
+
+  // Hills far out, softened by the fog.
+  auto hills = std::make_shared<dg::Mesh>();
+  const Vec3 mid = (lo + hi) * 0.5f;
+  for (int i = 0; i < 16; ++i) {
+    const float a = static_cast<float>(i) / 16.0f * 2.0f * dg::math::kPi + r.range(-0.15f, 0.15f);
+    const float dist = r.range(620.0f, 760.0f);
+    const Vec3 p = mid + Vec3(std::sin(a) * dist, -2.0f, std::cos(a) * dist);
+    const Color c = jitter(i % 2 ? Color::rgb(92, 150, 104) : Color::rgb(116, 160, 120), 0.08f, r);
+    cone(*hills, place(p, r.range(0, 60)), r.range(110, 190), r.range(50, 110), 7, c);
+  }
+  addMesh(scene, "Hills", hills, mat);
+
+  // Clouds.
+  auto clouds = std::make_shared<dg::Mesh>();
+  for (int i = 0; i < 14; ++i) {
+    const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(130, 180), r.range(-700, 700));
+    for (int b = 0; b < 3; ++b)
+      blob(*clouds, place(p + Vec3(static_cast<float>(b) * 18.0f - 18.0f, r.range(-3, 3), r.range(-6, 6)), 0,
+                          Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
+           1.0f, 6, 4, Color::rgb(255, 255, 255));
+  }
+  addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, Color::rgb(250, 252, 255)));
+}
+
+// A grandstand on one side of the track, facing the road, with a crowd.
+void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float length, Scatter& r) {
+  const Vec3 t = d.tangent(index);
+  const Vec3 rt = d.right(index);
+  const Vec3 base = d.centre[static_cast<size_t>(index)] + rt * side * (barrierOffset(d) + 4.0f);
+  const float yaw = yawOf(t);
+  // Local frame: x across (away from the road is +x after flipping), z along the track.
+  auto at = [&](float across, float up, float along) { return base + rt * side * across + Vec3(0, up, 0) + t * along; };
+  const Color concrete = Color::rgb(200, 200, 206);
+  for (int step = 0; step < 5; ++step) {
+    const float sf = static_cast<float>(step);
+    const float top = 0.8f * (sf + 1.0f);
+    box(m, place(at(1.0f + sf * 1.6f, top * 0.5f, 0.0f), yaw), Vec3(1.6f, top, length), concrete);
+    for (float z = -length * 0.5f + 0.8f; z < length * 0.5f - 0.6f; z += 1.3f) {
+      if (r.next() < 0.2f) continue;
+      const Color c = Color::rgb(60 + static_cast<int>(r.range(0, 195)), 60 + static_cast<int>(r.range(0, 195)),
+                                 60 + static_cast<int>(r.range(0, 195)));
+      box(m, place(at(1.0f + sf * 1.6f, top + 0.45f, z), yaw), Vec3(0.5f, 0.9f, 0.5f), c);
+    }
+  }
+  // Back wall, posts and a roof.
+  box(m, place(at(9.2f, 5.0f, 0.0f), yaw), Vec3(0.4f, 10.0f, length), concrete);
+  for (float z = -length * 0.5f; z <= length * 0.5f + 0.1f; z += length / 4.0f)
+    box(m, place(at(0.3f, 4.5f, z), yaw), Vec3(0.3f, 9.0f, 0.3f), Color::rgb(60, 64, 72));
+  box(m, place(at(4.8f, 9.2f, 0.0f), yaw), Vec3(10.4f, 0.4f, length + 1.0f), Color::rgb(230, 70, 50));
+}
+
+void startArch(dg::Mesh& m, const TrackData& d) {
+  const int s = d.startIndex;
+  const Vec3 t = d.tangent(s);
+  const Vec3 rt = d.right(s);
+  const Vec3 c = d.centre[static_cast<size_t>(s)];
+  const float yaw = yawOf(t);
+  const float half = d.width * 0.5f + 2.0f;
+  const Color post = Color::rgb(40, 44, 54);
+  for (float side : {-1.0f, 1.0f}) box(m, place(c + rt * side * half + Vec3(0, 3.6f, 0), yaw), Vec3(1.2f, 7.2f, 1.2f), post);
+  box(m, place(c + Vec3(0, 7.0f, 0), yaw), Vec3(half * 2.0f + 1.2f, 1.8f, 1.0f), Color::rgb(255, 140, 30));
+  // Chequers on both faces of the banner.
+  const int squares = 16;
+  for (int row = 0; row < 2; ++row)
+    for (int q = 0; q < squares; ++q) {
+      if ((q + row) % 2) continue;
+      const float x = -half + (2.0f * half) * (static_cast<float>(q) + 0.5f) / squares;
+      for (float face : {-0.52f, 0.52f})
+        box(m, place(c + rt * x + Vec3(0, 6.45f + 0.5f * static_cast<float>(row), 0) + t * face, yaw),
+            Vec3(2.0f * half / squares, 0.5f, 0.05f), Color::rgb(20, 20, 24));
+    }
+}
+
+void buildMarkersAndGrid(TrackRefs& refs) {
+  const TrackData& d = *refs.data;
+  dg::Scene& scene = *refs.scene;
+  dg::GameObject* left = scene.createObject("LeftMarkers");
+  dg::GameObject* right = scene.createObject("RightMarkers");
+  refs.leftMarkers = &left->transform();
+  refs.rightMarkers = &right->transform();
+  const int n = static_cast<int>(d.centre.size());
+  std::vector<float> along(static_cast<size_t>(n) + 1, 0.0f);
+  for (int i = 0; i < n; ++i)
+    along[static_cast<size_t>(i) + 1] = along[static_cast<size_t>(i)] +
+                                        glm::length(d.centre[static_cast<size_t>(d.wrap(d.startIndex + i + 1))] -
+                                                    d.centre[static_cast<size_t>(d.wrap(d.startIndex + i))]);
+  const float total = along.back();
+  // A point `dist` metres past the lap line: centre and right axis.
+  auto at = [&](float dist, Vec3& c, Vec3& r, Vec3& t) {
+    dist = std::fmod(std::fmod(dist, total) + total, total);
+    int i = 0;
+    while (i + 1 < n && along[static_cast<size_t>(i) + 1] < dist) ++i;
+    const float seg = along[static_cast<size_t>(i) + 1] - along[static_cast<size_t>(i)];
+    const float k = seg > 0 ? (dist - along[static_cast<size_t>(i)]) / seg : 0.0f;
+    const int a = d.wrap(d.startIndex + i), b = d.wrap(d.startIndex + i + 1);
+    c = d.centre[static_cast<size_t>(a)] + (d.centre[static_cast<size_t>(b)] - d.centre[static_cast<size_t>(a)]) * k;
+    r = dg::math::normalized(d.right(a) + (d.right(b) - d.right(a)) * k);
+    t = dg::math::normalized(d.tangent(a) + (d.tangent(b) - d.tangent(a)) * k);
+  };
+  const float half = d.width * 0.5f;
+  for (int k = 0; k < d.edgeMarkers; ++k) {
+    Vec3 c, r, t;
+    at(total * static_cast<float>(k) / static_cast<float>(d.edgeMarkers), c, r, t);
+    const std::string idx = std::to_string(k);
+    scene.createObject("LeftMarker" + idx, refs.leftMarkers)->transform().setPosition(c - r * half);
+    scene.createObject("RightMarker" + idx, refs.rightMarkers)->transform().setPosition(c + r * half);
+  }
+  // Grid: the player in front on the left, the bots in the right lane, so no bot starts
+  // behind the player's car.
+  const float dist[3] = {18.0f, 16.0f, 7.0f};
+  const float lane[3] = {-3.4f, 3.4f, 3.4f};
+  for (int i = 0; i < 3; ++i) {
+    Vec3 c, r, t;
+    at(dist[i], c, r, t);
+    dg::GameObject* slot = scene.createObject("GridSlot" + std::to_string(i));
+    slot->transform().setPositionAndRotation(c + r * lane[i] + Vec3(0, 0.05f, 0), dg::math::lookRotation(t));
+    refs.gridSlots.push_back(&slot->transform());
+  }
+}
+
+void buildSky(dg::Scene& scene) {
+  dg::RenderSettings::ambient = {0.46f, 0.50f, 0.58f, 1.0f};
+  dg::RenderSettings::skyTop = Color::rgb(58, 132, 236);
+  dg::RenderSettings::skyHorizon = Color::rgb(206, 230, 250);
+  dg::RenderSettings::skyGround = Color::rgb(160, 190, 170);
+  dg::RenderSettings::fog = true;
+  dg::RenderSettings::fogColor = Color::rgb(206, 230, 250);
+  dg::RenderSettings::fogStart = 180.0f;
+  dg::RenderSettings::fogEnd = 900.0f;
+  dg::RenderSettings::drawDistance = 1000.0f;
+  dg::GameObject* sun = scene.createObject("Sun");
+  auto* light = sun->addComponent<dg::Light>(dg::LightType::Directional);
+  light->color = Color::rgb(255, 246, 228);
+  light->intensity = 0.85f;
+  sun->transform().setEulerAngles({48.0f, -35.0f, 0.0f});
+}
+
+}  // namespace
+
+float barrierOffset(const TrackData& data) { return data.width * 0.5f + kKerbWidth + kRunOff; }
+
+void buildTrackWorld(TrackRefs& refs) {
+  const TrackData& d = *refs.data;
+  dg::Scene& scene = *refs.scene;
+  dg::Physics::setLayerName(kRoadLayer, "Road");
+  dg::Physics::setLayerName(kScenery, "Scenery");
+
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (const Vec3& p : d.centre) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  auto world = dg::Material::create(dg::ShaderKind::Lit);
+  buildSky(scene);
+  buildGround(refs, world, Vec3((lo.x + hi.x) * 0.5f, 0.0f, (lo.z + hi.z) * 0.5f));
+  const std::vector<Frame> fr = frames(d);
+  buildRoad(refs, fr, world);
+
+  auto stands = std::make_shared<dg::Mesh>();
+  Scatter r{777u};
+  grandstand(*stands, d, d.wrap(d.startIndex + 4), -1.0f, 60.0f, r);
+  grandstand(*stands, d, d.wrap(d.startIndex - 8), 1.0f, 36.0f, r);
+  startArch(*stands, d);
+  dg::GameObject* standGo = addMesh(scene, "Stands", stands, world);
+  standGo->setLayer(kScenery);
+
+  buildScenery(refs, world, lo, hi);
+  buildMarkersAndGrid(refs);
+}
+
+}  // namespace content
