@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
 namespace dg::detail {
@@ -59,8 +60,13 @@ uint32_t meshVao(Mesh& m) {
   }
   // Indices past the vertex array would read garbage on the GPU: clamp them to vertex 0.
   const uint32_t nv = static_cast<uint32_t>(m.positions.size());
+  size_t bad = 0;
   for (uint32_t& i : m.indices)
-    if (i >= nv) i = 0;
+    if (i >= nv) {
+      i = 0;
+      ++bad;
+    }
+  if (bad) Log::warning("mesh: %zu indices point past its %u vertices; drawn as vertex 0", bad, nv);
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);

@@ -36,14 +36,16 @@ struct FrameCtx {
   Vec3 sunColor{0.0f};
   const SceneProgram* program = nullptr;
   const Material* material = nullptr;
-  int lightKey = -1;
+  int lastLights[8] = {};
+  int lastLightCount = -1;  // -1: nothing uploaded to this program yet
+  int cull = -1;            // cached GL_CULL_FACE state
 };
 
 void useProgram(FrameCtx& f, const SceneProgram& p) {
   if (f.program == &p) return;
   f.program = &p;
   f.material = nullptr;
-  f.lightKey = -1;
+  f.lastLightCount = -1;
   glUseProgram(p.id);
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   glUniform3fv(p.camPos, 1, &f.camPos[0]);
@@ -90,11 +92,9 @@ void setBlend(ShaderKind k) {
 }
 
 /// Picks the nearest lamps that reach the sphere and uploads them (skipped when unchanged).
-void uploadLights(FrameCtx& f, const Vec3& centre, float radius, int key) {
+void uploadLights(FrameCtx& f, const Vec3& centre, float radius) {
   State& s = S();
   const SceneProgram& p = *f.program;
-  if (f.lightKey == key) return;
-  f.lightKey = key;
   const int maxN = std::clamp(RenderSettings::maxPointLightsPerDraw, 0, 8);
   int idx[8];
   float dist[8];
@@ -115,6 +115,10 @@ void uploadLights(FrameCtx& f, const Vec3& centre, float radius, int key) {
     dist[at] = d;
     if (n < maxN) ++n;
   }
+  // Neighbouring draws often share their lamps (or have none): skip the upload then.
+  if (n == f.lastLightCount && std::equal(idx, idx + n, f.lastLights)) return;
+  f.lastLightCount = n;
+  std::copy(idx, idx + n, f.lastLights);
   Vec4 pos[8], col[8];
   for (int k = 0; k < n; ++k) {
     const PointLight& l = s.lights[static_cast<size_t>(idx[k])];
@@ -128,16 +132,20 @@ void uploadLights(FrameCtx& f, const Vec3& centre, float radius, int key) {
   glUniform1i(p.lightCount, n);
 }
 
-void drawItem(FrameCtx& f, const DrawItem& d, int key) {
+void drawItem(FrameCtx& f, const DrawItem& d) {
   State& s = S();
   const GLuint vao = meshVao(*d.mesh);
   if (!vao) return;
   const SceneProgram& p = isLitKind(d.material->kind()) ? s.lit : s.unlit;
   useProgram(f, p);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, &s.matrices[d.matrix][0][0]);
-  if (&p == &s.lit) uploadLights(f, d.centre, d.radius, key);
+  if (&p == &s.lit) uploadLights(f, d.centre, d.radius);
   bindMaterial(f, *d.material, s.white.get());
-  if (d.material->doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+  const int cull = d.material->doubleSided ? 0 : 1;
+  if (cull != f.cull) {
+    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    f.cull = cull;
+  }
   glBindVertexArray(vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
@@ -275,12 +283,16 @@ void drawDynamic(FrameCtx& f) {
   ensureBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo, s.dynIdx.size() * sizeof(uint32_t), s.dynIboCap);
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.dynIdx.size() * sizeof(uint32_t)), s.dynIdx.data());
   glDisable(GL_CULL_FACE);
+  f.cull = 0;
   const Mat4 identity(1.0f);
   for (const DynDraw& d : s.dynDraws) {
     const SceneProgram& p = isLitKind(d.material->kind()) ? s.lit : s.unlit;
     useProgram(f, p);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
-    if (&p == &s.lit) glUniform1i(p.lightCount, 0);
+    if (&p == &s.lit && f.lastLightCount != 0) {
+      glUniform1i(p.lightCount, 0);
+      f.lastLightCount = 0;
+    }
     f.material = nullptr;
     bindMaterial(f, *d.material, d.particle ? s.particleSprite.get() : s.white.get());
     setBlend(d.material->kind());
@@ -312,10 +324,10 @@ void drawScene(Camera& cam, float aspect) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
+  f.cull = 1;
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // our meshes wind clockwise seen from the front (left-handed views)
-  int key = 0;
-  for (const DrawItem& d : s.opaque) drawItem(f, d, key++);
+  for (const DrawItem& d : s.opaque) drawItem(f, d);
 
   // Sky after the opaque scene: only the pixels nothing covers pay for it.
   glDepthFunc(GL_LEQUAL);
@@ -336,7 +348,7 @@ void drawScene(Camera& cam, float aspect) {
   glEnable(GL_BLEND);
   for (const DrawItem& d : s.transparent) {
     setBlend(d.material->kind());
-    drawItem(f, d, key++);
+    drawItem(f, d);
   }
   buildDynamic(f);
   drawDynamic(f);

@@ -26,6 +26,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/render/Window.h"
 
 namespace dg {
 
@@ -37,7 +38,12 @@ bool Renderer::available() { return S().ready; }
 bool Renderer::init() {
   State& s = S();
   if (s.ready) return true;
-  if (epoxy_gl_version() < 33 || !glGetString) {
+  // Without a window there is no context, and GL calls must not be made at all.
+  if (!Window::isOpen()) {
+    Log::error("Renderer: no window with a GL context; the game runs without drawing");
+    return false;
+  }
+  if (epoxy_gl_version() < 33) {
     Log::error("Renderer: no OpenGL 3.3 context; the game runs without drawing");
     return false;
   }

@@ -95,7 +95,7 @@ uniform vec3 u_ground;
 out vec4 o_color;
 void main() {
   float y = normalize(v_dir).y;
-  vec3 c = y > 0.0 ? mix(u_horizon, u_top, pow(y, 0.55)) : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+  vec3 c = y > 0.0 ? mix(u_horizon, u_top, sqrt(y)) : mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
   o_color = vec4(c, 1.0);
 }
 )";

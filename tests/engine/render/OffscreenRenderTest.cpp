@@ -8,6 +8,7 @@
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -150,6 +151,24 @@ TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
   EXPECT_EQ(Renderer::stats().triangles, 12u);
 }
 
+TEST_F(OffscreenRender, BrokenMeshesAndMissingMaterialsDrawWhatIsSound) {
+  auto bad = MeshBuilder::box();
+  bad->indices[4] = 999;                   // past the vertex array
+  bad->subMeshes = {{0, 36}, {30, 600}};   // the second runs past the end
+  bad->markDirty();
+  auto* r = scene.createObject("bad")->addComponent<MeshRenderer>(bad, nullptr);  // no material: default
+  frame();
+  EXPECT_EQ(bad->indices[4], 0u) << "the bad index is pinned to a real vertex";
+  // No materials: every submesh in the default one; the overlong one is cut at the end (2 triangles).
+  EXPECT_EQ(Renderer::stats().triangles, 14u);
+  r->setSharedMaterials({Material::create()});
+  frame();
+  EXPECT_EQ(Renderer::stats().triangles, 12u) << "a submesh without a material of its own is not drawn";
+  scene.createObject("empty")->addComponent<MeshRenderer>(std::make_shared<Mesh>(), Material::create());
+  frame();
+  EXPECT_EQ(Renderer::stats().triangles, 12u);
+}
+
 TEST_F(OffscreenRender, ScreenshotWritesAPngOfTheFrame) {
   scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
   frame();
@@ -176,6 +195,26 @@ TEST(RendererHeadless, EverythingIsANoOpWithoutGl) {
   EXPECT_FALSE(Renderer::readPixels(px, w, h));
   EXPECT_EQ(w, 0);
   Renderer::updateCameraRigs(1.0f / 60.0f);  // no camera, no rigs: nothing to do, no crash
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowWithoutGl, OpenFailsWithOneErrorAndDrawingStaysOff) {
+  if (Window::isOpen()) GTEST_SKIP() << "a window is open in this process";
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // a video driver with no GL at all
+  int errors = 0;
+  const int sink = Log::addSink([&](LogLevel level, const char*) { errors += level == LogLevel::Error; });
+  EXPECT_FALSE(Window::open());
+  EXPECT_EQ(errors, 1) << "one clear line, not a cascade";
+  EXPECT_FALSE(Window::isOpen());
+  EXPECT_FALSE(Renderer::init()) << "no window: no GL calls, just false";
+  EXPECT_FALSE(Renderer::available());
+  Log::removeSink(sink);
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
