@@ -161,6 +161,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     const RenderStats st = Renderer::stats();
     state.counters["drawCalls"] = st.drawCalls;
+    state.counters["renderCpuMs"] = st.cpuMs;
     state.counters["triangles"] = st.triangles;
     state.counters["sceneTriangles"] = static_cast<double>(bench.triangles);
     state.counters["allocsPerFrame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -104,6 +104,16 @@ bool Window::fullscreen() { return gFullscreen; }
 
 void Window::onResized(int, int) { refreshScreen(); }
 
+void Window::setSize(int w, int h) {
+  if (!gWindow) return;
+  if (w < 1 || h < 1) {
+    Log::warning("window size %dx%d ignored", w, h);
+    return;
+  }
+  SDL_SetWindowSize(gWindow, w, h);
+  refreshScreen();
+}
+
 bool Window::setVsync(bool on) {
   if (!gWindow) return false;
   if (!on) return SDL_GL_SetSwapInterval(0) == 0;

@@ -138,6 +138,21 @@ TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
   EXPECT_LT(corner.g, 20);
 }
 
+TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
+  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.2f, 0.9f, 1}));
+  for (float scale : {1.0f, 0.5f}) {
+    RenderSettings::renderScale = scale;
+    for (Vec2 size : {Vec2(400, 200), Vec2(320, 240)}) {
+      Window::setSize(static_cast<int>(size.x), static_cast<int>(size.y));
+      frame();
+      EXPECT_EQ(w, static_cast<int>(size.x)) << scale;
+      EXPECT_EQ(h, static_cast<int>(size.y)) << scale;
+      const Rgb box = atWorld(Vec3(0, 0.5f, 0.1f));
+      EXPECT_GT(box.b, box.r + 50) << "the box is still centred after resizing at scale " << scale;
+    }
+  }
+}
+
 TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
   scene.createObject("front")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create());
   auto* behind = scene.createObject("behind");
