@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
 
@@ -151,6 +152,22 @@ TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
       EXPECT_GT(box.b, box.r + 50) << "the box is still centred after resizing at scale " << scale;
     }
   }
+}
+
+TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
+  // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
+  // context, so a construct outside the common subset fails here.
+  using namespace dg::detail;
+  const struct {
+    const char* name;
+    const char* vs;
+    const char* fs;
+    const char* defines;
+  } programs[] = {
+      {"lit", kSceneVs, kSceneFs, "#define LIT\n"}, {"unlit", kSceneVs, kSceneFs, ""}, {"sky", kSkyVs, kSkyFs, ""},
+      {"pass", kPassVs, kPassFs, ""},                 {"ui", kUiVs, kUiFs, ""},          {"blit", kPassVs, kBlitFs, ""},
+  };
+  for (const auto& p : programs) EXPECT_NE(buildProgram(p.name, p.vs, p.fs, p.defines, true), 0u) << p.name;
 }
 
 TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
