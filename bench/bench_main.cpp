@@ -1,5 +1,9 @@
 // Benchmark entry point, with a counting global operator new so benchmarks can report heap
 // allocations per frame.
+// The replaced global allocator pairs malloc with free on purpose; GCC cannot see that
+// through inlining at -O2.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

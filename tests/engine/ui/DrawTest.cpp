@@ -1,4 +1,8 @@
 // The draw list: alpha of panel groups, fills, rotation, order, steady-state allocations.
+// The replaced global allocator pairs malloc with free on purpose; GCC cannot see that
+// through inlining at -O2.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
