@@ -28,6 +28,17 @@ namespace {
 
 bool isLitKind(ShaderKind k) { return k == ShaderKind::Lit || k == ShaderKind::TransparentLit; }
 
+/// The cheapest program variant that draws this material (forceTex: the particle sprite).
+const SceneProgram& programFor(const Material& m, bool forceTex) {
+  const auto* mt = prop(m.textures(), "_MainTex");
+  const auto* et = prop(m.textures(), "_EmissionMap");
+  const Color* ec = prop(m.colors(), "_Emission");
+  const float* ef = prop(m.floats(), "_Emission");
+  const float k = ef ? *ef : 1.0f;
+  const bool emission = ec && k != 0.0f && (ec->r != 0.0f || ec->g != 0.0f || ec->b != 0.0f);
+  return S().scene[sceneVariant(isLitKind(m.kind()), forceTex || (mt && *mt), emission, et && *et)];
+}
+
 struct FrameCtx {
   Mat4 viewProj;
   Vec3 camPos;
@@ -136,10 +147,10 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
   State& s = S();
   const GLuint vao = meshVao(*d.mesh);
   if (!vao) return;
-  const SceneProgram& p = isLitKind(d.material->kind()) ? s.lit : s.unlit;
+  const SceneProgram& p = programFor(*d.material, false);
   useProgram(f, p);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, &s.matrices[d.matrix][0][0]);
-  if (&p == &s.lit) uploadLights(f, d.centre, d.radius);
+  if (p.lit) uploadLights(f, d.centre, d.radius);
   bindMaterial(f, *d.material, s.white.get());
   const int cull = d.material->doubleSided ? 0 : 1;
   if (cull != f.cull) {
@@ -286,10 +297,10 @@ void drawDynamic(FrameCtx& f) {
   f.cull = 0;
   const Mat4 identity(1.0f);
   for (const DynDraw& d : s.dynDraws) {
-    const SceneProgram& p = isLitKind(d.material->kind()) ? s.lit : s.unlit;
+    const SceneProgram& p = programFor(*d.material, d.particle);
     useProgram(f, p);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
-    if (&p == &s.lit && f.lastLightCount != 0) {
+    if (p.lit && f.lastLightCount != 0) {
       glUniform1i(p.lightCount, 0);
       f.lastLightCount = 0;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -48,22 +49,34 @@ bool Renderer::init() {
     return false;
   }
   const bool es = !epoxy_is_desktop_gl();
-  s.lit.id = detail::buildProgram("lit", detail::kSceneVs, detail::kSceneFs, "#define LIT\n", es);
-  s.unlit.id = detail::buildProgram("unlit", detail::kSceneVs, detail::kSceneFs, "", es);
+  bool sceneOk = true;
+  for (int v = 0; v < 16; ++v) {
+    if ((v & 1) && !(v & 2)) continue;  // an emission map without emission is never used
+    char defines[96];
+    std::snprintf(defines, sizeof defines, "%s%s%s%s", (v & 8) ? "#define LIT\n" : "", (v & 4) ? "#define TEX\n" : "",
+                  (v & 2) ? "#define EMISSION\n" : "", (v & 1) ? "#define EMISSION_MAP\n" : "");
+    s.scene[v].id = detail::buildProgram((v & 8) ? "lit" : "unlit", detail::kSceneVs, detail::kSceneFs, defines, es);
+    s.scene[v].lit = (v & 8) != 0;
+    sceneOk = sceneOk && s.scene[v].id != 0;
+  }
   s.sky = detail::buildProgram("sky", detail::kSkyVs, detail::kSkyFs, "", es);
   s.pass = detail::buildProgram("pass", detail::kPassVs, detail::kPassFs, "", es);
   s.ui = detail::buildProgram("ui", detail::kUiVs, detail::kUiFs, "", es);
   s.blit = detail::buildProgram("blit", detail::kPassVs, detail::kBlitFs, "", es);
-  if (!s.lit.id || !s.unlit.id || !s.sky || !s.pass || !s.ui || !s.blit) {
+  if (!sceneOk || !s.sky || !s.pass || !s.ui || !s.blit) {
     Log::error("Renderer: shaders failed; the game runs without drawing");
-    for (GLuint p : {s.lit.id, s.unlit.id, s.sky, s.pass, s.ui, s.blit})
+    for (SceneProgram& p : s.scene) {
+      if (p.id) glDeleteProgram(p.id);
+      p.id = 0;
+    }
+    for (GLuint p : {s.sky, s.pass, s.ui, s.blit})
       if (p) glDeleteProgram(p);
-    s.lit.id = s.unlit.id = s.sky = s.pass = s.ui = s.blit = 0;
+    s.sky = s.pass = s.ui = s.blit = 0;
     return false;
   }
   detail::setCurrentContext(++s.contextCounter);
-  s.lit.locate();
-  s.unlit.locate();
+  for (SceneProgram& p : s.scene)
+    if (p.id) p.locate();
   s.skyInv = glGetUniformLocation(s.sky, "u_invViewProj");
   s.skyTop = glGetUniformLocation(s.sky, "u_top");
   s.skyHorizon = glGetUniformLocation(s.sky, "u_horizon");
@@ -131,7 +144,11 @@ void Renderer::shutdown() {
   if (!s.ready) return;
   s.white.reset();
   s.particleSprite.reset();
-  for (GLuint p : {s.lit.id, s.unlit.id, s.sky, s.pass, s.ui, s.blit}) glDeleteProgram(p);
+  for (SceneProgram& p : s.scene) {
+    if (p.id) glDeleteProgram(p.id);
+    p.id = 0;
+  }
+  for (GLuint p : {s.sky, s.pass, s.ui, s.blit}) glDeleteProgram(p);
   for (GLuint v : {s.emptyVao, s.dynVao, s.uiVao}) glDeleteVertexArrays(1, &v);
   for (GLuint b : {s.dynVbo, s.dynIbo, s.uiVbo, s.uiIbo}) glDeleteBuffers(1, &b);
   if (s.fbo) glDeleteFramebuffers(1, &s.fbo);

@@ -23,6 +23,7 @@ struct SceneProgram {
   GLuint id = 0;
   GLint model, viewProj, camPos, fog, ambient, sunDir, sunColor, lightPos, lightColor, lightCount;
   GLint color, mainTex, emissionMap, emission, fogColor, alpha;
+  bool lit = false;
   void locate() {
     model = glGetUniformLocation(id, "u_model");
     viewProj = glGetUniformLocation(id, "u_viewProj");
@@ -81,7 +82,8 @@ struct DynDraw {
 struct State {
   bool ready = false;
   uint32_t contextCounter = 0;
-  SceneProgram lit, unlit;
+  /// Scene program variants, indexed by sceneVariant().
+  SceneProgram scene[16];
   GLuint sky = 0, pass = 0, ui = 0, blit = 0;
   GLint skyInv, skyTop, skyHorizon, skyGround;
   GLint passSpeed, passCircle, passTime, passAspect, passColor, passAlpha;
@@ -113,6 +115,11 @@ struct State {
   bool warnedPass = false;
   std::shared_ptr<Material> defaultMaterial;
 };
+
+/// Variant index: lit, main texture, emission, emission map.
+constexpr int sceneVariant(bool lit, bool tex, bool emission, bool emissionMap) {
+  return (lit ? 8 : 0) | (tex ? 4 : 0) | (emission ? 2 : 0) | (emission && emissionMap ? 1 : 0);
+}
 
 inline State& S() {
   static State s;

@@ -67,8 +67,19 @@ uniform vec3 u_fogColor;
 uniform float u_alpha;
 out vec4 o_color;
 void main() {
+  // Texture reads are the dear part of a pixel in software GL: variants leave out what a
+  // material does not use.
+#ifdef TEX
   vec4 base = u_color * v_color * texture(u_mainTex, v_uv);
-  vec3 rgb = base.rgb * v_light + texture(u_emissionMap, v_uv).rgb * u_emission;
+#else
+  vec4 base = u_color * v_color;
+#endif
+  vec3 rgb = base.rgb * v_light;
+#ifdef EMISSION_MAP
+  rgb += texture(u_emissionMap, v_uv).rgb * u_emission;
+#elif defined(EMISSION)
+  rgb += u_emission;
+#endif
   rgb = mix(u_fogColor, rgb, v_fog);
   o_color = vec4(rgb, base.a * u_alpha);
 }

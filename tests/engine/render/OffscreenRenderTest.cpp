@@ -17,6 +17,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
 
@@ -68,7 +69,12 @@ struct OffscreenRender : testing::Test {
     sun->transform().setRotation(math::lookRotation(Vec3(0.1f, -1.0f, 0.3f)));
     sun->intensity = 0.9f;
   }
-  void TearDown() override { RenderSettings::renderScale = 1.0f; RenderSettings::fog = true; }
+  const Color savedAmbient = RenderSettings::ambient;
+  void TearDown() override {
+    RenderSettings::renderScale = 1.0f;
+    RenderSettings::fog = true;
+    RenderSettings::ambient = savedAmbient;
+  }
 
   void frame() {
     dgtest::stepFrame(scene);
@@ -121,7 +127,6 @@ TEST_F(OffscreenRender, LampLightsTheGroundNearItPerVertex) {
   const Rgb farAway = atWorld(Vec3(0, 0, 9.5f));
   EXPECT_GT(lit.sum(), dark.sum() + 200);
   EXPECT_LT(farAway.sum(), lit.sum() / 2) << "beyond its range the lamp adds nothing";
-  RenderSettings::ambient = Color{0.42f, 0.46f, 0.55f, 1.0f};
 }
 
 TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
@@ -154,6 +159,33 @@ TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
   }
 }
 
+TEST_F(OffscreenRender, TextureAndEmissionPropertiesReachThePixels) {
+  sun->intensity = 0.0f;
+  RenderSettings::ambient = Color{0, 0, 0, 1};  // only emission can light the box
+  auto* box = scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit));
+  Material* m = box->material(0);
+  const struct {
+    const char* what;
+    void (*setup)(Material&);
+    int r, g, b;  // expected pixel, +-40
+  } rows[] = {
+      {"dark without light", [](Material&) {}, 0, 0, 0},
+      {"emission colour", [](Material& mm) { mm.setColor("_Emission", Color{1, 0, 0, 1}); }, 255, 0, 0},
+      {"emission float scales it", [](Material& mm) { mm.setFloat("_Emission", 0.5f); }, 128, 0, 0},
+      {"emission map tints it", [](Material& mm) { mm.setFloat("_Emission", 1.0f); mm.setTexture("_EmissionMap", Texture::solid(255, 255, 0)); }, 255, 0, 0},
+      {"main texture, unlit", [](Material& mm) { mm.setKind(ShaderKind::Unlit); mm.setColor("_Emission", Color{0, 0, 0, 1}); mm.setTexture("_MainTex", Texture::solid(0, 255, 0)); }, 0, 255, 0},
+      {"colour times texture", [](Material& mm) { mm.setColor("_Color", Color{0.5f, 0.5f, 0.5f, 1}); }, 0, 128, 0},
+  };
+  for (const auto& r : rows) {
+    r.setup(*m);
+    frame();
+    const Rgb p = atWorld(Vec3(0, 0.5f, 0.1f));
+    EXPECT_NEAR(p.r, r.r, 40) << r.what;
+    EXPECT_NEAR(p.g, r.g, 40) << r.what;
+    EXPECT_NEAR(p.b, r.b, 40) << r.what;
+  }
+}
+
 TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
   // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
   // context, so a construct outside the common subset fails here.
@@ -164,7 +196,9 @@ TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
     const char* fs;
     const char* defines;
   } programs[] = {
-      {"lit", kSceneVs, kSceneFs, "#define LIT\n"}, {"unlit", kSceneVs, kSceneFs, ""}, {"sky", kSkyVs, kSkyFs, ""},
+      {"lit", kSceneVs, kSceneFs, "#define LIT\n#define TEX\n#define EMISSION\n#define EMISSION_MAP\n"},
+      {"lit plain", kSceneVs, kSceneFs, "#define LIT\n"},
+      {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"}, {"sky", kSkyVs, kSkyFs, ""},
       {"pass", kPassVs, kPassFs, ""},                 {"ui", kUiVs, kUiFs, ""},          {"blit", kPassVs, kBlitFs, ""},
   };
   for (const auto& p : programs) EXPECT_NE(buildProgram(p.name, p.vs, p.fs, p.defines, true), 0u) << p.name;
