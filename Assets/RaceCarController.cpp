@@ -223,7 +223,10 @@ dg::Routine RaceCarController::starting() {
 
 void RaceCarController::RespawnCheckPoint() {
   dg::RaycastHit hit;
-  if (!dg::Physics::raycast(lastWayPoint, -dg::math::kUp, hit, std::numeric_limits<float>::infinity(), road)) {
+  // Cast from a little above the point: a point lying on the road itself (a car resting on it)
+  // would otherwise start inside the surface and miss it.
+  const Vec3 from = lastWayPoint + dg::math::kUp * kRespawnRayLift;
+  if (!dg::Physics::raycast(from, -dg::math::kUp, hit, std::numeric_limits<float>::infinity(), road)) {
     dg::Log::info("respawn skipped: no road under the respawn point");
     return;
   }

@@ -78,6 +78,8 @@ class RaceCarController : public dg::Component {
   static float respawnSecondsFor(int jackLevel);
   /// Wheel angle (degrees, positive left) -> steering angle (degrees).
   static float steerAngleFor(float anglePass, float maxSteerAngle);
+  /// Metres above the respawn point the downward ray for the landing spot starts.
+  static constexpr float kRespawnRayLift = 0.5f;
   /// Angle in degrees between a velocity and a heading; 0 for a standstill.
   static float headingAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
 

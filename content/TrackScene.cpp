@@ -61,6 +61,8 @@ dg::LineRenderer* trail(dg::Scene& s, const char* name, dg::Transform* parent, c
   return line;
 }
 
+}  // namespace
+
 // The player's car: rigid body, set-up, driving, the four models under a body pivot that
 // yaws with the steering, tyre marks, dust and brake-light trails.
 void buildPlayerCar(TrackRefs& refs) {
@@ -142,6 +144,8 @@ void buildPlayerCar(TrackRefs& refs) {
   setup->cars = models;
   setup->maxDistance = 1.6f;
 }
+
+namespace {
 
 void buildCameras(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;

@@ -268,8 +268,11 @@ void buildGround(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, cons
       tri(*m, a, c, d, {0, 1, 0}, jitter(r.next() < 0.5f ? kGrassA : kGrassB, 0.06f, r));
     }
   dg::GameObject* g = addMesh(scene, "Ground", m, mat);
+  // Cars roll on one seamless box level with the road top: sliding over the triangle seams of
+  // the road mesh would kick them into the air. The road mesh stays for the ray and sphere
+  // casts (ground probe, respawn, tyre marks), which do not care about the collision matrix.
   auto* col = g->addComponent<dg::BoxCollider>();
-  col->setCenter(centre + Vec3(0, -1.02f, 0));
+  col->setCenter(centre + Vec3(0, -0.98f, 0));
   col->setSize({kSize, 2.0f, kSize});
 }
 
@@ -475,6 +478,7 @@ void buildTrackWorld(TrackRefs& refs) {
   dg::Scene& scene = *refs.scene;
   dg::Physics::setLayerName(kRoadLayer, "Road");
   dg::Physics::setLayerName(kScenery, "Scenery");
+  dg::Physics::ignoreLayerCollision(kRoadLayer, 0, true);
 
   Vec3 lo(1e9f), hi(-1e9f);
   for (const Vec3& p : d.centre) {

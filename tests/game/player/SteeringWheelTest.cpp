@@ -1,0 +1,149 @@
+// The touch steering wheel: regions, accepted moves, the angle's sign and the return to zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Assets/SteeringWheelController.h"
+#include "FrameStepper.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+
+namespace dgtest {
+namespace {
+
+using dg::Vec2;
+
+TEST(SteeringWheelRules, RegionsOfALocalPosition) {
+  struct Row {
+    Vec2 p;
+    int region;
+  } rows[] = {{{-1, -1}, 1}, {{-1, 1}, 2}, {{1, 1}, 3}, {{1, -1}, 4}, {{0, 5}, 0}, {{5, 0}, 0}, {{0, 0}, 0}};
+  for (const Row& r : rows) EXPECT_EQ(SteeringWheelController::DetermineRegion(r.p), r.region) << r.p.x << "," << r.p.y;
+}
+
+TEST(SteeringWheelRules, OnlyNeighbouringRegionsOverTheTopAreValid) {
+  const bool valid[5][5] = {
+      // to: 0      1      2      3      4
+      {false, false, false, false, false},  // from 0
+      {false, true, true, false, false},    // from 1: not across the bottom (4) or the centre (3)
+      {false, true, true, true, false},     // from 2
+      {false, false, true, true, true},     // from 3
+      {false, false, false, true, true},    // from 4
+  };
+  for (int f = 0; f < 5; ++f)
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(SteeringWheelController::IsValidTransition(f, t), valid[f][t]) << f << "->" << t;
+  EXPECT_FALSE(SteeringWheelController::IsValidTransition(7, 2));
+}
+
+// A wheel centred at (500, 300) in UI pixels, its markers and centre marker children of a
+// frame there that does not turn.
+class Wheel : public ::testing::Test {
+ protected:
+  dg::Scene scene{2, "wheel-test"};
+  SteeringWheelController* wheel = nullptr;
+  const Vec2 centre{500, 300};
+
+  Wheel() {
+    EngineReset::reset();
+    SteeringWheelController::anglePass = 0.0f;
+    dg::GameObject* go = scene.createObject("SteeringWheel");
+    go->transform().setPosition({centre, 0});
+    dg::GameObject* frame = scene.createObject("WheelCentre");
+    frame->transform().setPosition({centre, 0});
+    wheel = go->addComponent<SteeringWheelController>();
+    wheel->initialTouchPoint = &scene.createObject("Initial", &frame->transform())->transform();
+    wheel->currentTouchPoint = &scene.createObject("Current", &frame->transform())->transform();
+    wheel->controllerTouchPoint = &scene.createObject("Controller", &frame->transform())->transform();
+    wheel->dogru = &scene.createObject("Dogru", &frame->transform())->transform();
+    wheel->visualWheel = &go->transform();
+    scene.activate();
+  }
+  ~Wheel() override {
+    scene.unload();
+    EngineReset::reset();
+  }
+
+  void down(Vec2 offset) {
+    dg::PointerEventData e;
+    e.position = centre + offset;
+    wheel->OnPointerDown(e);
+  }
+  void drag(Vec2 offset) {
+    dg::PointerEventData e;
+    e.position = centre + offset;
+    wheel->OnDrag(e);
+  }
+  void up() {
+    dg::PointerEventData e;
+    wheel->OnPointerUp(e);
+  }
+};
+
+TEST_F(Wheel, AngleFollowsTheFingerSignedBySide) {
+  struct Row {
+    const char* what;
+    Vec2 downAt;
+    std::vector<Vec2> drags;
+    float angle;
+  } rows[] = {
+      {"tap without a drag", {0, 150}, {}, 0.0f},
+      {"top to upper right", {0, 150}, {{100, 100}}, -45.0f},
+      {"top to upper left", {0, 150}, {{-100, 100}}, 45.0f},
+      {"down on the left, over the top to the right", {-150, 10}, {{-100, 100}, {150, 10}}, -(180.0f - 2.0f * std::atan2(10.0f, 150.0f) * 57.29578f)},
+      {"lower left to lower right is ignored", {-100, -100}, {{-100, -100}, {100, -100}}, 0.0f},
+      {"nor on into the upper right", {-100, -100}, {{-100, -100}, {100, -100}, {100, 100}}, 0.0f},
+      {"back up the left side is fine", {-100, -100}, {{-100, -100}, {100, -100}, {-100, 100}}, 90.0f},
+      {"a first drag on an axis is ignored", {0, 150}, {{0, 120}}, 0.0f},
+      {"a drag on an axis later is ignored", {0, 150}, {{100, 100}, {150, 0}}, -45.0f},
+  };
+  for (const Row& r : rows) {
+    down(r.downAt);
+    for (Vec2 d : r.drags) drag(d);
+    EXPECT_NEAR(wheel->aciHesapla(), r.angle, 0.05f) << r.what;
+    EXPECT_NEAR(SteeringWheelController::anglePass, r.angle, 0.05f) << r.what;
+    up();
+    EXPECT_EQ(wheel->prevBolge, 0);
+    EXPECT_FALSE(wheel->isDragging);
+  }
+}
+
+TEST_F(Wheel, DragsWhileReleasedAreIgnored) {
+  drag({100, 100});
+  EXPECT_EQ(wheel->currentBolge, 0);
+  EXPECT_EQ(SteeringWheelController::anglePass, 0.0f);
+}
+
+TEST_F(Wheel, ReleasedWheelReturnsToZeroBySmoothSpeed) {
+  down({0, 150});
+  drag({100, 100});
+  stepFrame(scene);
+  EXPECT_NEAR(SteeringWheelController::anglePass, -45.0f, 0.05f);
+  up();
+  float expected = -45.0f;
+  for (int frame = 1; frame <= 10; ++frame) {
+    stepFrame(scene);
+    expected *= 1.0f - 10.0f / 60.0f;  // a sixth a frame at smoothSpeed 10
+    EXPECT_NEAR(SteeringWheelController::anglePass, expected, 1e-3) << frame;
+  }
+  // The drawn wheel eases the same way toward its rest angle.
+  const float z = wheel->visualWheel->localEulerAngles().z;
+  EXPECT_LT(std::fabs(z > 180.0f ? z - 360.0f : z), 45.0f);
+}
+
+TEST_F(Wheel, ArrowKeysTurnTheWheel) {
+  dg::Input::injectKey("Left", true);
+  dg::Input::updateAxes(1.0f);  // the axis reaches full travel
+  wheel->Update();
+  EXPECT_NEAR(SteeringWheelController::anglePass, 180.0f, 1e-3);
+  dg::Input::injectKey("Left", false);
+  dg::Input::injectKey("Right", true);
+  dg::Input::updateAxes(1.0f);
+  wheel->Update();
+  EXPECT_NEAR(SteeringWheelController::anglePass, -180.0f, 1e-3);
+  dg::Input::reset();
+}
+
+}  // namespace
+}  // namespace dgtest
