@@ -170,6 +170,6 @@ void BM_RenderFrame(benchmark::State& state) {
   Renderer::shutdown();
   Window::close();
 }
-BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(75)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -511,13 +511,20 @@ void Renderer::render(const UiDrawList& ui) {
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (Camera* cam = Camera::main()) drawScene(*cam, static_cast<float>(w3) / static_cast<float>(h3));
-  if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w3, h3, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
   glViewport(0, 0, w, h);
+  if (scaled) {
+    // Upscale with one textured triangle (no depth, no blending): the full frame is overwritten.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(s.blit);
+    glUniform1i(s.blitTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.fboColor);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
   drawPasses(w, h);
   drawUi(ui, w, h);
   if (s.overlay) {
