@@ -261,7 +261,9 @@ TEST_F(Drift, EndsBelowSpeedTwentyBelowTheAngleOrInTheAir) {
     dgtest::stepFrame(scene);
     EXPECT_EQ(traces->enabled(), c.drifting);
     EXPECT_EQ(record.isDrifting, c.drifting);
-    if (!c.drifting) EXPECT_EQ(DriftTraces::multiplier, 1);
+    if (!c.drifting) {
+      EXPECT_EQ(DriftTraces::multiplier, 1);
+    }
     traces->setEnabled(false);
   }
 }
