@@ -70,7 +70,9 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   dg::Scene& s = *refs.scene;
   const Vec2 pos(70.0f, 60.0f);
   const float size = 400.0f;
-  const RectDesc at = RectDesc::at({0, 0}, pos, {size, size});
+  // Pivot at the centre: the wheel turns about its middle.
+  RectDesc at = RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {size, size});
+  at.pivot = {0.5f, 0.5f};
   // The drawn wheel is the control itself: it turns, the markers' frame below does not.
   RectTransform* wheel = panel(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256), Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
   panel(s, "Rim", &wheel->transform(), [] {
