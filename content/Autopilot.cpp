@@ -1,8 +1,10 @@
 #include "content/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
@@ -15,12 +17,106 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Engine.h"
 
 namespace content {
 namespace {
 
-// A test driver: reads the road's centre line and works the wheel, the pedals and the respawn
+using dg::Vec3;
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// Heading on the ground, radians, growing from +z toward +x (to the right).
+float headingOf(const Vec3& v) { return std::atan2(v.x, v.z); }
+
+// Shortest signed turn from heading a to heading b, radians in (-pi, pi]; positive turns right.
+float turnBetween(float a, float b) {
+  float d = std::fmod(b - a, kTwoPi);
+  if (d > dg::math::kPi) d -= kTwoPi;
+  if (d <= -dg::math::kPi) d += kTwoPi;
+  return d;
+}
+
+// The line the pilot drives: the road's centre line pulled toward the inside of the corners,
+// with the signed curvature and a speed limit at every point. Built once per track scene.
+struct RacingLine {
+  std::vector<Vec3> p;        // points in driving order, closed loop
+  std::vector<float> s;       // arc length at each point
+  std::vector<float> heading; // heading of the segment p[i] -> p[i+1]
+  std::vector<float> kappa;   // signed curvature, 1/m, positive turning right
+  std::vector<float> vmax;    // speed the car can carry here, m/s
+  float length = 0.0f;
+
+  int size() const { return static_cast<int>(p.size()); }
+  int wrap(int i) const {
+    const int n = size();
+    return ((i % n) + n) % n;
+  }
+
+  // Bends the centre line toward the path of least curvature that stays `margin` metres inside
+  // the road edges. Each pass moves a point sideways toward where its four neighbours would
+  // leave the bend at its point smallest.
+  void build(const TrackData& track, float margin) {
+    const int n = static_cast<int>(track.centre.size());
+    const float half = std::max(0.0f, track.width * 0.5f - margin);
+    std::vector<float> offset(static_cast<size_t>(n), 0.0f);
+    std::vector<Vec3> right(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) right[static_cast<size_t>(i)] = track.right(i);
+    p = track.centre;
+    for (int pass = 0; pass < 400; ++pass) {
+      for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const Vec3 mid = (4.0f * (p[static_cast<size_t>(track.wrap(i - 1))] + p[static_cast<size_t>(track.wrap(i + 1))]) -
+                          p[static_cast<size_t>(track.wrap(i - 2))] - p[static_cast<size_t>(track.wrap(i + 2))]) /
+                         6.0f;
+        const float want = glm::dot(mid - track.centre[k], right[k]);
+        offset[k] = dg::math::clamp(offset[k] + 0.6f * (want - offset[k]), -half, half);
+        p[k] = track.centre[k] + right[k] * offset[k];
+      }
+    }
+    s.assign(static_cast<size_t>(n), 0.0f);
+    heading.assign(static_cast<size_t>(n), 0.0f);
+    kappa.assign(static_cast<size_t>(n), 0.0f);
+    vmax.assign(static_cast<size_t>(n), 0.0f);
+    float run = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const Vec3 d = p[static_cast<size_t>(wrap(i + 1))] - p[static_cast<size_t>(i)];
+      s[static_cast<size_t>(i)] = run;
+      heading[static_cast<size_t>(i)] = headingOf(d);
+      run += std::sqrt(d.x * d.x + d.z * d.z);
+    }
+    length = run;
+    // Curvature over a few points either side smooths out the polyline's corners.
+    constexpr int kSpan = 2;
+    for (int i = 0; i < n; ++i) {
+      const int a = wrap(i - kSpan), b = wrap(i + kSpan);
+      float ds = s[static_cast<size_t>(b)] - s[static_cast<size_t>(a)];
+      if (ds <= 0.0f) ds += length;
+      kappa[static_cast<size_t>(i)] = ds > 0.0f ? turnBetween(heading[static_cast<size_t>(a)], heading[static_cast<size_t>(b)]) / ds : 0.0f;
+    }
+  }
+
+  // Corner speeds from the car's turn rate, then braking zones walked backwards from each
+  // corner: the brake takes off a fixed share of the speed per second, so per metre driven it
+  // takes off a fixed amount of speed.
+  void planSpeeds(float topSpeed, float turnRate, float brakePerMetre) {
+    const int n = size();
+    for (int i = 0; i < n; ++i) {
+      const float k = std::fabs(kappa[static_cast<size_t>(i)]);
+      vmax[static_cast<size_t>(i)] = k > 1e-5f ? std::min(topSpeed, turnRate / k) : topSpeed;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = n - 1; i >= 0; --i) {
+        const size_t k = static_cast<size_t>(i), next = static_cast<size_t>(wrap(i + 1));
+        float ds = s[next] - s[k];
+        if (ds <= 0.0f) ds += length;
+        vmax[k] = std::min(vmax[k], vmax[next] + brakePerMetre * ds);
+      }
+  }
+};
+
+// A test driver: follows the racing line and works the wheel, the pedals and the respawn
 // button like a player would.
 class Pilot {
  public:
@@ -34,17 +130,20 @@ class Pilot {
       return;
     }
     if (GameManager::RaceFinished) {
-      if (gas_) car->CutGas();
-      gas_ = false;
+      setGas(*car, false);
+      setBrake(*car, false);
       SteeringWheelController::anglePass = 0.0f;
       return;
     }
     if (!released_) {
       released_ = true;
-      nearest_ = track_.nearest(car->transform().position());
+      gas_ = braking_ = false;
+      planned_ = false;
+      nearest_ = closestPoint(car->transform().position());
       stuck_ = off_ = backwards_ = 0.0f;
       cooldown_ = 1.0f;
     }
+    if (!planned_) plan(*car->Player);
     drive(*car);
   }
 
@@ -54,71 +153,159 @@ class Pilot {
     sceneIndex_ = scene.buildIndex();
     loaded_ = false;
     released_ = false;
+    planned_ = false;
     gas_ = braking_ = false;
     if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
     const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
-    loaded_ = track_.load(path) && track_.centre.size() >= 4;
-    if (!loaded_) dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
-  }
-
-  int advance(int from, float metres, float* turned = nullptr) const {
-    int i = from;
-    float run = 0.0f;
-    const dg::Vec3 t0 = track_.tangent(from);
-    for (int guard = 0; guard < static_cast<int>(track_.centre.size()) && run < metres; ++guard) {
-      const int j = track_.wrap(i + 1);
-      run += glm::distance(track_.centre[static_cast<size_t>(i)], track_.centre[static_cast<size_t>(j)]);
-      i = j;
+    loaded_ = track_.load(path) && track_.centre.size() >= 8;
+    if (!loaded_) {
+      dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
+      return;
     }
-    if (turned) *turned = dg::math::angle(t0, track_.tangent(i));
-    return i;
+    line_.build(track_, kEdgeMargin);
   }
 
-  void trackNearest(const dg::Vec3& p) {
-    // Local search around the last point keeps it cheap and stops it jumping across the loop.
-    int best = nearest_;
+  // The speed plan needs the car's tuning, read once the car is released.
+  void plan(const PlayerSO& car) {
+    planned_ = true;
+    const float top = std::min(kCruiseSpeed, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : kCruiseSpeed);
+    turnRate_ = std::max(0.1f, car.turnControl * car.maxSteerAngle * dg::math::kDeg2Rad);
+    // Braking: brakeForce / 100 of the speed per second, plus a little air drag.
+    const float brake = std::max(0.05f, car.brakeForce * 0.01f + 0.02f);
+    line_.planSpeeds(top, turnRate_ * kTurnShare, brake * kBrakeShare);
+  }
+
+  int closestPoint(const Vec3& pos) const {
+    int best = 0;
     float bestD = 1e30f;
-    for (int k = -6; k <= 20; ++k) {
-      const int i = track_.wrap(nearest_ + k);
-      const float d = glm::distance(p, track_.centre[static_cast<size_t>(i)]);
-      if (d < bestD) {
-        bestD = d;
+    for (int i = 0; i < line_.size(); ++i) {
+      const Vec3 d = line_.p[static_cast<size_t>(i)] - pos;
+      const float dd = d.x * d.x + d.z * d.z;
+      if (dd < bestD) {
+        bestD = dd;
         best = i;
       }
     }
-    if (bestD > track_.width * 3.0f) best = track_.nearest(p);
+    return best;
+  }
+
+  // Local search around the last point keeps it cheap and stops it jumping across the loop.
+  void followNearest(const Vec3& pos) {
+    int best = nearest_;
+    float bestD = 1e30f;
+    for (int k = -4; k <= 12; ++k) {
+      const int i = line_.wrap(nearest_ + k);
+      const Vec3 d = line_.p[static_cast<size_t>(i)] - pos;
+      const float dd = d.x * d.x + d.z * d.z;
+      if (dd < bestD) {
+        bestD = dd;
+        best = i;
+      }
+    }
+    if (bestD > track_.width * track_.width * 4.0f) best = closestPoint(pos);
     nearest_ = best;
+  }
+
+  // Where the car stands along the line: the segment it is on, the share of it covered and
+  // its signed sideways distance (positive to the right of the line).
+  struct Station {
+    int seg = 0;
+    float along = 0.0f;
+    float lateral = 0.0f;
+    float s = 0.0f;
+  };
+
+  Station locate(const Vec3& pos) const {
+    Station best;
+    float bestD = 1e30f;
+    for (int k = -1; k <= 0; ++k) {
+      const int i = line_.wrap(nearest_ + k);
+      const Vec3 a = line_.p[static_cast<size_t>(i)], b = line_.p[static_cast<size_t>(line_.wrap(i + 1))];
+      const float dx = b.x - a.x, dz = b.z - a.z;
+      const float len2 = dx * dx + dz * dz;
+      if (len2 < 1e-6f) continue;
+      const float t = dg::math::clamp01(((pos.x - a.x) * dx + (pos.z - a.z) * dz) / len2);
+      const float px = a.x + dx * t - pos.x, pz = a.z + dz * t - pos.z;
+      const float d = px * px + pz * pz;
+      if (d < bestD) {
+        bestD = d;
+        const float len = std::sqrt(len2);
+        best.seg = i;
+        best.along = t;
+        // Right of (dx, dz) is (dz, -dx).
+        best.lateral = ((pos.x - a.x) * dz - (pos.z - a.z) * dx) / len;
+        best.s = line_.s[static_cast<size_t>(i)] + t * len;
+      }
+    }
+    return best;
+  }
+
+  // Index of the point `metres` further along the line from arc length s.
+  int pointAhead(float s, float metres) const {
+    float target = std::fmod(s + metres, line_.length);
+    if (target < 0.0f) target += line_.length;
+    const auto it = std::upper_bound(line_.s.begin(), line_.s.end(), target);
+    const int i = static_cast<int>(it - line_.s.begin()) - 1;
+    return line_.wrap(std::max(0, i));
+  }
+
+  float speedAhead(float s, float from, float to) const {
+    float v = 1e9f;
+    for (float d = from; d <= to; d += 3.0f) v = std::min(v, line_.vmax[static_cast<size_t>(pointAhead(s, d))]);
+    return v;
   }
 
   void drive(RaceCarController& car) {
     const float dt = dg::Time::deltaTime;
-    const dg::Vec3 pos = car.transform().position();
-    trackNearest(pos);
+    const Vec3 pos = car.transform().position();
+    followNearest(pos);
+    const Station at = locate(pos);
     const float speed = car.Player->speed;
 
-    dg::Vec3 fwd = car.transform().forward();
+    // The path follows the velocity, which runs ahead of the nose into a turn: steer on it.
+    Vec3 fwd = car.transform().forward();
+    if (const dg::Rigidbody* rb = car.Player->CarRB.get()) {
+      const Vec3 v = rb->velocity();
+      if (v.x * v.x + v.z * v.z > 9.0f) fwd = v;
+    }
     fwd.y = 0.0f;
-    fwd = dg::math::normalized(fwd);
-    const dg::Vec3 target = track_.centre[static_cast<size_t>(advance(nearest_, 10.0f + speed * 0.5f))];
-    dg::Vec3 to = target - pos;
-    to.y = 0.0f;
-    const float err = dg::math::signedAngle(fwd, dg::math::normalized(to), dg::math::kUp);  // + means right
-    SteeringWheelController::anglePass = dg::math::clamp(-err * 3.0f, -180.0f, 180.0f);
+    const float carHeading = headingOf(fwd);
 
-    float turned = 0.0f;
-    advance(nearest_, 30.0f + speed * 1.0f, &turned);
-    const float wanted = dg::math::clamp(42.0f - turned * 0.6f, 16.0f, 42.0f);
-    setGas(car, speed < wanted);
-    setBrake(car, speed > wanted + 10.0f);
+    // Steering: the line's own curvature a moment ahead (the wheel acts a frame late), plus
+    // corrections for the heading error against the line where the car is and for the sideways
+    // offset. Everything is worked out as a turn rate and turned into a wheel angle through the
+    // car's steering gain.
+    const int here = at.seg;
+    const int ref = pointAhead(at.s, kCurvatureLead * speed);
+    const float headingError = turnBetween(carHeading, line_.heading[static_cast<size_t>(here)]);
+    const float offsetTurn = -std::atan2(kLateralGain * at.lateral, speed + kLateralSoftening);
+    float rate = speed * line_.kappa[static_cast<size_t>(ref)] + kHeadingGain * (headingError + offsetTurn);
+    rate = dg::math::clamp(rate, -turnRate_, turnRate_);
+    // anglePass is positive to the left; the rate is positive to the right.
+    SteeringWheelController::anglePass = dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+
+    // Pedals: the lowest planned speed just ahead, reached with a small dead band.
+    const float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
+    if (speed > wanted + 1.0f) {
+      setGas(car, false);
+      setBrake(car, true);
+    } else if (speed < wanted - 0.5f) {
+      setBrake(car, false);
+      setGas(car, true);
+    } else {
+      setBrake(car, false);
+      setGas(car, false);
+    }
 
     // Stuck, off the road or facing the wrong way: the respawn button.
-    const dg::Vec3 c = track_.centre[static_cast<size_t>(nearest_)];
-    const float lateral = glm::length(dg::Vec3(pos.x - c.x, 0.0f, pos.z - c.z));
+    const Vec3 c = track_.centre[static_cast<size_t>(track_.nearest(pos))];
+    const float fromCentre = std::sqrt((pos.x - c.x) * (pos.x - c.x) + (pos.z - c.z) * (pos.z - c.z));
     stuck_ = speed < 2.0f ? stuck_ + dt : 0.0f;
-    off_ = lateral > track_.width * 0.5f + 4.0f ? off_ + dt : 0.0f;
-    backwards_ = glm::dot(fwd, track_.tangent(nearest_)) < -0.2f ? backwards_ + dt : 0.0f;
+    off_ = fromCentre > track_.width * 0.5f + 3.0f ? off_ + dt : 0.0f;
+    backwards_ = std::fabs(headingError) > 1.9f ? backwards_ + dt : 0.0f;
     cooldown_ -= dt;
-    if (cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.5f || backwards_ > 2.0f)) {
+    if (cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
+      dg::Log::info("autopilot: respawn (%s)", stuck_ > 2.5f ? "stuck" : off_ > 1.0f ? "off the road" : "facing backwards");
       car.RespawnCheckPoint();
       cooldown_ = 4.0f;
       stuck_ = off_ = backwards_ = 0.0f;
@@ -138,14 +325,34 @@ class Pilot {
     else car.EndBrake();
   }
 
+  // The pilot's top speed: a steady pace rather than flat out, so a demo race takes about two
+  // and a half minutes and the car keeps a reserve of grip for the bots' shoves.
+  static constexpr float kCruiseSpeed = 34.0f;
+  // Metres kept between the racing line and the road's edge.
+  static constexpr float kEdgeMargin = 2.5f;
+  // Shares of the car's turn rate and brake that the speed plan counts on (the rest is reserve
+  // for corrections).
+  static constexpr float kTurnShare = 0.7f;
+  static constexpr float kBrakeShare = 0.8f;
+  // Seconds ahead at which the steering reads the line's curvature.
+  static constexpr float kCurvatureLead = 0.1f;
+  // Turn rate per radian of heading error, 1/s.
+  static constexpr float kHeadingGain = 3.0f;
+  // Sideways correction: atan(gain * offset / (speed + softening)) radians of heading.
+  static constexpr float kLateralGain = 2.5f;
+  static constexpr float kLateralSoftening = 4.0f;
+
   TrackData track_;
+  RacingLine line_;
   dg::Scene* scene_ = nullptr;
   int sceneIndex_ = -1;
   bool loaded_ = false;
   bool released_ = false;
+  bool planned_ = false;
   bool gas_ = false;
   bool braking_ = false;
   int nearest_ = 0;
+  float turnRate_ = 1.0f;
   float stuck_ = 0.0f, off_ = 0.0f, backwards_ = 0.0f, cooldown_ = 0.0f;
 };
 
