@@ -37,7 +37,7 @@ struct BotStart {
   float dragTime;
   float factor;  // starting place across the road
 };
-constexpr std::array<BotStart, kBotCount> kStarts{{{2.6f, 0.35f}, {3.2f, 0.65f}}};
+constexpr std::array<BotStart, kBotCount> kStarts{{{1.6f, 0.35f}, {2.0f, 0.65f}}};
 
 const std::array<dg::Color, 5> kPaint{{
     dg::Color::rgb(214, 48, 49), dg::Color::rgb(9, 132, 227), dg::Color::rgb(0, 184, 148),
@@ -183,7 +183,7 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   starting->DragTime = kStarts[static_cast<size_t>(i)].dragTime;
   starting->curveA = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
   auto* speeding = bot->addComponent<BotSpeedingState>();
-  speeding->HizlanmaSuresi = 4.0f;
+  speeding->HizlanmaSuresi = 2.5f;
   auto* slowing = bot->addComponent<BotSlowingState>();
   slowing->YavaslamaSuresi = 3.0f;
   auto* stunned = bot->addComponent<BotStunnedState>();
@@ -201,6 +201,44 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   return bot;
 }
 
+// The racing lines start at marker 0. Markers are laid from the lap line on, so the first few
+// stand behind the bots' grid slots: start the loop at the first pair well ahead of the grid,
+// or the bots would turn round for their first point. The loop keeps its driving order.
+void startMarkersAheadOfGrid(TrackRefs& refs) {
+  dg::Transform* left = refs.leftMarkers;
+  dg::Transform* right = refs.rightMarkers;
+  if (!left || !right || left->childCount() == 0 || left->childCount() != right->childCount()) return;
+  dg::Vec3 front(0.0f), forward(0.0f);
+  bool any = false;
+  float best = -1e30f;
+  for (size_t s = 1; s < refs.gridSlots.size() && s <= kBotCount; ++s) {
+    dg::Transform* slot = refs.gridSlots[s];
+    if (!slot) continue;
+    const dg::Vec3 f = slot->forward();
+    if (!any) forward = f;
+    const float along = glm::dot(slot->position(), forward);
+    if (!any || along > best) best = along, front = slot->position();
+    any = true;
+  }
+  if (!any) return;
+  const int n = left->childCount();
+  int first = 0;
+  // Only the markers near the start can lie behind the grid.
+  for (int k = 0; k < n / 4; ++k) {
+    const dg::Vec3 mid = (left->child(k)->position() + right->child(k)->position()) * 0.5f;
+    if (glm::dot(mid - front, forward) > 8.0f) break;
+    first = k + 1;
+  }
+  if (first == 0 || first >= n / 4) return;
+  for (int k = 0; k < first; ++k) {
+    for (dg::Transform* container : {left, right}) {
+      dg::Transform* m = container->child(0);
+      m->setParent(nullptr);
+      m->setParent(container);  // to the end of the loop
+    }
+  }
+}
+
 }  // namespace
 
 BotSpeedBands botSpeedBands() { return {}; }
@@ -213,6 +251,7 @@ void buildBotContent(TrackRefs& refs) {
   if (!refs.leftMarkers || !refs.rightMarkers)
     dg::Log::warning("bot content: the track has no edge markers; the bots will stand still");
 
+  startMarkersAheadOfGrid(refs);
   const BotSpeedBands bands = botSpeedBands();
   dg::GameObject* rosterObject = refs.scene->createObject("BotManager");
   // Stand-in for the HUD's mini-map: the slots the roster fills.

@@ -6,9 +6,9 @@ namespace content {
 /// Speed bands of the bots per difficulty, metres per second. Each bot draws its own
 /// maxSpeed / minSpeed from these, -2 .. +1.
 struct BotSpeedBands {
-  float easyMin = 22.0f, easyMax = 28.0f;
-  float midMin = 27.0f, midMax = 33.0f;
-  float hardMin = 32.0f, hardMax = 38.0f;
+  float easyMin = 26.0f, easyMax = 38.0f;
+  float midMin = 34.0f, midMax = 44.0f;
+  float hardMin = 40.0f, hardMax = 48.0f;
 };
 BotSpeedBands botSpeedBands();
 

@@ -4,6 +4,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -40,6 +41,7 @@ void BotBrain::OnCollisionEnter(dg::Collision& collision) {
 void BotBrain::ChangeState(states state) {
   if (state == currentState) return;
   currentState = state;
+  if (Bot) dg::Events::emit("bot_state", {{"car", Bot->name.c_str()}, {"state", botStateName(state)}});
   for (auto& s : scripts)
     if (dg::Component* c = s.get()) c->setEnabled(false);
   for (auto& d : tozlar)
