@@ -16,6 +16,7 @@ class RaceCarController;
 class BotManager;
 class GameManager;
 class PlayerSO;
+class CarAudioManager;
 
 namespace content {
 
@@ -40,6 +41,10 @@ struct TrackRefs {
   GameManager* gameManager = nullptr;
   PlayerSO* playerRecord = nullptr;         ///< the player car record (PlayerSO::asset())
   dg::GameObject* steeringWheel = nullptr;   ///< "SteeringWheel" on the race canvas
+  CarAudioManager* carAudio = nullptr;       ///< the car's engine and screech ("CarAudio")
 };
+
+/// The car audio, built right after the player's car (content/CarAudio.cpp).
+void buildCarAudio(TrackRefs& refs);
 
 }  // namespace content

@@ -189,6 +189,7 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     refs.buildIndex = buildIndex_;
     buildTrackWorld(refs);
     buildPlayerCar(refs);
+    buildCarAudio(refs);
     buildCameras(refs);
     buildRaceControls(refs);
     buildBotContent(refs);

@@ -1,0 +1,87 @@
+// Track 2 loaded whole through the engine, headless: the car audio is there, its engine is the
+// sound manager's MotorBox, it revs with the car and winds down at the race end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Assets/CarAudioManager.h"
+#include "Assets/GameManager.h"
+#include "Assets/PlayerSO.h"
+#include "Assets/SoundManager.h"
+#include "content/Scenes.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/runtime/Engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CarAudioScene : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("dg-caraudio-" + std::to_string(::getpid()));
+  std::unique_ptr<dg::Engine> engine;
+
+  CarAudioScene() { fs::create_directories(dir); }
+  ~CarAudioScene() override {
+    if (engine) engine->shutdown();
+    engine.reset();
+    fs::remove_all(dir);
+  }
+  void start() {
+    content::registerScenes();
+    dg::EngineOptions o;
+    o.headless = true;
+    o.startScene = 2;
+    o.prefsPath = (dir / "p.db").string();
+    o.seed = 7;
+    o.seedGiven = true;
+    engine = std::make_unique<dg::Engine>(o);
+    ASSERT_TRUE(engine->init());
+  }
+  void run(double seconds) {
+    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+    for (int i = 0; i < frames; ++i) engine->frame(1.0f / 60.0f);
+  }
+};
+
+TEST_F(CarAudioScene, EngineRevsWithTheCarAndWindsDownAtTheRaceEnd) {
+  start();
+  run(0.1);
+  CarAudioManager* audio = CarAudioManager::instance.get();
+  ASSERT_NE(audio, nullptr);
+  dg::AudioSource* motor = audio->Motor.get();
+  ASSERT_NE(motor, nullptr);
+  ASSERT_NE(audio->Tires.get(), nullptr);
+  EXPECT_EQ(audio->Player, &PlayerSO::asset());
+  EXPECT_TRUE(motor->isPlaying());
+  EXPECT_EQ(motor->group(), dg::AudioGroup::Motor);
+  EXPECT_EQ(audio->Tires->group(), dg::AudioGroup::Effect);
+  EXPECT_FALSE(audio->Tires->isPlaying());
+  ASSERT_NE(SoundManager::instance.get(), nullptr);
+  EXPECT_EQ(SoundManager::instance->MotorBox.get(), motor);
+
+  // Push the car along as if the race were on; the engine follows the speed.
+  PlayerSO& record = PlayerSO::asset();
+  ASSERT_GT(record.maxSpeed, 0.0f);
+  const float idle = motor->pitch();
+  run(2.0);
+  record.speed = record.maxSpeed;
+  run(0.2);  // the driving component may rewrite speed; the pitch only needs to have risen
+  EXPECT_GT(motor->pitch(), idle);
+
+  GameManager* race = GameManager::instance.get();
+  ASSERT_NE(race, nullptr);
+  race->GameOver();
+  run(1.5);
+  EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
+  run(1.0);
+  EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
+}
+
+}  // namespace
