@@ -80,6 +80,29 @@ bool parse(const json& j, TrackData& t, std::string& why) {
     why = "'edgeMarkers' must be 4..2000";
     return false;
   }
+  if (j.contains("theme")) {
+    if (!j["theme"].is_string()) {
+      why = "'theme' is not a name";
+      return false;
+    }
+    t.theme = j["theme"].get<std::string>();
+  }
+  const std::string order = j.value("markerOrder", std::string("driving"));
+  if (order != "driving" && order != "reversed") {
+    why = "'markerOrder' must be \"driving\" or \"reversed\"";
+    return false;
+  }
+  t.markersReversed = order == "reversed";
+  t.markerFirst = j.value("markerFirst", 0);
+  if (t.markerFirst < 0 || t.markerFirst >= t.edgeMarkers) {
+    why = "'markerFirst' is not one of the edge markers";
+    return false;
+  }
+  t.markerLead = j.value("markerLead", 0.0f);
+  if (!(t.markerLead >= 0.0f && t.markerLead <= t.length())) {
+    why = "'markerLead' must lie between 0 and the track's length";
+    return false;
+  }
   return readIndices(j, "checkpoints", n, t.checkpoints, why) && readIndices(j, "gates", n, t.gates, why) &&
          readIndices(j, "lamps", n, t.lamps, why);
 }

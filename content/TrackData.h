@@ -18,6 +18,14 @@ struct TrackData {
   std::vector<int> gates;        ///< 4-6 indices in driving order
   std::vector<int> lamps;        ///< lamp posts along the road
   int edgeMarkers = 100;         ///< markers per side for the bots' racing lines
+  /// Look of the world: "" or "meadow" (green fields, midday), "dusk" (desert at sunset).
+  std::string theme;
+  /// Edge markers numbered against the driving direction (a track whose bots run their marker
+  /// list backwards). Marker markerFirst stands markerLead metres past the lap line either way;
+  /// the numbers grow along the road, or fall along it when reversed.
+  bool markersReversed = false;
+  int markerFirst = 0;
+  float markerLead = 0.0f;  ///< metres, 0 up to the track's length
 
   /// Loads and checks a track file; false with one logged error when it is missing or bad.
   bool load(const std::string& path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -113,13 +114,46 @@ const Color kAsphalt = Color::rgb(74, 78, 88);
 const Color kLine = Color::rgb(240, 240, 236);
 const Color kKerbRed = Color::rgb(222, 52, 48);
 const Color kKerbWhite = Color::rgb(245, 245, 240);
-const Color kVerge = Color::rgb(120, 190, 84);
-const Color kGrassA = Color::rgb(104, 178, 74);
-const Color kGrassB = Color::rgb(126, 192, 80);
-const Color kWallA = Color::rgb(40, 120, 220);
-const Color kWallB = Color::rgb(250, 250, 250);
 const Color kTrunk = Color::rgb(120, 82, 52);
-const Color kRock = Color::rgb(150, 150, 158);
+
+// The look of a track's world: ground, verge, barriers, sky, sun and what grows beside the road.
+struct Theme {
+  enum class Land { Meadow, Desert };
+  Land land;
+  Color verge, groundA, groundB, wallA, wallB, rock, roof;
+  Color ambient, skyTop, skyHorizon, skyGround, fog;
+  float fogStart, fogEnd;
+  Color sun;
+  float sunIntensity;
+  Vec3 sunEuler;  // degrees
+  Color hillA, hillB, cloud;
+};
+
+const Theme kMeadow{Theme::Land::Meadow,
+                    Color::rgb(120, 190, 84), Color::rgb(104, 178, 74), Color::rgb(126, 192, 80),
+                    Color::rgb(40, 120, 220), Color::rgb(250, 250, 250), Color::rgb(150, 150, 158),
+                    Color::rgb(230, 70, 50),
+                    {0.46f, 0.50f, 0.58f, 1.0f}, Color::rgb(58, 132, 236), Color::rgb(206, 230, 250),
+                    Color::rgb(160, 190, 170), Color::rgb(206, 230, 250), 180.0f, 900.0f,
+                    Color::rgb(255, 246, 228), 0.85f, {48.0f, -35.0f, 0.0f},
+                    Color::rgb(92, 150, 104), Color::rgb(116, 160, 120), Color::rgb(250, 252, 255)};
+
+// Desert at sunset: warm sand, a low orange sun behind the mesas, violet sky overhead.
+const Theme kDusk{Theme::Land::Desert,
+                  Color::rgb(206, 158, 102), Color::rgb(218, 172, 114), Color::rgb(208, 160, 104),
+                  Color::rgb(232, 104, 36), Color::rgb(252, 240, 222), Color::rgb(176, 100, 70),
+                  Color::rgb(60, 150, 170),
+                  {0.50f, 0.40f, 0.46f, 1.0f}, Color::rgb(64, 56, 138), Color::rgb(255, 168, 104),
+                  Color::rgb(190, 120, 90), Color::rgb(246, 164, 112), 160.0f, 820.0f,
+                  Color::rgb(255, 178, 112), 0.95f, {22.0f, 125.0f, 0.0f},
+                  Color::rgb(178, 92, 58), Color::rgb(196, 112, 70), Color::rgb(255, 196, 178)};
+
+const Theme& themeOf(const TrackData& d) {
+  if (d.theme.empty() || d.theme == "meadow") return kMeadow;
+  if (d.theme == "dusk") return kDusk;
+  dg::Log::warning("track %s: unknown theme '%s', using the meadow", d.name.c_str(), d.theme.c_str());
+  return kMeadow;
+}
 
 constexpr float kKerbWidth = 1.2f;
 constexpr float kRunOff = 4.0f;
@@ -171,7 +205,7 @@ dg::GameObject* addMesh(dg::Scene& scene, const char* name, std::shared_ptr<dg::
   return go;
 }
 
-void buildRoad(TrackRefs& refs, const std::vector<Frame>& fr, const std::shared_ptr<dg::Material>& mat) {
+void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr, const std::shared_ptr<dg::Material>& mat) {
   const TrackData& d = *refs.data;
   const float h = d.width * 0.5f;
   const float wall = barrierOffset(d);
@@ -195,10 +229,10 @@ void buildRoad(TrackRefs& refs, const std::vector<Frame>& fr, const std::shared_
       band(*edges, s0, s1, -h - kKerbWidth, -h, 0.05f, kc);
       band(*edges, s0, s1, h, h + kKerbWidth, 0.05f, kc);
     }
-    band(*edges, a, b, -wall, -h - kKerbWidth, 0.01f, kVerge);
-    band(*edges, a, b, h + kKerbWidth, wall, 0.01f, kVerge);
+    band(*edges, a, b, -wall, -h - kKerbWidth, 0.01f, th.verge);
+    band(*edges, a, b, h + kKerbWidth, wall, 0.01f, th.verge);
     // Barrier walls: alternating blocks facing the road, with a top.
-    const Color& wc = (i % 2 == 0) ? kWallA : kWallB;
+    const Color& wc = (i % 2 == 0) ? th.wallA : th.wallB;
     for (float side : {-1.0f, 1.0f}) {
       const float in = side * wall, out = side * (wall + 0.6f);
       const Vec3 up(0, kWallHeight, 0);
@@ -253,7 +287,7 @@ void buildRoad(TrackRefs& refs, const std::vector<Frame>& fr, const std::shared_
   walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
 }
 
-void buildGround(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, const Vec3& centre) {
+void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& centre) {
   dg::Scene& scene = *refs.scene;
   constexpr int kCells = 40;
   constexpr float kSize = 2400.0f;
@@ -264,8 +298,8 @@ void buildGround(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, cons
     for (int x = 0; x < kCells; ++x) {
       const Vec3 o = centre + Vec3(-kSize * 0.5f + cell * static_cast<float>(x), -0.02f, -kSize * 0.5f + cell * static_cast<float>(z));
       const Vec3 a = o, b = o + Vec3(cell, 0, 0), c = o + Vec3(cell, 0, cell), d = o + Vec3(0, 0, cell);
-      tri(*m, a, b, c, {0, 1, 0}, jitter(r.next() < 0.5f ? kGrassA : kGrassB, 0.06f, r));
-      tri(*m, a, c, d, {0, 1, 0}, jitter(r.next() < 0.5f ? kGrassA : kGrassB, 0.06f, r));
+      tri(*m, a, b, c, {0, 1, 0}, jitter(r.next() < 0.5f ? th.groundA : th.groundB, 0.06f, r));
+      tri(*m, a, c, d, {0, 1, 0}, jitter(r.next() < 0.5f ? th.groundA : th.groundB, 0.06f, r));
     }
   dg::GameObject* g = addMesh(scene, "Ground", m, mat);
   // Cars roll on one seamless box level with the road top: sliding over the triangle seams of
@@ -297,7 +331,114 @@ void roundTree(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
   blob(m, place(p + Vec3(0, 3.2f * s, 0), r.range(0, 90), Vec3(s, s * 0.9f, s)), 2.0f, 6, 4, g);
 }
 
-void buildScenery(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, const Vec3& lo, const Vec3& hi) {
+// A saguaro: a ribbed column with one or two arms bent upward.
+void cactus(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
+  const Color g = jitter(Color::rgb(76, 124, 72), 0.12f, r);
+  dg::Mesh c;
+  const float h = r.range(3.6f, 5.4f);
+  cylinder(c, place(Vec3(0, h * 0.5f, 0)), 0.42f, h, 7, g);
+  blob(c, place(Vec3(0, h, 0)), 0.42f, 7, 3, g);
+  const int arms = r.next() < 0.35f ? 1 : 2;
+  for (int a = 0; a < arms; ++a) {
+    const float side = a == 0 ? 1.0f : -1.0f;
+    const float y = r.range(1.5f, h * 0.6f);
+    const float up = r.range(1.0f, 1.8f);
+    box(c, place(Vec3(side * 0.7f, y, 0)), Vec3(1.0f, 0.5f, 0.5f), g);
+    cylinder(c, place(Vec3(side * 1.05f, y + up * 0.5f, 0)), 0.3f, up, 6, g);
+    blob(c, place(Vec3(side * 1.05f, y + up, 0)), 0.3f, 6, 3, g);
+  }
+  merge(m, c, place(p, r.range(0, 360), Vec3(s)));
+}
+
+// Dry brush: a low, wide tuft.
+void shrub(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
+  const Color c = jitter(Color::rgb(150, 134, 78), 0.15f, r);
+  blob(m, place(p + Vec3(0, 0.35f * s, 0), r.range(0, 90), Vec3(1.4f * s, 0.7f * s, 1.2f * s)), 1.0f, 6, 3, c);
+}
+
+// A flat-topped mesa in layers, each a little narrower than the one below.
+void mesa(dg::Mesh& m, const Vec3& p, float radius, float height, Scatter& r, const Theme& th, bool warm) {
+  const float yaw = r.range(0, 60);
+  const Vec3 stretch(r.range(0.8f, 1.4f), 1.0f, r.range(0.6f, 1.0f));
+  float y = 0.0f, rad = radius;
+  for (int layer = 0; layer < 3; ++layer) {
+    const float lh = height * (layer == 0 ? 0.5f : 0.25f);
+    const Color c = jitter(((layer + (warm ? 1 : 0)) % 2) ? th.hillA : th.hillB, 0.06f, r);
+    cylinder(m, place(p + Vec3(0, y + lh * 0.5f, 0), yaw, stretch), rad, lh, 8, c);
+    y += lh;
+    rad *= r.range(0.72f, 0.86f);
+  }
+}
+
+void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& lo,
+                        const Vec3& hi) {
+  const TrackData& d = *refs.data;
+  dg::Scene& scene = *refs.scene;
+  std::map<std::pair<int, int>, std::shared_ptr<dg::Mesh>> chunks;
+  auto chunk = [&](const Vec3& p) -> dg::Mesh& {
+    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)), static_cast<int>(std::floor(p.z / 150.0f)));
+    auto& m = chunks[key];
+    if (!m) m = std::make_shared<dg::Mesh>();
+    return *m;
+  };
+  Scatter r{24680u};
+  const float clear = barrierOffset(d) + 5.0f;
+  int cacti = 0, brush = 0, rocks = 0;
+  for (int attempt = 0; attempt < 5000 && (cacti < 150 || brush < 120 || rocks < 90); ++attempt) {
+    const Vec3 p(r.range(lo.x - 120, hi.x + 120), 0.0f, r.range(lo.z - 120, hi.z + 120));
+    const float dist = distanceToRoad(d, p);
+    if (dist < clear || dist > 140.0f) continue;
+    const float s = r.range(0.8f, 1.4f);
+    if (cacti < 150) {
+      cactus(chunk(p), p, s, r);
+      ++cacti;
+    } else if (brush < 120) {
+      shrub(chunk(p), p, s, r);
+      ++brush;
+    } else {
+      // Red boulders, some of them in little heaps.
+      const int heap = r.next() < 0.3f ? 3 : 1;
+      for (int b = 0; b < heap; ++b)
+        blob(chunk(p), place(p + Vec3(r.range(-2, 2), 0.3f, r.range(-2, 2)), r.range(0, 360),
+                             Vec3(r.range(1.0f, 2.8f), r.range(0.6f, 1.6f), r.range(1.0f, 2.2f))),
+             1.0f, 5, 3, jitter(th.rock, 0.1f, r));
+      ++rocks;
+    }
+  }
+  int k = 0;
+  for (auto& [key, mesh] : chunks) {
+    const std::string name = "Scenery" + std::to_string(k++);
+    addMesh(scene, name.c_str(), mesh, mat);
+  }
+
+  // Mesas on the horizon, a ring of them with gaps for the sunset to show through.
+  auto hills = std::make_shared<dg::Mesh>();
+  const Vec3 mid = (lo + hi) * 0.5f;
+  for (int i = 0; i < 18; ++i) {
+    const float a = static_cast<float>(i) / 18.0f * 2.0f * dg::math::kPi + r.range(-0.12f, 0.12f);
+    const float dist = r.range(560.0f, 760.0f);
+    const Vec3 p = mid + Vec3(std::sin(a) * dist, -2.0f, std::cos(a) * dist);
+    mesa(*hills, p, r.range(50.0f, 110.0f), r.range(36.0f, 80.0f), r, th, i % 2 == 0);
+  }
+  addMesh(scene, "Hills", hills, mat);
+
+  // Long thin clouds lit from below by the sunset.
+  auto clouds = std::make_shared<dg::Mesh>();
+  for (int i = 0; i < 12; ++i) {
+    const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(150, 200), r.range(-700, 700));
+    for (int b = 0; b < 3; ++b)
+      blob(*clouds, place(p + Vec3(static_cast<float>(b) * 30.0f - 30.0f, r.range(-2, 2), r.range(-4, 4)), r.range(-10, 10),
+                          Vec3(r.range(26, 40), r.range(3, 5), r.range(8, 12))),
+           1.0f, 6, 4, th.cloud);
+  }
+  addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
+}
+
+void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& lo, const Vec3& hi) {
+  if (th.land == Theme::Land::Desert) {
+    buildDesertScenery(refs, th, mat, lo, hi);
+    return;
+  }
   const TrackData& d = *refs.data;
   dg::Scene& scene = *refs.scene;
   // Chunks of 150 m so that distant ones are culled.
@@ -322,7 +463,7 @@ void buildScenery(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, con
       ++trees;
     } else {
       blob(chunk(p), place(p + Vec3(0, 0.3f, 0), r.range(0, 360), Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
-           1.0f, 5, 3, jitter(kRock, 0.1f, r));
+           1.0f, 5, 3, jitter(th.rock, 0.1f, r));
       ++rocks;
     }
   }
@@ -339,7 +480,7 @@ void buildScenery(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, con
     const float a = static_cast<float>(i) / 16.0f * 2.0f * dg::math::kPi + r.range(-0.15f, 0.15f);
     const float dist = r.range(620.0f, 760.0f);
     const Vec3 p = mid + Vec3(std::sin(a) * dist, -2.0f, std::cos(a) * dist);
-    const Color c = jitter(i % 2 ? Color::rgb(92, 150, 104) : Color::rgb(116, 160, 120), 0.08f, r);
+    const Color c = jitter(i % 2 ? th.hillA : th.hillB, 0.08f, r);
     cone(*hills, place(p, r.range(0, 60)), r.range(110, 190), r.range(50, 110), 7, c);
   }
   addMesh(scene, "Hills", hills, mat);
@@ -353,11 +494,11 @@ void buildScenery(TrackRefs& refs, const std::shared_ptr<dg::Material>& mat, con
                           Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
            1.0f, 6, 4, Color::rgb(255, 255, 255));
   }
-  addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, Color::rgb(250, 252, 255)));
+  addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
 }
 
 // A grandstand on one side of the track, facing the road, with a crowd.
-void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float length, Scatter& r) {
+void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float length, const Color& roof, Scatter& r) {
   const Vec3 t = d.tangent(index);
   const Vec3 rt = d.right(index);
   const Vec3 base = d.centre[static_cast<size_t>(index)] + rt * side * (barrierOffset(d) + 4.0f);
@@ -380,7 +521,7 @@ void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float le
   box(m, place(at(9.2f, 5.0f, 0.0f), yaw), Vec3(0.4f, 10.0f, length), concrete);
   for (float z = -length * 0.5f; z <= length * 0.5f + 0.1f; z += length / 4.0f)
     box(m, place(at(0.3f, 4.5f, z), yaw), Vec3(0.3f, 9.0f, 0.3f), Color::rgb(60, 64, 72));
-  box(m, place(at(4.8f, 9.2f, 0.0f), yaw), Vec3(10.4f, 0.4f, length + 1.0f), Color::rgb(230, 70, 50));
+  box(m, place(at(4.8f, 9.2f, 0.0f), yaw), Vec3(10.4f, 0.4f, length + 1.0f), roof);
 }
 
 void startArch(dg::Mesh& m, const TrackData& d) {
@@ -434,7 +575,10 @@ void buildMarkersAndGrid(TrackRefs& refs) {
   const float half = d.width * 0.5f;
   for (int k = 0; k < d.edgeMarkers; ++k) {
     Vec3 c, r, t;
-    at(total * static_cast<float>(k) / static_cast<float>(d.edgeMarkers), c, r, t);
+    // Marker markerFirst stands markerLead metres past the line; the others follow one even
+    // step apart, numbered with the road or against it.
+    const int step = d.markersReversed ? d.markerFirst - k : k - d.markerFirst;
+    at(d.markerLead + total * static_cast<float>(step) / static_cast<float>(d.edgeMarkers), c, r, t);
     const std::string idx = std::to_string(k);
     scene.createObject("LeftMarker" + idx, refs.leftMarkers)->transform().setPosition(c - r * half);
     scene.createObject("RightMarker" + idx, refs.rightMarkers)->transform().setPosition(c + r * half);
@@ -452,21 +596,21 @@ void buildMarkersAndGrid(TrackRefs& refs) {
   }
 }
 
-void buildSky(dg::Scene& scene) {
-  dg::RenderSettings::ambient = {0.46f, 0.50f, 0.58f, 1.0f};
-  dg::RenderSettings::skyTop = Color::rgb(58, 132, 236);
-  dg::RenderSettings::skyHorizon = Color::rgb(206, 230, 250);
-  dg::RenderSettings::skyGround = Color::rgb(160, 190, 170);
+void buildSky(dg::Scene& scene, const Theme& th) {
+  dg::RenderSettings::ambient = th.ambient;
+  dg::RenderSettings::skyTop = th.skyTop;
+  dg::RenderSettings::skyHorizon = th.skyHorizon;
+  dg::RenderSettings::skyGround = th.skyGround;
   dg::RenderSettings::fog = true;
-  dg::RenderSettings::fogColor = Color::rgb(206, 230, 250);
-  dg::RenderSettings::fogStart = 180.0f;
-  dg::RenderSettings::fogEnd = 900.0f;
+  dg::RenderSettings::fogColor = th.fog;
+  dg::RenderSettings::fogStart = th.fogStart;
+  dg::RenderSettings::fogEnd = th.fogEnd;
   dg::RenderSettings::drawDistance = 1000.0f;
   dg::GameObject* sun = scene.createObject("Sun");
   auto* light = sun->addComponent<dg::Light>(dg::LightType::Directional);
-  light->color = Color::rgb(255, 246, 228);
-  light->intensity = 0.85f;
-  sun->transform().setEulerAngles({48.0f, -35.0f, 0.0f});
+  light->color = th.sun;
+  light->intensity = th.sunIntensity;
+  sun->transform().setEulerAngles(th.sunEuler);
 }
 
 }  // namespace
@@ -486,20 +630,21 @@ void buildTrackWorld(TrackRefs& refs) {
     hi = glm::max(hi, p);
   }
   auto world = dg::Material::create(dg::ShaderKind::Lit);
-  buildSky(scene);
-  buildGround(refs, world, Vec3((lo.x + hi.x) * 0.5f, 0.0f, (lo.z + hi.z) * 0.5f));
+  const Theme& th = themeOf(d);
+  buildSky(scene, th);
+  buildGround(refs, th, world, Vec3((lo.x + hi.x) * 0.5f, 0.0f, (lo.z + hi.z) * 0.5f));
   const std::vector<Frame> fr = frames(d);
-  buildRoad(refs, fr, world);
+  buildRoad(refs, th, fr, world);
 
   auto stands = std::make_shared<dg::Mesh>();
   Scatter r{777u};
-  grandstand(*stands, d, d.wrap(d.startIndex + 4), -1.0f, 60.0f, r);
-  grandstand(*stands, d, d.wrap(d.startIndex - 8), 1.0f, 36.0f, r);
+  grandstand(*stands, d, d.wrap(d.startIndex + 4), -1.0f, 60.0f, th.roof, r);
+  grandstand(*stands, d, d.wrap(d.startIndex - 8), 1.0f, 36.0f, th.roof, r);
   startArch(*stands, d);
   dg::GameObject* standGo = addMesh(scene, "Stands", stands, world);
   standGo->setLayer(kScenery);
 
-  buildScenery(refs, world, lo, hi);
+  buildScenery(refs, th, world, lo, hi);
   buildMarkersAndGrid(refs);
 }
 
