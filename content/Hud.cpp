@@ -86,7 +86,8 @@ dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec
 
 const std::vector<dg::Sprite>& moneyPileSprites(int count) {
   static std::vector<dg::Sprite> piles;
-  while (static_cast<int>(piles.size()) < count) piles.push_back(moneyPile(static_cast<int>(piles.size()) + 1));
+  // Even the first pile is a small stack, so a small prize still shows money.
+  while (static_cast<int>(piles.size()) < count) piles.push_back(moneyPile(static_cast<int>(piles.size()) * 2 + 3));
   return piles;
 }
 
@@ -156,11 +157,13 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE", 36, dg::TextAlign::MiddleCenter,
           false, Color{0.75f, 0.8f, 0.9f, 1});
     const auto& piles = moneyPileSprites();
-    dg::Image* pile = panel(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-260, -150}, {240, 160}), Color{});
+    dg::Image* pile = panel(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}), Color{});
     pile->sprite = piles.front();
     pile->preserveAspect = true;
     pile->raycastTarget = false;
-    h.prize = label(s, "PrizeMoneyText", &pile->transform(), RectDesc::at({1, 0.5f}, {30, 0}, {520, 140}), "0", 110,
+    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {520, 140});
+    prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
+    h.prize = label(s, "PrizeMoneyText", &pile->transform(), prizeRect, "0", 110,
                     dg::TextAlign::MiddleLeft, true, Color{0.55f, 1, 0.55f, 1});
     h.moneyPiles = piles;
 
