@@ -298,8 +298,12 @@ class Pilot {
     }
 
     // Stuck, off the road or facing the wrong way: the respawn button.
-    const Vec3 c = track_.centre[static_cast<size_t>(track_.nearest(pos))];
-    const float fromCentre = std::sqrt((pos.x - c.x) * (pos.x - c.x) + (pos.z - c.z) * (pos.z - c.z));
+    // The line's points sit sideways of the centre points with the same index.
+    float fromCentre = 1e30f;
+    for (int k = -1; k <= 1; ++k) {
+      const Vec3 c = track_.centre[static_cast<size_t>(track_.wrap(nearest_ + k))];
+      fromCentre = std::min(fromCentre, std::sqrt((pos.x - c.x) * (pos.x - c.x) + (pos.z - c.z) * (pos.z - c.z)));
+    }
     stuck_ = speed < 2.0f ? stuck_ + dt : 0.0f;
     off_ = fromCentre > track_.width * 0.5f + 3.0f ? off_ + dt : 0.0f;
     backwards_ = std::fabs(headingError) > 1.9f ? backwards_ + dt : 0.0f;

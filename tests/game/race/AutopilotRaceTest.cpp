@@ -1,0 +1,134 @@
+// Whole races on track 2, headless, with the autopilot at the wheel: the same seed replays the
+// same race, another seed gives the bots other lines, and a race runs from the grid to the
+// result screen with the prize stored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Assets/DriftTraces.h"
+#include "Assets/GameManager.h"
+#include "FrameStepper.h"
+#include "content/Scenes.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/runtime/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RaceRun {
+  std::vector<std::string> lines;
+  int storedMoney = -1;
+
+  std::vector<std::string> withEvent(const std::string& event) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find("\"event\":\"" + event + "\"") != std::string::npos) out.push_back(l);
+    return out;
+  }
+  // The bots' own lines: their checkpoints, laps and state changes, in order.
+  std::vector<std::string> botLines() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find("\"car\":\"bot") != std::string::npos) out.push_back(l);
+    return out;
+  }
+};
+
+// Numeric field of a JSON event line, or -1.
+double field(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const auto at = line.find(key);
+  return at == std::string::npos ? -1.0 : std::stod(line.substr(at + key.size()));
+}
+
+class AutopilotRace : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("dg-autopilot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A fresh store each time, so every race starts from the same progress.
+  RaceRun race(uint64_t seed, double seconds) {
+    const std::string tag = std::to_string(runs++);
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
+    // Each race starts as a new process would: a fresh clock (the engine logs its first lines
+    // before it resets the clock itself) and the run-long statics at their first values.
+    dgtest::EngineReset::reset();
+    DriftTraces::multiplier = 0;
+    GameManager::pointTimer = 0.0f;
+    content::registerScenes();
+    dg::EngineOptions o;
+    o.headless = true;
+    o.startScene = 2;
+    o.autopilot = true;
+    o.seed = seed;
+    o.seedGiven = true;
+    o.seconds = seconds;
+    o.prefsPath = prefs.string();
+    o.eventsPath = events.string();
+    RaceRun run;
+    {
+      dg::Engine engine(o);
+      EXPECT_TRUE(engine.init());
+      content::installTools(engine);
+      engine.run();
+      run.storedMoney = dg::Prefs::getInt("Money", -1);
+      engine.shutdown();
+    }
+    std::ifstream in(events);
+    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
+    return run;
+  }
+
+  fs::path dir;
+  int runs = 0;
+};
+
+TEST_F(AutopilotRace, SameSeedReplaysTheRaceAndAnotherSeedMovesTheBots) {
+  const RaceRun a = race(7, 60.0);
+  const RaceRun b = race(7, 60.0);
+  const RaceRun c = race(8, 60.0);
+  ASSERT_FALSE(a.withEvent("start").empty()) << "the cars were never released";
+  // The autopilot drives: within a minute the player has passed several checkpoints.
+  int playerCheckpoints = 0;
+  for (const auto& l : a.withEvent("checkpoint")) playerCheckpoints += l.find("\"car\":\"player\"") != std::string::npos;
+  EXPECT_GE(playerCheckpoints, 5);
+
+  ASSERT_EQ(a.lines.size(), b.lines.size());
+  for (size_t i = 0; i < a.lines.size(); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "line " << i;
+
+  ASSERT_FALSE(a.botLines().empty());
+  EXPECT_NE(a.botLines(), c.botLines());
+}
+
+TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
+  const RaceRun r = race(7, 300.0);
+  const auto ends = r.withEvent("race_end");
+  ASSERT_EQ(ends.size(), 1u);
+  const double t = field(ends[0], "t");
+  EXPECT_GE(t, 90.0);
+  EXPECT_LE(t, 240.0);
+  EXPECT_EQ(r.withEvent("lap").empty(), false);
+  const double prize = field(ends[0], "prize");
+  EXPECT_GT(prize, 0.0);
+  EXPECT_EQ(field(ends[0], "money"), prize);
+  EXPECT_EQ(r.storedMoney, static_cast<int>(prize));
+  // Every gate of every lap was driven through, in the chain's order, before the finish.
+  std::vector<int> gates;
+  for (const auto& l : r.withEvent("gate"))
+    if (field(l, "t") <= t) gates.push_back(static_cast<int>(field(l, "index")));
+  ASSERT_FALSE(gates.empty());
+  const int perLap = *std::max_element(gates.begin(), gates.end()) + 1;
+  EXPECT_EQ(gates.size(), static_cast<size_t>(3 * perLap));
+  for (size_t i = 0; i < gates.size(); ++i) EXPECT_EQ(gates[i], static_cast<int>(i) % perLap) << "gate " << i;
+}
+
+}  // namespace
