@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Assets/CarAudioManager.h"
+#include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/SoundManager.h"
@@ -15,6 +16,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 
@@ -33,16 +35,18 @@ class CarAudioScene : public ::testing::Test {
     engine.reset();
     fs::remove_all(dir);
   }
-  void start() {
+  void start(bool autopilot = false) {
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
+    o.autopilot = autopilot;
     o.startScene = 2;
     o.prefsPath = (dir / "p.db").string();
     o.seed = 7;
     o.seedGiven = true;
     engine = std::make_unique<dg::Engine>(o);
     ASSERT_TRUE(engine->init());
+    content::installTools(*engine);
   }
   void run(double seconds) {
     const int frames = static_cast<int>(seconds * 60.0 + 0.5);
@@ -82,6 +86,37 @@ TEST_F(CarAudioScene, EngineRevsWithTheCarAndWindsDownAtTheRaceEnd) {
   EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
   run(1.0);
   EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
+}
+
+TEST_F(CarAudioScene, TheCarsOwnDriftsSwitchTheScreech) {
+  start(true);
+  run(0.1);
+  CarAudioManager* audio = CarAudioManager::instance.get();
+  ASSERT_NE(audio, nullptr);
+  dg::AudioSource* tires = audio->Tires.get();
+  ASSERT_NE(tires, nullptr);
+  dg::GameObject* car = dg::SceneManager::activeScene()->find("PlayerCar", false);
+  ASSERT_NE(car, nullptr);
+  DriftTraces* traces = car->getComponent<DriftTraces>();
+  ASSERT_NE(traces, nullptr);
+  // The autopilot drives and drifts now and then: the screech sounds on every drift frame and
+  // is silent (yet still playing) once a drift has been over for the 0.3 s fade.
+  int driftFrames = 0, quietFrames = 0, silentChecks = 0;
+  for (int frame = 0; frame < 90 * 60 && (driftFrames < 30 || silentChecks < 10); ++frame) {
+    engine->frame(1.0f / 60.0f);
+    if (traces->enabled()) {
+      ++driftFrames;
+      quietFrames = 0;
+      EXPECT_TRUE(tires->isPlaying());
+      EXPECT_GT(tires->volume(), 0.0f);
+    } else if (driftFrames > 0 && ++quietFrames >= 19) {
+      ++silentChecks;
+      EXPECT_EQ(tires->volume(), 0.0f);
+      EXPECT_TRUE(tires->isPlaying());
+    }
+  }
+  EXPECT_GT(driftFrames, 0) << "the autopilot never drifted";
+  EXPECT_GT(silentChecks, 0) << "no drift was ever over for long";
 }
 
 }  // namespace
