@@ -20,6 +20,7 @@ void CarAudioManager::Awake() {
 }
 
 void CarAudioManager::Start() {
+  if (instance.get() != this) return;  // a duplicate on its way out stays silent
   if (dg::AudioSource* motor = Motor.get()) {
     motor->setLoop(true);
     motor->play();
@@ -31,6 +32,7 @@ void CarAudioManager::Start() {
 }
 
 void CarAudioManager::Update() {
+  if (instance.get() != this) return;
   // Once the race is over the race manager winds the engine down; the pitch step would undo
   // that every frame, so it hands the pitch over and picks it up where the wind-down left it.
   if (GameManager::RaceFinished && GameManager::instance) {

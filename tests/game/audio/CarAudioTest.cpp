@@ -214,8 +214,12 @@ TEST_F(CarAudio, DriftTracesSwitchTheScreechWhenEnabledAndDisabled) {
 TEST_F(CarAudio, ASecondManagerRemovesItsOwnObject) {
   dg::GameObject* second = scene.createObject("CarAudio2");
   auto* other = second->addComponent<CarAudioManager>();
-  other->Motor = second->addComponent<dg::AudioSource>(dg::AudioSourceDesc{clip.get()});
-  begin();
+  dg::AudioSource* otherMotor = second->addComponent<dg::AudioSource>(dg::AudioSourceDesc{clip.get()});
+  other->Motor = otherMotor;
+  scene.activate();
+  scene.runStarts();  // the duplicate's object is only gone at the end of the frame
+  EXPECT_FALSE(otherMotor->isPlaying());
+  dgtest::stepFrame(scene);
   EXPECT_EQ(CarAudioManager::instance.get(), audio);
   EXPECT_EQ(scene.find("CarAudio2", true), nullptr);
   EXPECT_TRUE(motor->isPlaying());
