@@ -31,13 +31,9 @@ namespace {
 
 constexpr int kBotCount = 2;
 
-// Per-bot start: how long the pull-away takes and its shape. The second bot is a touch slower
-// off the line so the two don't leave side by side.
-struct BotStart {
-  float dragTime;
-  float factor;  // starting place across the road
-};
-constexpr std::array<BotStart, kBotCount> kStarts{{{1.6f, 0.35f}, {2.0f, 0.65f}}};
+// Per-bot pull-away time. A quick start in its own lane takes a bot past the player's car
+// early; the second one is a touch slower so the two don't leave side by side.
+constexpr std::array<float, kBotCount> kDragTimes{{1.6f, 2.0f}};
 
 const std::array<dg::Color, 5> kPaint{{
     dg::Color::rgb(214, 48, 49), dg::Color::rgb(9, 132, 227), dg::Color::rgb(0, 184, 148),
@@ -108,6 +104,25 @@ dg::Vec3 gridPosition(const TrackRefs& refs, int i, dg::Quat& rotation) {
   return {static_cast<float>(i) * 4.0f, 0.05f, -6.0f};
 }
 
+// The racing line starts in the bot's own grid lane: its place across the road at the
+// nearest marker pair, kept off the edges.
+float laneFactor(const TrackRefs& refs, const dg::Vec3& at, int i) {
+  const float fallback = i % 2 == 0 ? 0.75f : 0.25f;
+  dg::Transform* l = refs.leftMarkers;
+  dg::Transform* r = refs.rightMarkers;
+  if (!l || !r || l->childCount() == 0 || l->childCount() != r->childCount()) return fallback;
+  int best = 0;
+  float bestD = 1e30f;
+  for (int k = 0; k < l->childCount(); ++k) {
+    const float d = glm::distance(l->child(k)->position(), at);
+    if (d < bestD) bestD = d, best = k;
+  }
+  const dg::Vec3 a = l->child(best)->position(), b = r->child(best)->position();
+  const float across = glm::dot(b - a, b - a);
+  if (across < 1e-6f) return fallback;
+  return dg::math::clamp(glm::dot(at - a, b - a) / across, 0.15f, 0.85f);
+}
+
 dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   dg::Scene& scene = *refs.scene;
   const std::string name = "Bot" + std::to_string(i);
@@ -162,7 +177,7 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   // Components, in the order the roster and the race rely on: the record fill happens at Awake.
   auto* driver = bot->addComponent<BotFindDestination>();
   driver->roadMask = dg::LayerMask{1u << kRoadLayer};
-  driver->factor = kStarts[static_cast<size_t>(i)].factor;
+  driver->factor = laneFactor(refs, pos, i);
   if (refs.data) {
     // About one line point every 3 m of track, whatever the track's length.
     driver->smoothSegmentCount = std::max(50, static_cast<int>(std::lround(refs.data->length() / 3.0f)));
@@ -180,7 +195,7 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   brain->setEnabled(false);  // the race manager releases it at the start signal
 
   auto* starting = bot->addComponent<BotStartingState>();
-  starting->DragTime = kStarts[static_cast<size_t>(i)].dragTime;
+  starting->DragTime = kDragTimes[static_cast<size_t>(i)];
   starting->curveA = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
   auto* speeding = bot->addComponent<BotSpeedingState>();
   speeding->HizlanmaSuresi = 2.5f;

@@ -7,7 +7,7 @@ namespace content {
 /// maxSpeed / minSpeed from these, -2 .. +1.
 struct BotSpeedBands {
   float easyMin = 26.0f, easyMax = 38.0f;
-  float midMin = 34.0f, midMax = 44.0f;
+  float midMin = 29.0f, midMax = 40.0f;
   float hardMin = 40.0f, hardMax = 48.0f;
 };
 BotSpeedBands botSpeedBands();
