@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,12 +56,26 @@ class AutopilotRace : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // A fresh store each time, so every race starts from the same progress.
+  // A fresh store each time, so every race starts from the same progress. The race runs in a
+  // child process, as a --events run does: object ids then start from the same state for every
+  // race, so the order of events inside one physics step is the same too.
   RaceRun race(uint64_t seed, double seconds) {
     const std::string tag = std::to_string(runs++);
-    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
-    // Each race starts as a new process would: a fresh clock (the engine logs its first lines
-    // before it resets the clock itself) and the run-long statics at their first values.
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"), money = dir / ("m" + tag);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(runRace(seed, seconds, prefs, events, money));
+    int status = -1;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race process failed, status " << status;
+    RaceRun run;
+    std::ifstream in(events);
+    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
+    std::ifstream m(money);
+    m >> run.storedMoney;
+    return run;
+  }
+
+  static int runRace(uint64_t seed, double seconds, const fs::path& prefs, const fs::path& events, const fs::path& money) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
@@ -74,18 +89,13 @@ class AutopilotRace : public testing::Test {
     o.seconds = seconds;
     o.prefsPath = prefs.string();
     o.eventsPath = events.string();
-    RaceRun run;
-    {
-      dg::Engine engine(o);
-      EXPECT_TRUE(engine.init());
-      content::installTools(engine);
-      engine.run();
-      run.storedMoney = dg::Prefs::getInt("Money", -1);
-      engine.shutdown();
-    }
-    std::ifstream in(events);
-    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
-    return run;
+    dg::Engine engine(o);
+    if (!engine.init()) return 3;
+    content::installTools(engine);
+    engine.run();
+    std::ofstream(money) << dg::Prefs::getInt("Money", -1);
+    engine.shutdown();
+    return 0;
   }
 
   fs::path dir;
@@ -102,8 +112,9 @@ TEST_F(AutopilotRace, SameSeedReplaysTheRaceAndAnotherSeedMovesTheBots) {
   for (const auto& l : a.withEvent("checkpoint")) playerCheckpoints += l.find("\"car\":\"player\"") != std::string::npos;
   EXPECT_GE(playerCheckpoints, 5);
 
-  ASSERT_EQ(a.lines.size(), b.lines.size());
-  for (size_t i = 0; i < a.lines.size(); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "line " << i;
+  // The first line that differs says most about what went astray.
+  for (size_t i = 0; i < std::min(a.lines.size(), b.lines.size()); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "line " << i;
+  EXPECT_EQ(a.lines.size(), b.lines.size());
 
   ASSERT_FALSE(a.botLines().empty());
   EXPECT_NE(a.botLines(), c.botLines());
