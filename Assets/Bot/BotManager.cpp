@@ -27,6 +27,13 @@ void BotManager::Awake() {
 }
 
 void BotManager::OnEnable() {
+  // A roster switched off and on again mid-race must not reset the bots' pace counts.
+  if (setUp_) return;
+  setUp_ = true;
+  setUpBots();
+}
+
+void BotManager::setUpBots() {
   std::vector<BotBrain*> brains;
   gameObject().scene().findAll(brains);
 

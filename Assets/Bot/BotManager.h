@@ -38,7 +38,13 @@ class BotManager : public dg::Component {
 
   /// Picks Min/Max from the difficulty; values outside 0..2 keep the designer's Min/Max.
   void pickBand(int zorluk);
+  /// Finds the bots, numbers them, fills the mini-map slots, draws their speeds and has each
+  /// build its racing line. OnEnable runs it once per scene.
+  void setUpBots();
 
   void Awake() override;
   void OnEnable() override;
+
+ private:
+  bool setUp_ = false;
 };

@@ -96,7 +96,7 @@ TEST_F(BotRoster, DrawsLieInTheBandAndAreIndependent) {
   scene().activate();
   for (int round = 0; round < 20; ++round) {
     m->pickBand(2);
-    m->OnEnable();  // a fresh set-up each round
+    m->setUpBots();  // a fresh set-up each round
     for (auto& r : m->bots) {
       maxes.insert(r->maxSpeed);
       mins.insert(r->minSpeed);
@@ -106,6 +106,18 @@ TEST_F(BotRoster, DrawsLieInTheBandAndAreIndependent) {
   EXPECT_EQ(maxes, (std::set<float>{38, 39, 40, 41}));
   EXPECT_EQ(mins, (std::set<float>{28, 29, 30, 31}));
   EXPECT_GT(pairs.size(), 4u) << "the two draws are independent";
+}
+
+TEST_F(BotRoster, ReEnablingTheRosterKeepsThePaceCounts) {
+  addStraightMarkers(4);
+  BotManager* m = addRoster();
+  TestBot a = addBot("A");
+  scene().activate();
+  a.record->paces = 7;
+  m->setEnabled(false);
+  m->setEnabled(true);
+  EXPECT_EQ(a.record->paces, 7);
+  EXPECT_EQ(m->bots.size(), 1u);
 }
 
 TEST_F(BotRoster, FewerMiniMapSlotsStillSetsUpEveryBot) {
