@@ -64,6 +64,7 @@ Engine::~Engine() {
 }
 
 bool Engine::init() {
+  Time::reset();  // before the first log line, which carries the game clock
   if (options_.seedGiven) Random::seed(options_.seed);
   else Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!options_.eventsPath.empty() && !Events::open(options_.eventsPath.c_str())) return false;
@@ -99,7 +100,6 @@ bool Engine::init() {
       return false;
     }
   }
-  Time::reset();
   // Presses and drags of the old scene's widgets end with it.
   sceneListener_ = SceneManager::addSceneLoadedListener([](int) { UiSystem::reset(); });
   SceneManager::loadSceneNow(options_.startScene);
