@@ -1,1 +1,0 @@
-// the game's components are listed in CMakeLists.txt
