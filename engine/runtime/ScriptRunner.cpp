@@ -199,7 +199,12 @@ bool ScriptRunner::execute(const Command& c) {
   if (cmd == "key") {
     if (w[1] == "down" || w[1] == "tap") Input::injectKey(w[2].c_str(), true);
     if (w[1] == "up") Input::injectKey(w[2].c_str(), false);
-    if (w[1] == "tap") keysToRelease_.push_back(w[2]);
+    if (w[1] == "tap") {
+      // The key is up again on the next frame, before the next command runs.
+      keysToRelease_.push_back(w[2]);
+      framesLeft_ = 1;
+      return false;
+    }
     return true;
   }
   if (cmd == "tap" || cmd == "hold") {
@@ -219,7 +224,12 @@ bool ScriptRunner::execute(const Command& c) {
       }
     if (!known) pointerPositions_.emplace_back(id, centre);
     Input::injectPointer(id, PointerPhase::Down, centre);
-    if (cmd == "tap") pointersToRelease_.push_back(id);
+    if (cmd == "tap") {
+      // Up on the next frame, before the next command: taps in a row are separate presses.
+      pointersToRelease_.push_back(id);
+      framesLeft_ = 1;
+      return false;
+    }
     return true;
   }
   if (cmd == "release") {

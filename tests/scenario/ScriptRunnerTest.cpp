@@ -9,7 +9,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/ScriptRunner.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -25,7 +27,14 @@ class LabelScene : public dg::SceneBuilder {
     auto* label = scene.createObject("Label", &canvas->transform());
     label->addComponent<dg::RectTransform>();
     label->addComponent<dg::Text>()->setText("Merhaba şoför");
+    for (int i = 0; i < 2; ++i) {
+      auto* b = scene.createObject(i == 0 ? "Left" : "Right", &canvas->transform());
+      b->addComponent<dg::RectTransform>(dg::RectDesc::at({0.5f, 0.5f}, {i == 0 ? -300.0f : 300.0f, 0}, {200, 100}));
+      b->addComponent<dg::Image>();
+      b->addComponent<dg::Button>()->addListener([i] { ++clicks[i]; }, true);
+    }
   }
+  static inline int clicks[2] = {0, 0};
 };
 
 struct ScriptTest : testing::Test {
@@ -81,6 +90,14 @@ TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
   ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);
   EXPECT_EQ(dg::Prefs::getInt("Money", 0), 1234);
   dg::Prefs::close();
+}
+
+TEST_F(ScriptTest, TapsInARowAreSeparateClicks) {
+  LabelScene::clicks[0] = LabelScene::clicks[1] = 0;
+  std::string out;
+  EXPECT_EQ(run("frames 2\ntap Left\ntap Right\ntap Left\nquit\n", out), 0);
+  EXPECT_EQ(LabelScene::clicks[0], 2);
+  EXPECT_EQ(LabelScene::clicks[1], 1);
 }
 
 TEST_F(ScriptTest, WaitCountsFramesOfTheRun) {
