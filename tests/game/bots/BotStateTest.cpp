@@ -326,3 +326,42 @@ TEST_F(BotStates, ReboundEndsOnTheTargetAndSpeeds) {
   ASSERT_TRUE(runUntil([&] { return b.state() == S::Speeding; }, 5.0));
   EXPECT_LT(glm::distance(b.position(), last), 0.3f);
 }
+
+TEST_F(BotStates, StunThrowFollowsTheGapAndThePlayersSpeed) {
+  struct Case {
+    dg::Vec3 playerAt;  // the bot stands at the origin, upright
+    float playerSpeed;
+    dg::Vec3 throwVelocity;
+    S after;  // right after the hit
+  } cases[] = {
+      {{-3, 0, 0}, 40, {3, 20, 0}, S::Stunned},      // sideways by the gap, lifted by half the speed
+      {{0, 0, 0.5f}, 0, {0, 0, -0.5f}, S::Flipping},  // a throw of 0.5: at rest at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playerSpeed);
+    freshWorld();
+    addPlayer(c.playerAt, true, false);
+    TestBot b = addBot("Bot", {0, 0, 0});
+    scene().activate();
+    b.record->currentEnemy = &player->transform();
+    PlayerSO::asset().speed = c.playerSpeed;
+    b.brain->ChangeState(S::Stunned);
+    EXPECT_EQ(b.state(), c.after);
+    if (c.after == S::Stunned) {
+      EXPECT_NEAR(glm::distance(b.rb->velocity(), c.throwVelocity), 0.0f, 1e-4f);
+      EXPECT_TRUE(b.rb->useGravity());
+    }
+  }
+}
+
+TEST_F(BotStates, StunEndsBySpeedAloneNotByTime) {
+  addPlayer({-3, 0, 0}, true, false);
+  TestBot b = addBot("Bot", {0, 30, 0});  // high above nothing: it falls on and on
+  b.stunned->StunSuresi = 0.5f;
+  scene().activate();
+  b.record->currentEnemy = &player->transform();
+  b.brain->ChangeState(S::Stunned);
+  run(2.0);
+  EXPECT_EQ(b.state(), S::Stunned) << "still moving faster than 1 m/s";
+  EXPECT_GT(b.rb->speed(), 1.0f);
+}
