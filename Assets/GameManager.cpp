@@ -252,7 +252,16 @@ void GameManager::GameOver() {
     if (dg::Component* comp = c.get()) comp->setEnabled(false);
   for (auto& group : canvases)
     if (dg::PanelGroup* g = group.get()) g->fade(0.0f, 0.5f);
+  const int paidRank = currentRank;
   UpdateRank();
+  // The result screen names the place that was paid, next to its badge and counted prize: a
+  // bot that stopped dead on the line may read as "behind" in the last refresh.
+  if (currentRank != paidRank)
+    if (dg::Text* t = LastRankText.get()) {
+      char buf[32];
+      formatRank(buf, sizeof buf, paidRank);
+      t->setText(buf);
+    }
 
   if (SoundManager* sound = SoundManager::instance.get()) {
     if (dg::AudioSource* motor = sound->MotorBox.get())

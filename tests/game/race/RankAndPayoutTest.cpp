@@ -149,6 +149,26 @@ TEST_F(RaceEnd, HBeforeTheFirstRankComputesTheRankFirst) {
   EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 2 * 3);
 }
 
+TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
+  // A bot level on pace count that stopped dead just short of the player reads as "behind" in
+  // the refresh after the payout; the result screen keeps the paid place.
+  BotSO* bot = addBot(0, {0, 0, 40});
+  build();
+  auto* last = dg::RectTransform::create(scene, "LastRankText", nullptr)->gameObject().addComponent<dg::Text>();
+  gm->LastRankText = last;
+  gm->Bot1 = bot;
+  gm->paceTransforms.emplace_back(&scene.createObject("Pace0")->transform());
+  gm->paceTransforms[0]->setPosition({0, 0, 50});
+  gm->Point = 100;
+  step(4.5);
+  ASSERT_EQ(gm->currentRank, 2);  // tie on 0 paces, the bot nearer the pace point
+  bot->controller->transform().setPosition({0, 0, -5});
+  gm->GameOver();
+  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 1 * 2);
+  EXPECT_TRUE(rankBadges[1]->activeSelf());
+  EXPECT_EQ(last->text(), "You are 2.");
+}
+
 TEST_F(RaceEnd, ASecondHPaysNothingAndCountsNothing) {
   racetest::EventLog log;
   build();
