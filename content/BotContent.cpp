@@ -220,6 +220,8 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
 // stand behind the bots' grid slots: start the loop at the first pair well ahead of the grid,
 // or the bots would turn round for their first point. The loop keeps its driving order.
 void startMarkersAheadOfGrid(TrackRefs& refs) {
+  // Track 3's lines are rearranged from the markers' own order (run backwards from marker 112).
+  if (refs.buildIndex == 3) return;
   dg::Transform* left = refs.leftMarkers;
   dg::Transform* right = refs.rightMarkers;
   if (!left || !right || left->childCount() == 0 || left->childCount() != right->childCount()) return;
