@@ -23,7 +23,12 @@ float scaleFor(Vec2 reference, float match) {
 }
 }  // namespace
 
-Canvas::~Canvas() { ui_detail::unregisterCanvas(this); }
+Canvas::Canvas(int sortOrder) : sortOrder(sortOrder) { ui_detail::registerKind(this, ui_detail::kCanvas); }
+
+Canvas::~Canvas() {
+  ui_detail::unregisterCanvas(this);
+  ui_detail::unregisterKind(this);
+}
 
 Canvas* Canvas::create(Scene& scene, std::string name, int sortOrder) {
   GameObject* go = scene.createObject(std::move(name));

@@ -15,7 +15,7 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
-  explicit Canvas(int sortOrder = 0) : sortOrder(sortOrder) {}
+  explicit Canvas(int sortOrder = 0);
   ~Canvas() override;
 
   /// Creates a root object with a Canvas and a RectTransform.

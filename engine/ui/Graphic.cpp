@@ -3,8 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRegistry.h"
 
 namespace dg {
+
+Graphic::Graphic() { ui_detail::registerKind(this, ui_detail::kGraphic); }
+Graphic::~Graphic() { ui_detail::unregisterKind(this); }
 
 RectTransform* Graphic::rectTransform() const { return gameObject().getComponent<RectTransform>(); }
 

@@ -29,6 +29,8 @@ struct UiDrawContext {
 
 class Graphic : public Component {
  public:
+  Graphic();
+  ~Graphic() override;
   Color color{1, 1, 1, 1};
   /// Whether pointers hit this graphic. Texts default to false so labels don't eat touches.
   bool raycastTarget = true;

@@ -4,15 +4,22 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/UiRegistry.h"
 
 namespace dg {
 
+PanelGroup::PanelGroup() { ui_detail::registerKind(this, ui_detail::kGroup); }
+
 PanelGroup::PanelGroup(float alpha, bool interactable, bool blocksRaycasts)
     : interactable(interactable), blocksRaycasts(blocksRaycasts) {
+  ui_detail::registerKind(this, ui_detail::kGroup);
   setAlpha(alpha);
 }
 
-PanelGroup::~PanelGroup() { fade_.kill(); }
+PanelGroup::~PanelGroup() {
+  fade_.kill();
+  ui_detail::unregisterKind(this);
+}
 
 void PanelGroup::setAlpha(float a) {
   if (std::isnan(a)) {

@@ -9,7 +9,7 @@ namespace dg {
 
 class PanelGroup : public Component {
  public:
-  PanelGroup() = default;
+  PanelGroup();
   explicit PanelGroup(float alpha, bool interactable = true, bool blocksRaycasts = true);
   ~PanelGroup() override;
 

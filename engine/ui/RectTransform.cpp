@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRegistry.h"
 
 namespace dg {
 namespace {
@@ -42,7 +43,10 @@ RectDesc checked(const RectDesc& in) {
 }
 }  // namespace
 
+RectTransform::~RectTransform() { ui_detail::unregisterKind(this); }
+
 RectTransform::RectTransform(const RectDesc& desc) {
+  ui_detail::registerKind(this, ui_detail::kRect);
   initial_ = checked(desc);
   anchorMin_ = initial_.anchorMin;
   anchorMax_ = initial_.anchorMax;

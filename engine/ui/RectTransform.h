@@ -64,6 +64,7 @@ class RectTransform : public Component {
   /// Checks the description once: non-finite values and anchors with min > max are logged and
   /// repaired.
   explicit RectTransform(const RectDesc& desc = {});
+  ~RectTransform() override;
 
   /// Creates an object with a RectTransform under parent (a canvas or another UI object).
   static RectTransform* create(Scene& scene, std::string name, Transform* parent, const RectDesc& desc = {});

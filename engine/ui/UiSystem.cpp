@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -52,9 +53,16 @@ State& st() {
   return s;
 }
 
+// Leaked on purpose: UI components of objects that outlive the statics still leave it.
+std::unordered_map<const Component*, uint8_t>& kinds() {
+  static auto* m = new std::unordered_map<const Component*, uint8_t>(1024);
+  return *m;
+}
+
 bool hasCanvasAbove(const Transform& t) {
   for (const Transform* p = t.parent(); p; p = p->parent())
-    if (p->gameObject().getComponent<Canvas>()) return true;
+    for (auto& c : p->gameObject().components())
+      if (!c->destroyed() && (ui_detail::kindOf(c.get()) & ui_detail::kCanvas)) return true;
   return false;
 }
 
@@ -62,18 +70,29 @@ void visit(Transform& t, float alpha, bool blocks) {
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy() || go.destroyed()) return;
   RectTransform* rt = nullptr;
+  bool hasGraphic = false;
   for (auto& c : go.components()) {
     if (c->destroyed()) continue;
-    if (!rt) rt = dynamic_cast<RectTransform*>(c.get());
-    if (auto* g = dynamic_cast<PanelGroup*>(c.get()); g && g->enabled()) {
-      alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
-      blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+    // The kinds come from the classes' own constructors, so the static casts are exact.
+    const uint8_t kind = ui_detail::kindOf(c.get());
+    if (!kind) continue;
+    if (!rt && (kind & ui_detail::kRect)) rt = static_cast<RectTransform*>(c.get());
+    if (kind & ui_detail::kGroup) {
+      auto* g = static_cast<PanelGroup*>(c.get());
+      if (g->enabled()) {
+        alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
+        blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+      }
     }
+    hasGraphic = hasGraphic || (kind & ui_detail::kGraphic);
   }
   if (rt) rt->applyLayout();
-  for (auto& c : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (g && rt && g->enabled() && !g->destroyed()) st().nodes.push_back({g, rt, alpha, blocks});
+  if (rt && hasGraphic) {
+    for (auto& c : go.components()) {
+      if (!(ui_detail::kindOf(c.get()) & ui_detail::kGraphic)) continue;
+      auto* g = static_cast<Graphic*>(c.get());
+      if (g->enabled() && !g->destroyed()) st().nodes.push_back({g, rt, alpha, blocks});
+    }
   }
   for (size_t i = 0; i < t.children().size(); ++i) visit(*t.children()[i], alpha, blocks);
 }
@@ -238,14 +257,23 @@ void registerCanvas(Canvas* c) {
 void unregisterCanvas(Canvas* c) { std::erase(st().canvases, c); }
 const std::vector<Canvas*>& canvases() { return st().canvases; }
 uint64_t nextCanvasOrder() { return ++st().canvasOrder; }
+void registerKind(const Component* c, uint8_t kind) { kinds()[c] |= kind; }
+void unregisterKind(const Component* c) { kinds().erase(c); }
+uint8_t kindOf(const Component* c) {
+  const auto& m = kinds();
+  const auto it = m.find(c);
+  return it == m.end() ? 0 : it->second;
+}
 }  // namespace ui_detail
 
 Vec2 UiSystem::toUi(Vec2 screen) { return {screen.x, static_cast<float>(Screen::height) - screen.y}; }
 Vec2 UiSystem::toScreen(Vec2 ui) { return {ui.x, static_cast<float>(Screen::height) - ui.y}; }
 
 void UiSystem::processPointers() {
-  rebuild();
+  // Only the events below hit-test the node list; a frame without any needs no layout pass
+  // (the RectTransform getters refresh themselves, the draw list lays out on its own).
   const int n = Input::pointerEventCount();
+  if (n > 0) rebuild();
   for (int i = 0; i < n; ++i) {
     const PointerSample& sample = Input::pointerEvent(i);
     const Vec2 ui = toUi(sample.position);
