@@ -50,14 +50,17 @@ BotSO* recordOf(const P& p) {
   else return p.get();
 }
 
+constexpr float kTriggerHeight = 60.0f;
+
 dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent, const TrackData& d, int index,
                               float depth, float lift = 0.0f) {
   dg::GameObject* go = s.createObject(name, parent);
   go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))] + dg::Vec3(0.0f, lift, 0.0f));
   go->transform().setRotation(dg::math::lookRotation(d.tangent(index)));
   auto* box = go->addComponent<dg::BoxCollider>();
-  box->setSize({d.width + 6.0f, 6.0f, depth});
-  box->setCenter({0.0f, 2.0f - lift, 0.0f});
+  // Tall, so a car thrown high by a hit still counts as it flies over.
+  box->setSize({d.width + 6.0f, kTriggerHeight, depth});
+  box->setCenter({0.0f, kTriggerHeight * 0.5f - 1.0f - lift, 0.0f});
   box->setTrigger(true);
   return go;
 }
