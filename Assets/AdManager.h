@@ -1,0 +1,45 @@
+#pragma once
+// The one component that talks to the ad network: keeps a rewarded and an interstitial ad
+// loaded, shows an interstitial on every third arrival in the loading scene, shows a rewarded
+// ad when the garage asks and announces the reward. Lives for the whole run.
+#include <memory>
+#include <string>
+
+#include "engine/ads/Ads.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/UiEvent.h"
+
+namespace dg {
+class RewardedAd;
+class InterstitialAd;
+}  // namespace dg
+
+class AdManager : public dg::Component {
+ public:
+  std::shared_ptr<dg::RewardedAd> rewardedAd;
+  std::shared_ptr<dg::InterstitialAd> interstitialAd;
+  /// Raised on the main thread when the player earned a reward.
+  static inline dg::UiEvent<> onUserEarnedReward;
+  /// Ad units: plain settings, the network's public test units until the scene sets real ones.
+  std::string rewardedAdUnitId = dg::kTestRewardedUnit;
+  std::string interstitialAdUnitId = dg::kTestInterstitialUnit;
+  int scene0LoadCount = 0;
+  static inline dg::Ref<AdManager> instance;
+
+  void Awake() override;
+  void Start() override;
+  /// Delivers the network's answers on the main thread.
+  void Update() override;
+  void OnDestroy() override;
+
+  void ShowRewardedAd();
+  void ShowInterstitialAd();
+  void LoadRewardedAd();
+  void LoadInterstitialAd();
+  void OnSceneLoaded(int buildIndex);
+
+ private:
+  int sceneListener_ = 0;
+  bool duplicate_ = false;
+};
