@@ -1,0 +1,145 @@
+#include "Assets/SettingsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Assets/SoundManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+// A stored volume that is not a number (written from outside the game) reads as full volume.
+float readVolume(const char* key) {
+  const float v = dg::Prefs::getFloat(key, 1.0f);
+  if (std::isfinite(v)) return v;
+  dg::Log::warning("SettingsManager: stored %s is not a number, using 1", key);
+  return 1.0f;
+}
+
+void playButton() {
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlaySound(sm->Button.get());
+}
+
+}  // namespace
+
+float SettingsManager::sliderToDecibels(float normalizedValue) {
+  if (std::isnan(normalizedValue) || normalizedValue < 0.0f) return -80.0f;
+  return std::min(normalizedValue, 1.0f) * 80.0f - 80.0f;
+}
+
+void SettingsManager::Start() {
+  if (dg::Text* t = MoneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
+  if (!audioMixer) dg::Log::warning("SettingsManager: no audio mixer, the volume sliders change nothing");
+
+  masterSliderValue = readVolume("MasterVolume");
+  musicSliderValue = readVolume("MusicVolume");
+  motorSliderValue = readVolume("MotorVolume");
+  effectSliderValue = readVolume("EffectVolume");
+
+  // Setting a slider may run its Change...Volume, which stores and applies the same value.
+  if (dg::Slider* s = MasterSlider.get()) s->setValue(masterSliderValue);
+  if (dg::Slider* s = MusicSlider.get()) s->setValue(musicSliderValue);
+  if (dg::Slider* s = MotorSlider.get()) s->setValue(motorSliderValue);
+  if (dg::Slider* s = EffectSlider.get()) s->setValue(effectSliderValue);
+
+  ApplyMasterVolume(masterSliderValue);
+  ApplyMusicVolume(musicSliderValue);
+  ApplyMotorVolume(motorSliderValue);
+  ApplyEffectVolume(effectSliderValue);
+}
+
+void SettingsManager::Update() {
+  // Desktop: Escape opens and closes the pause.
+  if (dg::Input::getKeyDown("Escape")) {
+    if (paused_) ResumeGame();
+    else StopGame();
+  }
+}
+
+void SettingsManager::OnDestroy() {
+  panelTween.kill();
+  // A pause must not outlive its scene: the next one would start frozen.
+  if (paused_ && dg::Time::timeScale == 0.0f) dg::Time::timeScale = 1.0f;
+  paused_ = false;
+}
+
+void SettingsManager::ChangeMasterVolume() {
+  dg::Slider* s = MasterSlider.get();
+  if (!s) return;
+  masterSliderValue = s->value();
+  dg::Prefs::setFloat("MasterVolume", masterSliderValue);
+  ApplyMasterVolume(masterSliderValue);
+}
+
+void SettingsManager::ChangeMusicVolume() {
+  dg::Slider* s = MusicSlider.get();
+  if (!s) return;
+  musicSliderValue = s->value();
+  dg::Prefs::setFloat("MusicVolume", musicSliderValue);
+  ApplyMusicVolume(musicSliderValue);
+}
+
+void SettingsManager::ChangeMotorVolume() {
+  dg::Slider* s = MotorSlider.get();
+  if (!s) return;
+  motorSliderValue = s->value();
+  dg::Prefs::setFloat("MotorVolume", motorSliderValue);
+  ApplyMotorVolume(motorSliderValue);
+}
+
+void SettingsManager::ChangeEffectVolume() {
+  dg::Slider* s = EffectSlider.get();
+  if (!s) return;
+  effectSliderValue = s->value();
+  dg::Prefs::setFloat("EffectVolume", effectSliderValue);
+  ApplyEffectVolume(effectSliderValue);
+}
+
+void SettingsManager::ButtonPanelToggle() {
+  playButton();
+  panelTween.kill();
+  if (dg::RectTransform* panel = ButtonPanel.get()) {
+    const float width = isPanelOpen ? 0.0f : kOpenPanelWidth;
+    dg::Ref<dg::RectTransform> ref = panel;
+    panelTween = dg::Tween::floatTo(
+        panel, [ref] { return ref ? ref->sizeDelta().x : 0.0f; },
+        [ref](float w) {
+          if (dg::RectTransform* r = ref.get()) r->setSizeDelta({w, r->sizeDelta().y});
+        },
+        width, kPanelSeconds);
+    panelTween.setRealTime(true);
+  }
+  isPanelOpen = !isPanelOpen;
+}
+
+void SettingsManager::StopGame() {
+  playButton();
+  dg::Time::timeScale = 0.0f;
+  paused_ = true;
+  if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(true);
+}
+
+void SettingsManager::ResumeGame() {
+  dg::Time::timeScale = 1.0f;
+  paused_ = false;
+  if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(false);
+}
+
+void SettingsManager::ApplyMasterVolume(float normalizedValue) { apply("Master", normalizedValue); }
+void SettingsManager::ApplyMusicVolume(float normalizedValue) { apply("MusicVolume", normalizedValue); }
+void SettingsManager::ApplyMotorVolume(float normalizedValue) { apply("MotorVolume", normalizedValue); }
+void SettingsManager::ApplyEffectVolume(float normalizedValue) { apply("EffectVolume", normalizedValue); }
+
+void SettingsManager::apply(const char* parameter, float normalizedValue) {
+  if (audioMixer) audioMixer->setFloat(parameter, sliderToDecibels(normalizedValue));
+}

@@ -1,0 +1,1 @@
+#include "content/SettingsUi.h"
