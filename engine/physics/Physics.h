@@ -68,7 +68,8 @@ class Physics {
                       float maxDistance = std::numeric_limits<float>::infinity(),
                       LayerMask layerMask = defaultRaycastLayers());
   /// Sweeps a sphere of radius metres along direction; colliders the sphere starts inside of
-  /// are not reported. Returns the nearest hit; hit.point lies on the surface that was hit.
+  /// (for a mesh: the triangles it starts touching) are not reported. Returns the nearest hit;
+  /// hit.point lies on the surface that was hit.
   static bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance = std::numeric_limits<float>::infinity(),
                          LayerMask layerMask = defaultRaycastLayers());

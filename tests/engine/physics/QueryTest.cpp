@@ -120,3 +120,47 @@ TEST_F(PhysicsTest, MeshWithBadIndicesKeepsItsGoodTriangles) {
   steps(1);
   EXPECT_EQ(empty->triangleCount(), 0);
 }
+
+TEST_F(PhysicsTest, SphereCastOntoAMeshTouchesFacesEdgesAndCorners) {
+  // A 10 x 10 square of two triangles, moved and turned so the cast works in the mesh's space.
+  GameObject* g = object("Road", {3.0f, 1.0f, -2.0f});
+  g->transform().setRotation(math::euler(-20.0f, 35.0f, 10.0f));
+  g->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 2, 1, 1, 2, 3});
+  scene.activate();
+  const Transform& t = g->transform();
+  const auto world = [&](Vec3 local) { return t.position() + t.rotation() * local; };
+  const float r = 0.3f;
+
+  struct Row {
+    const char* what;
+    Vec3 origin, dir;  // mesh space
+    float maxDistance;
+    bool hits;
+    float distance;
+    Vec3 point, normal;  // mesh space
+  };
+  const float edgeRise = std::sqrt(r * r - 0.2f * 0.2f), cornerRise = std::sqrt(r * r - 0.02f);
+  const Row rows[] = {
+      {"face", {1, 5, 2}, {0, -1, 0}, 20.0f, true, 5.0f - r, {1, 0, 2}, {0, 1, 0}},
+      {"face from below", {1, -5, 2}, {0, 1, 0}, 20.0f, true, 5.0f - r, {1, 0, 2}, {0, -1, 0}},
+      {"slanted onto the face", {0, 4, 0}, glm::normalize(Vec3(1, -1, 0)), 20.0f, true,
+       (4.0f - r) * std::sqrt(2.0f), {3.7f, 0, 0}, {0, 1, 0}},
+      {"edge", {5.2f, 5, 0}, {0, -1, 0}, 20.0f, true, 5.0f - edgeRise, {5, 0, 0}, Vec3(0.2f, edgeRise, 0) / r},
+      {"corner", {5.1f, 5, 5.1f}, {0, -1, 0}, 20.0f, true, 5.0f - cornerRise, {5, 0, 5},
+       Vec3(0.1f, cornerRise, 0.1f) / r},
+      {"beside the square", {5.4f, 5, 0}, {0, -1, 0}, 20.0f, false, 0, {}, {}},
+      {"too short", {1, 5, 2}, {0, -1, 0}, 4.6f, false, 0, {}, {}},
+      {"starts touching", {1, 0.1f, 2}, {0, -1, 0}, 20.0f, false, 0, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RaycastHit hit;
+    const bool got = Physics::sphereCast(world(row.origin), r, t.rotation() * row.dir, hit, row.maxDistance);
+    ASSERT_EQ(got, row.hits);
+    if (!got) continue;
+    EXPECT_EQ(&hit.collider->gameObject(), g);
+    EXPECT_NEAR(hit.distance, row.distance, 2e-3f);
+    EXPECT_LT(glm::length(hit.point - world(row.point)), 2e-3f);
+    EXPECT_GT(glm::dot(hit.normal, t.rotation() * row.normal), 0.999f);
+  }
+}
