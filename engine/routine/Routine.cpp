@@ -1,6 +1,8 @@
 #include "engine/routine/Routine.h"
 
+#include <array>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -19,6 +21,24 @@ struct RoutineTask {
 };
 
 namespace {
+// Frame pool: size classes of 64 bytes up to 2 KiB, each a free list threaded through the
+// freed frames themselves. Frames are never handed back to the heap; larger ones bypass the pool.
+// Main thread only, like the scheduler.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+struct FreeFrame {
+  FreeFrame* next;
+};
+struct FramePool {
+  std::array<FreeFrame*, kFrameClasses> free{};
+  uint64_t fromHeap = 0;
+};
+FramePool& framePool() {
+  static FramePool p;
+  return p;
+}
+std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+
 struct State {
   std::vector<std::unique_ptr<RoutineTask>> tasks;
   std::vector<std::unique_ptr<RoutineTask>> spare;
@@ -57,6 +77,36 @@ void runTask(RoutineTask& t) {
   if (t.root.done() || t.stopRequested) destroyTask(t);
 }
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  FramePool& pool = framePool();
+  const std::size_t k = frameClass(size ? size : 1);
+  if (k < kFrameClasses) {
+    if (FreeFrame* f = pool.free[k]) {
+      pool.free[k] = f->next;
+      return f;
+    }
+    ++pool.fromHeap;
+    return ::operator new((k + 1) * kFrameGrain);
+  }
+  ++pool.fromHeap;
+  return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (!frame) return;
+  const std::size_t k = frameClass(size ? size : 1);
+  if (k >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  FramePool& pool = framePool();
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = pool.free[k];
+  pool.free[k] = f;
+}
+
+uint64_t RoutineScheduler::framesFromHeap() { return framePool().fromHeap; }
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();

@@ -11,6 +11,7 @@
 // still at timeScale 0), realSeconds(t) in real time, or `co_await OtherRoutine(...)`, which runs
 // the other routine inline and continues when it ends. Disabling or destroying the owner stops it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -45,6 +46,11 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+
+    // Coroutine frames come from free lists of a few size classes, so starting a routine in
+    // gameplay does not touch the heap once a frame of its size has been used before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
 
   Routine() = default;
@@ -103,6 +109,8 @@ class RoutineScheduler {
   static size_t count();
   /// Drops every routine (engine shutdown, tests).
   static void clear();
+  /// Coroutine frames allocated from the heap so far, pooled or not (tests, benchmarks).
+  static uint64_t framesFromHeap();
 };
 
 }  // namespace dg

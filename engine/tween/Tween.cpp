@@ -52,8 +52,23 @@ struct SeqEntry {
   bool done = false;
 };
 
+// The typed tweens (floatTo ...) keep their getter, setter and both ends in the slot itself, so
+// a slot that is reused needs no heap as long as the callers' lambdas fit std::function's
+// small buffer (a captured pointer or two).
+enum class ValueKind : uint8_t { None, Float, Vec3, Color, Quat };
+
 struct TweenData {
   uint32_t generation = 1;
+  ValueKind kind = ValueKind::None;
+  Vec4 from{0.0f}, to{0.0f};
+  std::function<float()> getFloat;
+  std::function<void(float)> setFloat;
+  std::function<Vec3()> getVec3;
+  std::function<void(const Vec3&)> setVec3;
+  std::function<Color()> getColor;
+  std::function<void(const Color&)> setColor;
+  std::function<Quat()> getQuat;
+  std::function<void(const Quat&)> setQuat;
   bool active = false;
   bool owned = false;  // driven by a sequence
   bool started = false;
@@ -106,6 +121,15 @@ void release(uint32_t index) {
   d.begin = nullptr;
   d.apply = nullptr;
   d.customEase = nullptr;
+  d.kind = ValueKind::None;
+  d.getFloat = nullptr;
+  d.setFloat = nullptr;
+  d.getVec3 = nullptr;
+  d.setVec3 = nullptr;
+  d.getColor = nullptr;
+  d.setColor = nullptr;
+  d.getQuat = nullptr;
+  d.setQuat = nullptr;
   // onComplete is cleared by the caller after it ran.
   d.entries.clear();
   r.freeSlots.push_back(index);
@@ -126,8 +150,12 @@ uint64_t allocate() {
   }
   TweenData& d = *r.slots[index];
   const uint32_t gen = d.generation;
+  // A reused slot keeps its sequence entry storage.
+  std::vector<SeqEntry> entries = std::move(d.entries);
+  entries.clear();
   d = TweenData{};
   d.generation = gen;
+  d.entries = std::move(entries);
   d.active = true;
   ++r.active;
   return makeId(index, gen);
@@ -177,7 +205,30 @@ bool seek(uint64_t id, float position) {
   }
   if (!d->started) {
     d->started = true;
-    if (d->begin) d->begin();
+    if (d->kind != ValueKind::None) {
+      // Read into a local first: the getter may kill this tween and start another in its slot.
+      Vec4 start{0.0f};
+      switch (d->kind) {
+        case ValueKind::Float: start.x = d->getFloat ? d->getFloat() : 0.0f; break;
+        case ValueKind::Vec3: start = Vec4(d->getVec3 ? d->getVec3() : Vec3(0.0f), 0.0f); break;
+        case ValueKind::Color: {
+          const Color c = d->getColor ? d->getColor() : Color{};
+          start = Vec4(c.r, c.g, c.b, c.a);
+          break;
+        }
+        case ValueKind::Quat: {
+          const Quat q = d->getQuat ? d->getQuat() : Quat(1, 0, 0, 0);
+          start = Vec4(q.x, q.y, q.z, q.w);
+          break;
+        }
+        case ValueKind::None: break;
+      }
+      d = lookup(id);
+      if (!d) return true;
+      d->from = start;
+    } else if (d->begin) {
+      d->begin();
+    }
     d = lookup(id);
     if (!d) return true;
   }
@@ -186,10 +237,29 @@ bool seek(uint64_t id, float position) {
     driveSequence(*d);
     d = lookup(id);
     if (!d) return true;
-  } else if (d->apply) {
+  } else if (d->apply || d->kind != ValueKind::None) {
     float t = d->duration > 0 ? math::clamp01(d->elapsed / d->duration) : 1.0f;
     if (d->loopType == LoopType::Yoyo && (d->loopsDone % 2) == 1) t = 1 - t;
-    d->apply(eased(*d, t));
+    const float e = eased(*d, t);
+    const Vec4 v = d->from + (d->to - d->from) * e;
+    switch (d->kind) {
+      case ValueKind::None: d->apply(e); break;
+      case ValueKind::Float:
+        if (d->setFloat) d->setFloat(v.x);
+        break;
+      case ValueKind::Vec3:
+        if (d->setVec3) d->setVec3(Vec3(v));
+        break;
+      case ValueKind::Color:
+        if (d->setColor) d->setColor(Color{v.x, v.y, v.z, v.w});
+        break;
+      case ValueKind::Quat:
+        if (d->setQuat) {
+          const Quat a(d->from.w, d->from.x, d->from.y, d->from.z), b(d->to.w, d->to.x, d->to.y, d->to.z);
+          d->setQuat(glm::normalize(glm::slerp(a, b, e)));
+        }
+        break;
+    }
     d = lookup(id);
     if (!d) return true;
   }
@@ -347,39 +417,54 @@ TweenHandle Tween::create(const Object* target, float duration, std::function<vo
   return TweenHandle(id);
 }
 
+namespace {
+TweenData& typed(uint64_t id, const Object* target, float duration, ValueKind kind, const Vec4& end) {
+  TweenData& d = *lookup(id);
+  d.duration = std::fmax(duration, 0.0f);
+  d.kind = kind;
+  d.to = end;
+  if (target) {
+    d.hasTarget = true;
+    d.target = target->id();
+  }
+  return d;
+}
+}  // namespace
+
 TweenHandle Tween::floatTo(const Object* target, std::function<float()> get, std::function<void(float)> set,
                            float end, float duration) {
-  auto start = std::make_shared<float>(0.0f);
-  return create(
-      target, duration, [start, get] { *start = get(); },
-      [start, set, end](float t) { set(*start + (end - *start) * t); });
+  const uint64_t id = allocate();
+  TweenData& d = typed(id, target, duration, ValueKind::Float, Vec4(end, 0.0f, 0.0f, 0.0f));
+  d.getFloat = std::move(get);
+  d.setFloat = std::move(set);
+  return TweenHandle(id);
 }
 
 TweenHandle Tween::vec3To(const Object* target, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
                           const Vec3& end, float duration) {
-  auto start = std::make_shared<Vec3>(0.0f);
-  return create(
-      target, duration, [start, get] { *start = get(); },
-      [start, set, end](float t) { set(*start + (end - *start) * t); });
+  const uint64_t id = allocate();
+  TweenData& d = typed(id, target, duration, ValueKind::Vec3, Vec4(end, 0.0f));
+  d.getVec3 = std::move(get);
+  d.setVec3 = std::move(set);
+  return TweenHandle(id);
 }
 
 TweenHandle Tween::colorTo(const Object* target, std::function<Color()> get,
                            std::function<void(const Color&)> set, const Color& end, float duration) {
-  auto start = std::make_shared<Color>();
-  return create(
-      target, duration, [start, get] { *start = get(); },
-      [start, set, end](float t) {
-        const Color& s = *start;
-        set(Color{s.r + (end.r - s.r) * t, s.g + (end.g - s.g) * t, s.b + (end.b - s.b) * t, s.a + (end.a - s.a) * t});
-      });
+  const uint64_t id = allocate();
+  TweenData& d = typed(id, target, duration, ValueKind::Color, Vec4(end.r, end.g, end.b, end.a));
+  d.getColor = std::move(get);
+  d.setColor = std::move(set);
+  return TweenHandle(id);
 }
 
 TweenHandle Tween::quatTo(const Object* target, std::function<Quat()> get, std::function<void(const Quat&)> set,
                           const Quat& end, float duration) {
-  auto start = std::make_shared<Quat>(1, 0, 0, 0);
-  return create(
-      target, duration, [start, get] { *start = get(); },
-      [start, set, end](float t) { set(glm::normalize(glm::slerp(*start, end, t))); });
+  const uint64_t id = allocate();
+  TweenData& d = typed(id, target, duration, ValueKind::Quat, Vec4(end.x, end.y, end.z, end.w));
+  d.getQuat = std::move(get);
+  d.setQuat = std::move(set);
+  return TweenHandle(id);
 }
 
 TweenHandle Tween::delayedCall(float seconds, std::function<void()> fn, bool realTime) {
