@@ -7,6 +7,7 @@
 #include "Assets/SceneNavigator.h"
 #include "content/NavigatorUi.h"
 #include "content/ScenePictures.h"
+#include "content/SettingsUi.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -254,6 +255,7 @@ class GarageScene : public dg::SceneBuilder {
     race->addListener([m] { if (m) m->Race(); }, true);
 
     menu->navigator = addSceneNavigator(scene, &canvas->gameObject());
+    addSettings(scene, {.buttonOffset = {-550.0f, -47.0f}, .buttonSize = 96.0f});
   }
 };
 

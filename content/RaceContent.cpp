@@ -19,6 +19,7 @@
 #include "Assets/WayPoint.h"
 #include "Assets/WayPointManager.h"
 #include "content/Hud.h"
+#include "content/SettingsUi.h"
 #include "content/Sounds.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -282,6 +283,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
   refs.gameManager = gm;
+  addSettings(s, {.raceControls = true});
 }
 
 }  // namespace content

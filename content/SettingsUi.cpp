@@ -1,1 +1,175 @@
 #include "content/SettingsUi.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Assets/SceneNavigator.h"
+#include "Assets/SettingsManager.h"
+#include "content/NavigatorUi.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Ui.h"
+
+namespace content {
+namespace {
+
+using dg::Color;
+using dg::RectDesc;
+using dg::RectTransform;
+using dg::Vec2;
+
+const Color kCard{0.10f, 0.12f, 0.18f, 0.96f};
+const Color kTrack{0.04f, 0.05f, 0.08f, 0.9f};
+const Color kAccent{1.0f, 0.62f, 0.10f, 1.0f};
+const Color kButton{0.16f, 0.19f, 0.27f, 0.92f};
+const Color kCaption{0.75f, 0.80f, 0.90f, 1.0f};
+
+dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const Color& c, int radius) {
+  RectTransform* rt = RectTransform::create(s, name, parent, d);
+  auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c);
+  img->sliced = true;
+  return img;
+}
+
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const std::string& text, float size,
+                dg::TextAlign align = dg::TextAlign::MiddleCenter, const Color& c = {}) {
+  RectTransform* rt = RectTransform::create(s, name, parent, d);
+  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
+  t->setBold(true);
+  t->color = c;
+  t->raycastTarget = false;
+  t->effect = dg::TextEffect::Shadow;
+  t->effectColor = Color{0, 0, 0, 0.5f};
+  return t;
+}
+
+dg::Button* button(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const std::string& text, float size,
+                   const Color& c) {
+  dg::Image* img = panel(s, name, parent, d, c, 30);
+  auto* b = img->gameObject().addComponent<dg::Button>();
+  label(s, "Label", &img->transform(), RectDesc::stretch(), text, size);
+  return b;
+}
+
+// One volume row: its caption on the left, the slider (0..1) on the right.
+dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, const char* caption, float y) {
+  RectTransform* row = RectTransform::create(s, name, parent, RectDesc::at({0.5f, 1.0f}, {0.0f, y}, {880.0f, 90.0f}));
+  label(s, "Caption", &row->transform(), RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 80.0f}), caption, 42.0f,
+        dg::TextAlign::MiddleLeft, kCaption);
+  RectTransform* bar = RectTransform::create(s, "Slider", &row->transform(), RectDesc::at({1.0f, 0.5f}, {-20.0f, 0.0f}, {560.0f, 90.0f}));
+  // The whole row height takes the finger; the visible track is a thin bar in its middle.
+  bar->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0});
+  RectDesc trackDesc = RectDesc::stretch();
+  trackDesc.sizeDelta = Vec2(0.0f, -60.0f);
+  dg::Image* track = panel(s, "Track", &bar->transform(), trackDesc, kTrack, 14);
+  track->raycastTarget = false;
+  auto* fill = RectTransform::create(s, "Fill", &track->transform(), RectDesc::stretch());
+  auto* fillImage = fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(14), kAccent);
+  fillImage->sliced = true;
+  fillImage->raycastTarget = false;
+  RectDesc areaDesc = RectDesc::stretch();
+  areaDesc.sizeDelta = Vec2(-40.0f, 0.0f);  // the handle's centre stays inside the bar
+  auto* area = RectTransform::create(s, "Handle Slide Area", &bar->transform(), areaDesc);
+  RectDesc handleDesc;
+  handleDesc.anchorMin = Vec2(0.0f, 0.0f);
+  handleDesc.anchorMax = Vec2(0.0f, 1.0f);
+  handleDesc.sizeDelta = Vec2(56.0f, -34.0f);
+  auto* handle = RectTransform::create(s, "Handle", &area->transform(), handleDesc);
+  handle->gameObject().addComponent<dg::Image>(dg::Sprite::circle(64), Color{1, 1, 1, 1})->raycastTarget = false;
+  auto* slider = bar->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 1.0f, false});
+  slider->setFillRect(fill);
+  slider->setHandleRect(handle);
+  return slider;
+}
+
+// Fades the button panel's contents with its width, and lets them take touches only when the
+// panel stands open, so a half-shut panel shows no squeezed buttons.
+class ButtonPanelReveal : public dg::Component {
+ public:
+  dg::Ref<RectTransform> panelRect;
+  dg::Ref<dg::PanelGroup> group;
+  void LateUpdate() override {
+    RectTransform* r = panelRect.get();
+    dg::PanelGroup* g = group.get();
+    if (!r || !g) return;
+    const float open = std::clamp(r->sizeDelta().x / SettingsManager::kOpenPanelWidth, 0.0f, 1.0f);
+    g->setAlpha(open);
+    g->interactable = open > 0.95f;
+    g->blocksRaycasts = open > 0.05f;
+  }
+};
+
+}  // namespace
+
+dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
+  dg::Canvas* canvas = dg::Canvas::create(s, "SettingsCanvas", o.sortOrder);
+  dg::Transform* root = &canvas->transform();
+  dg::GameObject* holder = s.createObject("SettingsManager", root);
+  auto* sm = holder->addComponent<SettingsManager>();
+  sm->audioMixer = &dg::Audio::mixer();
+  dg::Ref<SettingsManager> ref = sm;
+
+  // The settings / pause panel: a dim screen that takes every touch, and the card.
+  RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
+  dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
+  dg::Transform* card =
+      &panel(s, "Card", &dimRect->transform(), RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f}), kCard, 40)->transform();
+  label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}), o.raceControls ? "PAUSED" : "SETTINGS",
+        76.0f, dg::TextAlign::MiddleCenter, kAccent);
+  label(s, "MoneyCaption", card, RectDesc::at({0.5f, 1.0f}, {-150.0f, -124.0f}, {300.0f, 70.0f}), "Money", 40.0f,
+        dg::TextAlign::MiddleRight, kCaption);
+  sm->MoneyText = label(s, "MoneyText", card, RectDesc::at({0.5f, 1.0f}, {170.0f, -124.0f}, {260.0f, 70.0f}), "0", 52.0f,
+                        dg::TextAlign::MiddleLeft, Color{0.55f, 1.0f, 0.55f, 1.0f});
+
+  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", -210.0f);
+  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", -310.0f);
+  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", -410.0f);
+  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", -510.0f);
+  sm->MasterSlider->onValueChanged.addListener([ref](float) { if (ref) ref->ChangeMasterVolume(); }, true);
+  sm->MusicSlider->onValueChanged.addListener([ref](float) { if (ref) ref->ChangeMusicVolume(); }, true);
+  sm->MotorSlider->onValueChanged.addListener([ref](float) { if (ref) ref->ChangeMotorVolume(); }, true);
+  sm->EffectSlider->onValueChanged.addListener([ref](float) { if (ref) ref->ChangeEffectVolume(); }, true);
+
+  // The way out: resume, and on a track restart and home.
+  if (o.raceControls) {
+    SceneNavigator* nav = o.navigator;
+    if (!nav) nav = s.findFirst<SceneNavigator>(true);
+    if (!nav) nav = addSceneNavigator(s, &canvas->gameObject());
+    dg::Ref<SceneNavigator> navRef = nav;
+    button(s, "RestartButton", card, RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}), "RESTART", 46.0f, kButton)
+        ->addListener([navRef] { if (navRef) navRef->ResetScene(); }, true);
+    button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}), "RESUME", 46.0f, kAccent)
+        ->addListener([ref] { if (ref) ref->ResumeGame(); }, true);
+    button(s, "HomeButton", card, RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}), "HOME", 46.0f, kButton)
+        ->addListener([navRef] { if (navRef) navRef->Home(); }, true);
+  } else {
+    button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}), "CLOSE", 46.0f, kAccent)
+        ->addListener([ref] { if (ref) ref->ResumeGame(); }, true);
+  }
+  sm->SettingsPanel = &dimRect->gameObject();
+  dimRect->gameObject().setActive(false);
+
+  // The gear, and the button panel that slides out to its left; drawn above the pause panel so
+  // that they also work while the game is paused.
+  const float gear = o.buttonSize;
+  dg::Button* gearButton = button(s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}),
+                                  "\xE2\x9A\x99", gear * 0.62f, kButton);
+  gearButton->addListener([ref] { if (ref) ref->ButtonPanelToggle(); }, true);
+  RectDesc slide = RectDesc::at({1.0f, 1.0f}, o.buttonOffset - Vec2(gear + 12.0f, 0.0f), {0.0f, gear});
+  RectTransform* buttonPanel = RectTransform::create(s, "ButtonPanel", root, slide);
+  auto* reveal = buttonPanel->gameObject().addComponent<ButtonPanelReveal>();
+  reveal->panelRect = buttonPanel;
+  reveal->group = buttonPanel->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  panel(s, "Back", &buttonPanel->transform(), RectDesc::stretch(), Color{0, 0, 0, 0.35f}, 30)->raycastTarget = false;
+  RectDesc pauseDesc = RectDesc::stretch();
+  pauseDesc.sizeDelta = Vec2(-16.0f, -16.0f);
+  dg::Button* pause = button(s, "PauseButton", &buttonPanel->transform(), pauseDesc, o.raceControls ? "PAUSE" : "SETTINGS",
+                             gear * 0.42f, kAccent);
+  pause->addListener([ref] { if (ref) ref->StopGame(); }, true);
+  sm->ButtonPanel = buttonPanel;
+
+  return &canvas->gameObject();
+}
+
+}  // namespace content

@@ -16,6 +16,8 @@ struct SettingsOptions {
   /// Where the gear button sits: its top right corner, reference px from the screen's top
   /// right corner (x negative is to the left). The button panel slides out to its left.
   dg::Vec2 buttonOffset{-30.0f, -30.0f};
+  /// Side of the square gear button, reference px.
+  float buttonSize = 110.0f;
   /// A track: the pause panel also shows restart and home, wired to `navigator`, or to the
   /// scene's SceneNavigator when that is null (one is added when the scene has none).
   bool raceControls = false;

@@ -1,0 +1,284 @@
+// The settings on a small stage: volumes to the store and the mixer, the stored volumes at
+// start, the money label, the sliding button panel and the pause.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Assets/SettingsManager.h"
+#include "SettingsFixture.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace settingstest {
+namespace {
+
+float mixerDb(const char* parameter) {
+  float db = 999.0f;
+  EXPECT_TRUE(dg::Audio::mixer().getFloat(parameter, db)) << parameter;
+  return db;
+}
+
+struct Channel {
+  const char* key;
+  const char* parameter;
+  const char* row;  // under SettingsCanvas/SettingsPanel/Card
+  dg::Ref<dg::Slider> SettingsManager::*slider;
+  float SettingsManager::*field;
+};
+const Channel kChannels[] = {
+    {"MasterVolume", "Master", "MasterVolume", &SettingsManager::MasterSlider, &SettingsManager::masterSliderValue},
+    {"MusicVolume", "MusicVolume", "MusicVolume", &SettingsManager::MusicSlider, &SettingsManager::musicSliderValue},
+    {"MotorVolume", "MotorVolume", "MotorVolume", &SettingsManager::MotorSlider, &SettingsManager::motorSliderValue},
+    {"EffectVolume", "EffectVolume", "EffectVolume", &SettingsManager::EffectSlider, &SettingsManager::effectSliderValue},
+};
+
+TEST(SettingsVolumeMapping, IsLinearFromMinus80To0AndClampedOutside) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float value, db;
+  } cases[] = {
+      {1.0f, 0.0f},    {0.5f, -40.0f},  {0.25f, -60.0f}, {0.0f, -80.0f},
+      {1.5f, 0.0f},    // above 1: full volume
+      {-0.01f, -80.0f}, {nan, -80.0f},  // below 0, or not a number: silence
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(SettingsManager::sliderToDecibels(c.value), c.db) << c.value;
+}
+
+TEST_F(SettingsTest, MovingASliderStoresItsValueAndSetsItsMixerParameter) {
+  useStage(false);
+  start(kStage);
+  frame();
+  const struct {
+    float value, db;
+  } cases[] = {{0.5f, -40.0f}, {0.0f, -80.0f}, {0.25f, -60.0f}, {1.0f, 0.0f}};
+  SettingsManager* sm = settings();
+  ASSERT_NE(sm, nullptr);
+  for (const Channel& ch : kChannels)
+    for (const auto& c : cases) {
+      (sm->*ch.slider)->setValue(c.value);
+      EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -1.0f), c.value) << ch.key;
+      EXPECT_FLOAT_EQ(sm->*ch.field, c.value) << ch.key;
+      EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key << " at " << c.value;
+    }
+  // Each slider moves its own channel only.
+  sm->MusicSlider->setValue(0.5f);
+  EXPECT_FLOAT_EQ(mixerDb("Master"), 0.0f);
+  EXPECT_FLOAT_EQ(mixerDb("MusicVolume"), -40.0f);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(SettingsTest, AFingerOnTheLeftEndOfTheMusicSliderAlmostSilencesTheMusic) {
+  useStage(false);
+  start(kStage);
+  frame();
+  settings()->StopGame();
+  frame();
+  tap("SettingsCanvas/SettingsPanel/Card/MusicVolume/Slider", {0.0f, 0.5f});
+  const float stored = dg::Prefs::getFloat("MusicVolume", -1.0f);
+  EXPECT_GE(stored, 0.0f);
+  EXPECT_LT(stored, 0.1f);
+  EXPECT_FLOAT_EQ(mixerDb("MusicVolume"), SettingsManager::sliderToDecibels(stored));
+  EXPECT_FLOAT_EQ(mixerDb("Master"), 0.0f);
+}
+
+struct StoredCase {
+  const char* what;
+  float stored;  // NaN: not stored
+  float slider;
+  float db;
+  bool warns;
+};
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsStoredTest : public SettingsTest, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(SettingsStoredTest, TheFirstFrameShowsAndAppliesTheStoredVolumes) {
+  const StoredCase& c = GetParam();
+  useStage(false);
+  start(kStage);
+  for (const Channel& ch : kChannels)
+    if (!std::isnan(c.stored) || std::string(c.what) == "NotANumber") dg::Prefs::setFloat(ch.key, c.stored);
+  frame();
+  SettingsManager* sm = settings();
+  ASSERT_NE(sm, nullptr);
+  for (const Channel& ch : kChannels) {
+    EXPECT_FLOAT_EQ((sm->*ch.slider)->value(), c.slider) << ch.key;
+    EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key;
+  }
+  EXPECT_EQ(problems.size(), c.warns ? 4u : 0u);
+}
+
+const float kAbsent = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsStoredTest,
+                         testing::Values(StoredCase{"NewInstallation", kAbsent, 1.0f, 0.0f, false},  // read as 1.0, not 0
+                                         StoredCase{"Quarter", 0.25f, 0.25f, -60.0f, false},
+                                         StoredCase{"Silent", 0.0f, 0.0f, -80.0f, false},
+                                         StoredCase{"AboveOne", 3.0f, 1.0f, 0.0f, false},
+                                         StoredCase{"BelowZero", -2.0f, 0.0f, -80.0f, false},
+                                         StoredCase{"NotANumber", kAbsent, 1.0f, 0.0f, true}),
+                         [](const testing::TestParamInfo<StoredCase>& i) { return std::string(i.param.what); });
+
+TEST_F(SettingsTest, AbsentVolumeKeysAreNotWrittenByTheFirstFrame) {
+  useStage(false);
+  start(kStage);
+  frame(3);
+  for (const Channel& ch : kChannels) EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -7.0f), -7.0f) << ch.key;
+}
+
+TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
+  const struct {
+    int money;  // < 0: not stored
+    const char* shown;
+  } cases[] = {{-1, "0"}, {0, "0"}, {4321, "4321"}, {2147483647, "2147483647"}};
+  useStage(false);
+  for (const auto& c : cases) {
+    start(kStage);
+    if (c.money >= 0) dg::Prefs::setInt("Money", c.money);
+    frame();
+    EXPECT_EQ(settings()->MoneyText->text(), c.shown) << c.money;
+    TearDown();
+    SetUp();
+    useStage(false);
+  }
+}
+
+float panelWidth(SettingsManager* sm) { return sm->ButtonPanel->sizeDelta().x; }
+
+TEST_F(SettingsTest, ButtonPanelOpensTo500AndShutsOnRealTimeWhilePaused) {
+  useStage(false);
+  start(kStage);
+  frame();
+  SettingsManager* sm = settings();
+  ASSERT_NE(sm, nullptr);
+  EXPECT_FALSE(sm->isPanelOpen);
+  EXPECT_FLOAT_EQ(panelWidth(sm), 0.0f);
+  const float height = sm->ButtonPanel->sizeDelta().y;
+
+  press("Escape");
+  ASSERT_EQ(dg::Time::timeScale, 0.0f);
+  // A game-time tween stands still beside the real-time panel.
+  float gameValue = 0.0f;
+  dg::Tween::floatTo(nullptr, [&] { return gameValue; }, [&](float v) { gameValue = v; }, 1.0f, 0.5f);
+
+  tap("SettingsCanvas/SettingsButton");  // opens, two frames in
+  EXPECT_TRUE(sm->isPanelOpen);
+  frame(30);
+  EXPECT_FLOAT_EQ(panelWidth(sm), SettingsManager::kOpenPanelWidth);
+  EXPECT_FLOAT_EQ(sm->ButtonPanel->sizeDelta().y, height);
+  EXPECT_FLOAT_EQ(gameValue, 0.0f);
+
+  // Shut again, and reversed half way: the second tween starts where the first one stood.
+  sm->ButtonPanelToggle();
+  frame(10);
+  const float midway = panelWidth(sm);
+  EXPECT_GT(midway, 0.0f);
+  EXPECT_LT(midway, SettingsManager::kOpenPanelWidth);
+  sm->ButtonPanelToggle();
+  EXPECT_TRUE(sm->isPanelOpen);
+  frame();
+  EXPECT_GE(panelWidth(sm), midway);  // no jump back to 0
+  frame(30);
+  EXPECT_FLOAT_EQ(panelWidth(sm), SettingsManager::kOpenPanelWidth);
+  EXPECT_FALSE(sm->panelTween.isActive());
+  EXPECT_EQ(dg::Time::timeScale, 0.0f);
+}
+
+TEST_F(SettingsTest, TheHalfOpenButtonPanelTakesNoTouches) {
+  useStage(false);
+  start(kStage);
+  frame();
+  SettingsManager* sm = settings();
+  sm->ButtonPanelToggle();
+  frame(3);
+  tap("SettingsCanvas/ButtonPanel/PauseButton");
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  frame(40);
+  tap("SettingsCanvas/ButtonPanel/PauseButton");
+  EXPECT_EQ(dg::Time::timeScale, 0.0f);
+  EXPECT_TRUE(sm->SettingsPanel->activeSelf());
+}
+
+TEST_F(SettingsTest, PauseStopsGameTimeAndResumeRestoresIt) {
+  useStage(false);
+  start(kStage);
+  frame();
+  SettingsManager* sm = settings();
+  ASSERT_NE(sm, nullptr);
+  EXPECT_FALSE(sm->SettingsPanel->activeSelf());
+
+  const struct {
+    const char* how;
+    void (*pause)(SettingsTest&, SettingsManager*);
+    void (*resume)(SettingsTest&, SettingsManager*);
+  } ways[] = {
+      {"calls", [](SettingsTest&, SettingsManager* s) { s->StopGame(); }, [](SettingsTest&, SettingsManager* s) { s->ResumeGame(); }},
+      {"Escape", [](SettingsTest& t, SettingsManager*) { t.press("Escape"); }, [](SettingsTest& t, SettingsManager*) { t.press("Escape"); }},
+      {"buttons",
+       [](SettingsTest& t, SettingsManager* s) {
+         s->ButtonPanelToggle();
+         t.frame(40);
+         t.tap("SettingsCanvas/ButtonPanel/PauseButton");
+       },
+       [](SettingsTest& t, SettingsManager*) { t.tap("SettingsCanvas/SettingsPanel/Card/ResumeButton"); }},
+  };
+  for (const auto& w : ways) {
+    w.pause(*this, sm);
+    EXPECT_EQ(dg::Time::timeScale, 0.0f) << w.how;
+    EXPECT_TRUE(sm->SettingsPanel->activeSelf()) << w.how;
+    const double before = dg::Time::time;
+    frame(20);
+    EXPECT_EQ(dg::Time::time, before) << w.how;
+    w.resume(*this, sm);
+    EXPECT_EQ(dg::Time::timeScale, 1.0f) << w.how;
+    EXPECT_FALSE(sm->SettingsPanel->activeSelf()) << w.how;
+    const double resumed = dg::Time::time;
+    frame(6);
+    EXPECT_NEAR(dg::Time::time - resumed, 6.0 / 60.0, 1e-6) << w.how;
+  }
+}
+
+TEST_F(SettingsTest, APauseDoesNotOutliveItsScene) {
+  useStage(false);
+  start(kStage);
+  frame();
+  settings()->StopGame();
+  dg::SceneManager::loadScene(kStage);
+  frame(3);
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  EXPECT_FALSE(settings()->SettingsPanel->activeSelf());
+}
+
+TEST_F(SettingsTest, HomeAndRestartFromThePausedTrackLeaveWithoutResuming) {
+  const struct {
+    const char* button;
+    int selectedMap;
+    int target;
+  } cases[] = {{"HomeButton", 1, 1}, {"RestartButton", kStage, kStage}};
+  for (const auto& c : cases) {
+    useStage(true);
+    start(kStage);
+    frame();
+    press("Escape");
+    ASSERT_EQ(dg::Time::timeScale, 0.0f);
+    tap(std::string("SettingsCanvas/SettingsPanel/Card/") + c.button);
+    EXPECT_EQ(dg::Time::timeScale, 1.0f) << c.button;
+    EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), c.selectedMap) << c.button;
+    ASSERT_GT(runUntilScene(0), 0) << c.button;
+    ASSERT_GT(runUntilScene(c.target), 0) << c.button;
+    EXPECT_EQ(dg::Time::timeScale, 1.0f) << c.button;
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+}  // namespace settingstest
