@@ -1,107 +1,64 @@
 #include "content/GarageScene.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "Assets/AdManager.h"
+#include "Assets/CylinderDragRotator.h"
+#include "Assets/Market.h"
+#include "Assets/MenuController.h"
 #include "Assets/SceneNavigator.h"
+#include "Assets/SoundManager.h"
+#include "content/Cars.h"
+#include "content/GarageRoom.h"
 #include "content/NavigatorUi.h"
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
+#include "content/Sounds.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/Camera.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Ui.h"
 
 namespace content {
 namespace {
 
-constexpr int kFirstTrack = 2;
-constexpr int kTrackCount = 2;
-constexpr const char* kDifficultyNames[3] = {"Easy", "Medium", "Hard"};
+using dg::Color;
+using dg::RectDesc;
 
-const dg::Color kPanel{1.0f, 1.0f, 1.0f, 0.86f};
-const dg::Color kIdle{0.90f, 0.92f, 0.96f, 1.0f};
-const dg::Color kChosen{1.0f, 0.62f, 0.10f, 1.0f};
-const dg::Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
+const Color kPanel{1.0f, 1.0f, 1.0f, 0.88f};
+const Color kIdle{0.90f, 0.92f, 0.96f, 1.0f};
+const Color kAccent{1.0f, 0.55f, 0.08f, 1.0f};
+const Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-// Turns the displayed car slowly, as a showroom turntable does.
-class Turntable : public dg::Component {
+// The garage lights its lamps brighter than a track does; the track's unit comes back with it.
+class GarageLook : public dg::Component {
  public:
-  float degreesPerSecond = 20.0f;
-  void Update() override { transform().rotate(dg::Vec3(0.0f, degreesPerSecond * dg::Time::deltaTime, 0.0f)); }
+  float saved = dg::RenderSettings::pointLightScale;
+  void Awake() override { dg::RenderSettings::pointLightScale = 0.06f; }
+  void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
 };
 
-// The menu of the stand-in garage: money, track and difficulty, and the race button.
-class GarageMenu : public dg::Component {
- public:
-  dg::Ref<dg::Text> moneyText;
-  std::array<dg::Ref<dg::Image>, kTrackCount> trackFrames;
-  std::array<dg::Ref<dg::Image>, 3> difficultyFrames;
-  dg::Ref<SceneNavigator> navigator;
-
-  void Start() override {
-    // A new player (or one who spent everything) starts again with 1000.
-    if (dg::Prefs::getInt("Money", 0) == 0) dg::Prefs::setInt("Money", 1000);
-    if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 1000)));
-
-    int map = dg::Prefs::getInt("RealSelectedMap", 2);
-    if (map < kFirstTrack || map >= kFirstTrack + kTrackCount) {
-      dg::Log::warning("RealSelectedMap %d is not a track, choosing track %d", map, kFirstTrack);
-      map = kFirstTrack;
-    }
-    // Stored at once so the loading scene knows where the race button leads.
-    ChangeMap(map);
-    showDifficulty(dg::Prefs::getInt("Zorluk", 0));
-  }
-
-  void OnApplicationQuit() override { dg::Prefs::setInt("SelectedMap", 1); }
-
-  void ChangeMap(int map) {
-    dg::Prefs::setInt("RealSelectedMap", map);
-    dg::Prefs::setInt("SelectedMap", map);
-    for (int i = 0; i < kTrackCount; ++i)
-      if (dg::Image* f = trackFrames[static_cast<size_t>(i)].get()) f->color = (i + kFirstTrack == map) ? kChosen : kIdle;
-  }
-
-  void PickZorluk(int zorluk) {
-    dg::Prefs::setInt("Zorluk", zorluk);
-    showDifficulty(zorluk);
-  }
-
-  void Race() {
-    if (SceneNavigator* nav = navigator.get()) nav->ChangeScene();
-  }
-
- private:
-  void showDifficulty(int zorluk) {
-    if (zorluk < 0 || zorluk > 2) {
-      dg::Log::warning("Zorluk %d is not a difficulty, showing Easy", zorluk);
-      zorluk = 0;
-    }
-    for (int i = 0; i < 3; ++i)
-      if (dg::Image* f = difficultyFrames[static_cast<size_t>(i)].get()) f->color = (i == zorluk) ? kChosen : kIdle;
-  }
-};
-
-dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const dg::RectDesc& rect, const std::string& text,
-                float size, const dg::Color& color, dg::TextAlign align = dg::TextAlign::MiddleCenter) {
+dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const std::string& text,
+                float size, const Color& color, dg::TextAlign align = dg::TextAlign::MiddleCenter) {
   auto* rt = dg::RectTransform::create(scene, name, parent, rect);
   auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
   t->setBold(true);
   t->color = color;
+  t->raycastTarget = false;
   return t;
 }
 
-dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, const dg::RectDesc& rect, const dg::Color& color,
+dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const Color& color,
                  int radius = 28) {
   auto* rt = dg::RectTransform::create(scene, name, parent, rect);
   auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), color);
@@ -109,72 +66,98 @@ dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, cons
   return img;
 }
 
-// A rounded button whose image is also its selection frame.
-dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, const dg::RectDesc& rect,
-                   const std::string& text, float textSize, dg::Image** frameOut, dg::Text** labelOut = nullptr) {
-  dg::Image* img = panel(scene, parent, name, rect, kIdle, 24);
+template <class F>
+dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const std::string& text,
+                   float textSize, const Color& color, const Color& ink, F&& onClick) {
+  dg::Image* img = panel(scene, parent, name, rect, color, 26);
   auto* b = img->gameObject().addComponent<dg::Button>();
-  if (!text.empty()) {
-    dg::Text* t = label(scene, &img->transform(), "Label", dg::RectDesc::stretch(), text, textSize, kInk);
-    t->raycastTarget = false;
-    if (labelOut) *labelOut = t;
-  }
-  *frameOut = img;
+  if (!text.empty()) label(scene, &img->transform(), "Label", RectDesc::stretch(), text, textSize, ink);
+  b->addListener(std::forward<F>(onClick), true);
   return b;
 }
 
-void buildBackdrop(dg::Scene& scene) {
-  dg::RenderSettings::skyTop = dg::Color(0.30f, 0.58f, 0.98f, 1.0f);
-  dg::RenderSettings::skyHorizon = dg::Color(0.86f, 0.93f, 1.0f, 1.0f);
-  dg::RenderSettings::ambient = dg::Color(0.50f, 0.54f, 0.62f, 1.0f);
-  dg::RenderSettings::fog = false;
+void addSoundManager(dg::Scene& scene) {
+  const RaceSounds& clips = raceSounds();
+  dg::GameObject* go = scene.createObject("SoundManager");
+  auto* sm = go->addComponent<SoundManager>();
+  dg::AudioSourceDesc music;
+  music.clip = clips.Music;
+  music.loop = true;
+  music.volume = 0.4f;
+  music.playOnAwake = true;
+  music.group = dg::AudioGroup::Music;
+  sm->MusicBox = go->addComponent<dg::AudioSource>(music);
+  dg::AudioSourceDesc effect;
+  effect.group = dg::AudioGroup::Effect;
+  sm->SoundEffect = go->addComponent<dg::AudioSource>(effect);
+  sm->SoundEffect2 = go->addComponent<dg::AudioSource>(effect);
+  sm->Button = clips.Button;
+  sm->UpgradeCar = clips.UpgradeCar;
+  sm->Deny = clips.Deny;
+  sm->Change = clips.Change;
+}
 
-  auto* cam = scene.createObject("Main Camera");
-  cam->setTag("MainCamera");
-  cam->addComponent<dg::Camera>()->fieldOfView = 40.0f;
-  cam->transform().setPosition(dg::Vec3(0.0f, 3.4f, -11.5f));
-  cam->transform().setRotation(dg::math::lookRotation(dg::Vec3(0.0f, -2.6f, 11.5f), dg::Vec3(0.0f, 1.0f, 0.0f)));
+// One panel a menu item, hidden until the menu fades it in.
+dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name, const char* title, bool shown) {
+  auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
+  auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
+  label(scene, &rt->transform(), "Header", RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title, 76.0f, kWhite)
+      ->effect = dg::TextEffect::Outline;
+  rt->gameObject().setActive(shown);
+  return group;
+}
 
-  auto* sun = scene.createObject("Sun");
-  auto* light = sun->addComponent<dg::Light>(dg::LightType::Directional);
-  light->intensity = 1.1f;
-  sun->transform().setEulerAngles(dg::Vec3(50.0f, 30.0f, 0.0f));
+Color swatch(int car, int variant) {
+  if (car != 1) return carColors(car)[static_cast<size_t>(variant)];
+  const auto& tex = carTextures()[static_cast<size_t>(variant)];
+  const auto& px = tex->pixels();
+  if (px.size() < 4) return kWhite;
+  return Color(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1.0f);
+}
 
-  auto* ground = scene.createObject("Ground");
-  ground->addComponent<dg::MeshRenderer>(dg::MeshBuilder::plane(80.0f, 80.0f),
-                                         dg::Material::create(dg::ShaderKind::Lit, dg::Color(0.64f, 0.68f, 0.74f, 1.0f)));
+void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Text* money) {
+  dg::Transform* p = &item->transform();
+  market->moneyText = money;
+  const char* names[3] = {"MOTOR", "GAS", "JACK"};
+  const char* about[3] = {"More motor power: a higher top speed.", "Stronger gas: the car picks up speed sooner.",
+                          "A quicker jack: back on the track faster after a respawn."};
+  dg::Image* list = panel(scene, p, "Upgrades", RectDesc::at({0.0f, 0.5f}, {60.0f, -20.0f}, {760.0f, 600.0f}), kPanel);
+  dg::Ref<Market> m = market;
+  for (int u = 0; u < 3; ++u) {
+    const float y = -40.0f - 185.0f * static_cast<float>(u);
+    const std::string n = std::to_string(u);
+    button(scene, &list->transform(), ("Upgrade" + n + "Button").c_str(), RectDesc::at({0.0f, 1.0f}, {30.0f, y}, {240.0f, 150.0f}),
+           names[u], 50.0f, kAccent, kWhite, [m, u] { if (m) m->OpenBuyScreen(u); });
+    auto* srt = dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
+                                          RectDesc::at({0.0f, 1.0f}, {300.0f, y - 85.0f}, {420.0f, 44.0f}));
+    srt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))->sliced = true;
+    auto* fill = dg::RectTransform::create(scene, "Fill", &srt->transform(), RectDesc::stretch());
+    fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.16f, 0.70f, 0.35f, 1.0f))->sliced = true;
+    auto* slider = srt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.05f, false});
+    slider->setFillRect(fill);
+    slider->setInteractable(false);
+    market->upgradeSliders.push_back(slider);
+    market->upgradeLevelTexts.push_back(label(scene, &list->transform(), ("Upgrade" + n + "Level").c_str(),
+                                              RectDesc::at({0.0f, 1.0f}, {300.0f, y - 10.0f}, {420.0f, 70.0f}), "LVL: 1", 46.0f,
+                                              kInk, dg::TextAlign::MiddleLeft));
+  }
 
-  auto* table = scene.createObject("Turntable");
-  table->transform().setPosition(dg::Vec3(0.0f, 0.1f, 0.0f));
-  table->addComponent<dg::MeshRenderer>(dg::MeshBuilder::cylinder(3.0f, 0.2f, 40),
-                                        dg::Material::create(dg::ShaderKind::Lit, dg::Color(0.25f, 0.27f, 0.32f, 1.0f)));
-  table->addComponent<Turntable>();
-
-  // A low-poly stand-in car: body, cabin, windows, lamps and wheels.
-  auto* car = scene.createObject("Car", &table->transform());
-  car->transform().setLocalPosition(dg::Vec3(0.0f, 0.1f, 0.0f));
-  car->transform().setLocalEulerAngles(dg::Vec3(0.0f, 35.0f, 0.0f));
-  auto part = [&](const char* name, const dg::Vec3& size, const dg::Vec3& at, const dg::Color& c) {
-    auto* o = scene.createObject(name, &car->transform());
-    o->transform().setLocalPosition(at);
-    o->addComponent<dg::MeshRenderer>(dg::MeshBuilder::box(size), dg::Material::create(dg::ShaderKind::Lit, c));
-  };
-  const dg::Color paint(0.92f, 0.16f, 0.14f, 1.0f);
-  part("Body", {1.8f, 0.55f, 4.0f}, {0.0f, 0.6f, 0.0f}, paint);
-  part("Cabin", {1.5f, 0.5f, 1.9f}, {0.0f, 1.1f, -0.25f}, paint);
-  part("Windows", {1.54f, 0.34f, 1.7f}, {0.0f, 1.12f, -0.25f}, dg::Color(0.35f, 0.55f, 0.75f, 1.0f));
-  part("Spoiler", {1.7f, 0.08f, 0.35f}, {0.0f, 1.05f, -1.85f}, dg::Color(0.1f, 0.1f, 0.12f, 1.0f));
-  part("LampL", {0.35f, 0.14f, 0.05f}, {-0.6f, 0.7f, 2.0f}, dg::Color(1.0f, 0.95f, 0.7f, 1.0f));
-  part("LampR", {0.35f, 0.14f, 0.05f}, {0.6f, 0.7f, 2.0f}, dg::Color(1.0f, 0.95f, 0.7f, 1.0f));
-  auto tyre = dg::MeshBuilder::cylinder(0.38f, 0.3f, 14);
-  auto rubber = dg::Material::create(dg::ShaderKind::Lit, dg::Color(0.08f, 0.08f, 0.09f, 1.0f));
-  for (float x : {-0.85f, 0.85f})
-    for (float z : {-1.3f, 1.3f}) {
-      auto* w = scene.createObject("Wheel", &car->transform());
-      w->transform().setLocalPosition(dg::Vec3(x, 0.38f, z));
-      w->transform().setLocalEulerAngles(dg::Vec3(0.0f, 0.0f, 90.0f));
-      w->addComponent<dg::MeshRenderer>(tyre, rubber);
-    }
+  dg::Image* buy = panel(scene, p, "BuyScreen", RectDesc::at({1.0f, 0.5f}, {-60.0f, -20.0f}, {700.0f, 560.0f}), kPanel);
+  dg::Transform* b = &buy->transform();
+  for (int u = 0; u < 3; ++u) {
+    dg::Text* d = label(scene, b, ("Description" + std::to_string(u)).c_str(), RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {620.0f, 200.0f}),
+                        about[u], 44.0f, kInk);
+    market->upgradeDescriptions.push_back(&d->gameObject());
+  }
+  label(scene, b, "PriceCaption", RectDesc::at({0.5f, 0.5f}, {-150.0f, -20.0f}, {260.0f, 90.0f}), "Price", 44.0f, kInk);
+  market->priceText = label(scene, b, "PriceText", RectDesc::at({0.5f, 0.5f}, {110.0f, -20.0f}, {340.0f, 90.0f}), "1000", 64.0f,
+                            Color(0.10f, 0.55f, 0.25f, 1.0f));
+  market->buyButton = button(scene, b, "BuyButton", RectDesc::at({0.5f, 0.0f}, {-150.0f, 40.0f}, {300.0f, 150.0f}), "BUY", 64.0f,
+                             Color(0.16f, 0.70f, 0.35f, 1.0f), kWhite, [] {});
+  button(scene, b, "CloseButton", RectDesc::at({0.5f, 0.0f}, {160.0f, 40.0f}, {260.0f, 150.0f}), "CLOSE", 52.0f, kIdle, kInk,
+         [m] { if (m) m->CloseBuyPanel(); });
+  buy->gameObject().setActive(false);
+  market->BuyScreen = &buy->gameObject();
 }
 
 class GarageScene : public dg::SceneBuilder {
@@ -187,75 +170,133 @@ class GarageScene : public dg::SceneBuilder {
   }
 
   void build(dg::Scene& scene) override {
-    buildBackdrop(scene);
+    scene.createObject("GarageLook")->addComponent<GarageLook>();
+    int shownCar = dg::Prefs::getInt("SelectedCar", 0);
+    if (shownCar < 0 || shownCar >= kCarCount) shownCar = 0;
+    GarageRoom room = buildGarageRoom(scene, shownCar);
+    addSoundManager(scene);
+    scene.createObject("AdManager")->addComponent<AdManager>();
 
     dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");
     dg::Transform* root = &canvas->transform();
-    auto* menu = scene.createObject("GarageMenu")->addComponent<GarageMenu>();
 
-    // Top bar: the name and the money.
-    panel(scene, root, "TopBar", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -30.0f}, {1840.0f, 130.0f}), kPanel);
-    label(scene, root, "Title", dg::RectDesc::at({0.0f, 1.0f}, {80.0f, -35.0f}, {700.0f, 120.0f}), "DriftGate Garage", 64.0f,
-          kInk, dg::TextAlign::MiddleLeft);
-    panel(scene, root, "MoneyPill", dg::RectDesc::at({1.0f, 1.0f}, {-70.0f, -47.0f}, {460.0f, 96.0f}),
-          dg::Color(0.16f, 0.62f, 0.32f, 1.0f), 44);
-    label(scene, root, "MoneyCaption", dg::RectDesc::at({1.0f, 1.0f}, {-340.0f, -47.0f}, {180.0f, 96.0f}), "Money", 40.0f,
-          dg::Color(0.85f, 1.0f, 0.88f, 1.0f));
-    menu->moneyText = label(scene, root, "MoneyText", dg::RectDesc::at({1.0f, 1.0f}, {-90.0f, -47.0f}, {250.0f, 96.0f}), "0",
-                            56.0f, dg::Color(1, 1, 1, 1), dg::TextAlign::MiddleRight);
+    // The turntable takes drags anywhere on the screen behind the controls.
+    auto* dragArea = dg::RectTransform::create(scene, "TurntableDrag", root, RectDesc::stretch());
+    dragArea->gameObject().addComponent<dg::Image>(Color(0, 0, 0, 0));
+    auto* rotator = dragArea->gameObject().addComponent<CylinderDragRotator>();
+    rotator->cylinder = room.turntable;
 
-    // Left: the tracks, each with its picture.
-    dg::Image* tracks = panel(scene, root, "TrackPanel", dg::RectDesc::at({0.0f, 0.5f}, {50.0f, 20.0f}, {520.0f, 660.0f}), kPanel);
-    dg::Transform* tp = &tracks->transform();
-    label(scene, tp, "Header", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {480.0f, 80.0f}), "TRACK", 48.0f, kInk);
+    auto* menu = scene.createObject("MenuController")->addComponent<MenuController>();
+    dg::Ref<MenuController> mc = menu;
+    auto* market = scene.createObject("Market")->addComponent<Market>();
+
+    // Panels, index = menu item.
+    std::array<dg::PanelGroup*, 4> items{
+        menuPanel(scene, root, "UpgradePanel", "UPGRADES", false), menuPanel(scene, root, "PCPanel", "TRACK", false),
+        menuPanel(scene, root, "CarPanel", "YOUR CAR", true), menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
+    for (auto* i : items) menu->Canvases.push_back(i);
+
+    // Money, top right (left of the settings gear).
+    panel(scene, root, "MoneyPill", RectDesc::at({1.0f, 1.0f}, {-170.0f, -35.0f}, {440.0f, 100.0f}), Color(0.16f, 0.62f, 0.32f, 1.0f), 46);
+    dg::Text* money = label(scene, root, "MoneyText", RectDesc::at({1.0f, 1.0f}, {-200.0f, -35.0f}, {380.0f, 100.0f}), "0", 60.0f,
+                            kWhite, dg::TextAlign::MiddleRight);
+    label(scene, root, "MoneyCaption", RectDesc::at({1.0f, 1.0f}, {-420.0f, -35.0f}, {160.0f, 100.0f}), "$", 60.0f,
+          Color(0.85f, 1.0f, 0.88f, 1.0f));
+    buildMarket(scene, items[0], market, money);
+
+    // Menu arrows on both screen edges.
+    button(scene, root, "MenuLeftButton", RectDesc::at({0.0f, 0.5f}, {20.0f, 120.0f}, {150.0f, 190.0f}), "<", 110.0f, kAccent, kWhite,
+           [mc] { if (mc) mc->ChangeMenuItem(false); });
+    button(scene, root, "MenuRightButton", RectDesc::at({1.0f, 0.5f}, {-20.0f, 120.0f}, {150.0f, 190.0f}), ">", 110.0f, kAccent,
+           kWhite, [mc] { if (mc) mc->ChangeMenuItem(true); });
+
+    // Car item: browse, colours and locks.
+    dg::Transform* car = &items[2]->transform();
+    button(scene, car, "CarLeftButton", RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
+           [mc] { if (mc) mc->ChangeSelectedCar(false); });
+    button(scene, car, "CarRightButton", RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
+           [mc] { if (mc) mc->ChangeSelectedCar(true); });
+    for (int c = 0; c < kCarCount; ++c) {
+      const std::string n = std::to_string(c);
+      dg::Image* sel = panel(scene, car, ("ColorSelector" + n).c_str(), RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}),
+                             kPanel, 40);
+      for (int v = 0; v < kVariantCount; ++v)
+        button(scene, &sel->transform(), ("ColorButton" + std::to_string(v)).c_str(),
+               RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f}, {110.0f, 110.0f}), "", 0.0f, swatch(c, v),
+               kInk, [mc, v] { if (mc) mc->PickColor(v); });
+      if (c > 0) {
+        dg::Image* lock = panel(scene, &sel->transform(), "CarLock", RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),
+                                Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
+        label(scene, &lock->transform(), "Locked", RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {680.0f, 90.0f}), "LOCKED", 64.0f,
+              Color(1.0f, 0.80f, 0.25f, 1.0f));
+        auto* ad = button(scene, &lock->transform(), "WatchAdButton", RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {620.0f, 150.0f}),
+                          "WATCH AD TO UNLOCK", 48.0f, kAccent, kWhite, [] {});
+        menu->reklamButtons.push_back(ad);
+        menu->CarLocks.push_back(&lock->gameObject());
+      }
+      sel->gameObject().setActive(false);
+      menu->ColorSelectors.push_back(&sel->gameObject());
+    }
+
+    // Computer item: the track arrows (the screen in the room shows the track).
+    dg::Transform* pc = &items[1]->transform();
+    button(scene, pc, "MapLeftButton", RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
+           [mc] { if (mc) mc->ChangeMap(false); });
+    button(scene, pc, "MapRightButton", RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
+           [mc] { if (mc) mc->ChangeMap(true); });
+
+    // The race set-up strip at the bottom: tracks and difficulty, on every item.
     const std::vector<dg::Sprite> pictures = scenePictures();
-    const char* trackNames[kTrackCount] = {"Green Valley", "Sunset Canyon"};
-    const char* trackButtons[kTrackCount] = {"Track2Button", "Track3Button"};
-    for (int i = 0; i < kTrackCount; ++i) {
-      dg::Image* frame = nullptr;
-      dg::Button* b = button(scene, tp, trackButtons[i],
-                             dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -120.0f - 265.0f * static_cast<float>(i)}, {460.0f, 250.0f}), "",
-                             0.0f, &frame);
-      auto* pic = dg::RectTransform::create(scene, "Picture", &frame->transform(),
-                                            dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -12.0f}, {436.0f, 170.0f}));
-      auto* picImage = pic->gameObject().addComponent<dg::Image>(pictures[static_cast<size_t>(kFirstTrack - 1 + i)]);
-      picImage->raycastTarget = false;
-      label(scene, &frame->transform(), "Name", dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {440.0f, 60.0f}), trackNames[i], 38.0f,
-            kInk)
-          ->raycastTarget = false;
-      const int map = kFirstTrack + i;
-      dg::Ref<GarageMenu> m = menu;
-      b->addListener([m, map] { if (m) m->ChangeMap(map); }, true);
-      menu->trackFrames[static_cast<size_t>(i)] = frame;
+    for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
+    dg::Image* tracks = panel(scene, root, "TrackPanel", RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}), kPanel);
+    const char* trackButtons[2] = {"Track2Button", "Track3Button"};
+    for (int t = 0; t < 2; ++t) {
+      const bool right = t == 1;
+      dg::Button* b = button(scene, &tracks->transform(), trackButtons[t],
+                             RectDesc::at({0.0f, 0.5f}, {20.0f + 270.0f * static_cast<float>(t), 0.0f}, {250.0f, 160.0f}), "", 0.0f,
+                             kWhite, kInk, [mc, right] { if (mc) mc->ChangeMap(right); });
+      auto* pic = dg::RectTransform::create(scene, "Picture", &b->transform(), RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {230.0f, 140.0f}));
+      pic->gameObject().addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])->raycastTarget = false;
     }
-
-    // Right: the difficulty.
-    dg::Image* diff = panel(scene, root, "DifficultyPanel", dg::RectDesc::at({1.0f, 0.5f}, {-50.0f, 150.0f}, {460.0f, 400.0f}), kPanel);
-    dg::Transform* dp = &diff->transform();
-    label(scene, dp, "Header", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {420.0f, 80.0f}), "DIFFICULTY", 48.0f, kInk);
+    dg::Image* diff = panel(scene, root, "DifficultyPanel", RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}), kPanel);
     const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
-    for (int i = 0; i < 3; ++i) {
-      dg::Image* frame = nullptr;
-      dg::Button* b = button(scene, dp, diffButtons[i],
-                             dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -110.0f - 92.0f * static_cast<float>(i)}, {380.0f, 78.0f}),
-                             kDifficultyNames[i], 42.0f, &frame);
-      dg::Ref<GarageMenu> m = menu;
-      b->addListener([m, i] { if (m) m->PickZorluk(i); }, true);
-      menu->difficultyFrames[static_cast<size_t>(i)] = frame;
+    const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
+    for (int z = 0; z < 3; ++z) {
+      dg::Button* b = button(scene, &diff->transform(), diffButtons[z],
+                             RectDesc::at({0.0f, 0.5f}, {20.0f + 200.0f * static_cast<float>(z), 0.0f}, {180.0f, 150.0f}), diffNames[z],
+                             38.0f, kIdle, kInk, [mc, z] { if (mc) mc->PickZorluk(z); });
+      dg::Image* tick = panel(scene, &b->transform(), "Tick", RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {140.0f, 14.0f}), kAccent, 7);
+      tick->raycastTarget = false;
+      tick->gameObject().setActive(false);
+      menu->ZorlukTicks.push_back(&tick->gameObject());
     }
 
-    // The way to the race.
-    dg::Image* raceFrame = nullptr;
-    dg::Text* raceLabel = nullptr;
-    dg::Button* race = button(scene, root, "RaceButton", dg::RectDesc::at({1.0f, 0.0f}, {-50.0f, 50.0f}, {460.0f, 200.0f}), "RACE",
-                              96.0f, &raceFrame, &raceLabel);
-    raceFrame->color = dg::Color(1.0f, 0.45f, 0.08f, 1.0f);
-    raceLabel->color = dg::Color(1, 1, 1, 1);
-    dg::Ref<GarageMenu> m = menu;
-    race->addListener([m] { if (m) m->Race(); }, true);
+    // Room wiring.
+    menu->PCCam = room.pcCam;
+    menu->CarCam = room.carCam;
+    menu->DoorCam = room.doorCam;
+    menu->UpgradeCam = room.upgradeCam;
+    menu->Door = room.door;
+    menu->Sun = room.sun;
+    menu->animationTime = kDoorSeconds;
+    for (auto* l : room.carLights) menu->CarLights.push_back(l);
+    for (auto* l : room.upgradeLights) menu->UpgradeLights.push_back(l);
+    for (auto* c : room.cars) menu->Cars.push_back(c);
+    for (auto* c : room.upgradeCars) menu->UpgradeCars.push_back(c);
+    menu->ArcadeColors = carTextures();
+    menu->PCEkrani = room.pcScreen;
+    market->Toz = room.dust;
+    // The car lights come up with the garage, as the car item is the first one shown.
+    for (auto* l : room.carLights) l->intensity = 50.0f;
 
-    menu->navigator = addSceneNavigator(scene, &canvas->gameObject());
-    addSettings(scene, {.buttonOffset = {-550.0f, -47.0f}, .buttonSize = 96.0f});
+    SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
+    dg::Ref<SceneNavigator> navRef = nav;
+    dg::Button* race = button(scene, root, "RaceButton", RectDesc::at({1.0f, 0.0f}, {-30.0f, 30.0f}, {440.0f, 190.0f}), "RACE", 100.0f,
+                              kAccent, kWhite, [navRef] { if (navRef) navRef->ChangeScene(); });
+    (void)race;
+    // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
+
+    addSettings(scene);
   }
 };
 

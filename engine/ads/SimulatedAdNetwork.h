@@ -53,8 +53,10 @@ class SimulatedAdNetwork : public AdsSdk {
   int loadsRequested() const;
   int loadsPending() const;
 
- private:
+  /// The network's state, shared with its ads (internal).
   struct Core;
+
+ private:
   std::shared_ptr<Core> core_;
 };
 

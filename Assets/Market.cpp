@@ -1,0 +1,122 @@
+#include "Assets/Market.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Assets/SoundManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+std::string upgradeKey(int car, int upgrade) { return std::to_string(car) + "Upgrade" + std::to_string(upgrade); }
+
+void play(dg::Ref<dg::AudioClip> SoundManager::*clip, bool second = false) {
+  SoundManager* sm = SoundManager::instance.get();
+  if (!sm) return;
+  if (second)
+    sm->PlaySound2((sm->*clip).get());
+  else
+    sm->PlaySound((sm->*clip).get());
+}
+
+void setActive(const dg::Ref<dg::GameObject>& o, bool on) {
+  if (dg::GameObject* g = o.get()) g->setActive(on);
+}
+
+}  // namespace
+
+void Market::Awake() { instance = this; }
+
+void Market::Start() {
+  if (dg::Prefs::getInt("Money", 0) == 0) dg::Prefs::setInt("Money", 1000);
+  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 1000)));
+  Refresh();
+}
+
+void Market::showLevel(int upgradeNumber, int level) {
+  const auto u = static_cast<size_t>(upgradeNumber);
+  if (u < upgradeLevelTexts.size())
+    if (dg::Text* t = upgradeLevelTexts[u].get()) t->setText("LVL: " + std::to_string(level));
+  if (u < upgradeSliders.size())
+    if (dg::Slider* s = upgradeSliders[u].get()) s->setValue(static_cast<float>(level) / static_cast<float>(kFullLevel));
+}
+
+void Market::Refresh() {
+  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  for (size_t u = 0; u < upgradeSliders.size(); ++u)
+    showLevel(static_cast<int>(u), dg::Prefs::getInt(upgradeKey(car, static_cast<int>(u)), 1));
+}
+
+void Market::OpenBuyScreen(int upgradeNumber) {
+  if (upgradeNumber < 0 || static_cast<size_t>(upgradeNumber) >= upgradeSliders.size()) {
+    dg::Log::warning("Market: there is no upgrade %d", upgradeNumber);
+    return;
+  }
+  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  play(&SoundManager::Button);
+  for (auto& d : upgradeDescriptions) setActive(d, false);
+  if (static_cast<size_t>(upgradeNumber) < upgradeDescriptions.size())
+    setActive(upgradeDescriptions[static_cast<size_t>(upgradeNumber)], true);
+
+  const int level = dg::Prefs::getInt(upgradeKey(car, upgradeNumber), 1);
+  const int price = CalculatePrice(level);
+  if (dg::Button* b = buyButton.get()) {
+    b->removeAllListeners();
+    dg::Ref<Market> self = this;
+    b->onClick.addListener(this, [self, upgradeNumber, price] {
+      if (Market* m = self.get()) m->BuyUpgrade(upgradeNumber, price);
+    });
+  }
+  if (dg::Text* t = priceText.get()) t->setText(std::to_string(price));
+  setActive(BuyScreen, true);
+}
+
+int Market::CalculatePrice(int level) {
+  float price = 1000.0f;
+  for (int i = 1; i < level; ++i) {
+    price *= 1.5f;
+    if (std::isinf(price)) break;  // nothing left to grow: stop counting
+  }
+  // 2^31 is the first float beyond the int range.
+  if (price >= 2147483648.0f) return std::numeric_limits<int>::max();
+  return static_cast<int>(price);
+}
+
+void Market::BuyUpgrade(int upgradeNumber, int price) {
+  const int money = dg::Prefs::getInt("Money", 0);
+  if (money < price) {
+    play(&SoundManager::Deny);
+    return;
+  }
+  dg::Prefs::setInt("Money", money - price);
+  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
+  Upgrade(upgradeNumber);
+  setActive(BuyScreen, false);
+  if (dg::ParticleSystem* p = Toz.get()) p->emit(40);
+  play(&SoundManager::UpgradeCar, true);
+}
+
+void Market::Upgrade(int upgradeNumber) {
+  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  const std::string key = upgradeKey(car, upgradeNumber);
+  const int current = dg::Prefs::getInt(key, 1);
+  // A stored level at the top of the int range stays there instead of wrapping negative.
+  const int level = current == std::numeric_limits<int>::max() ? current : current + 1;
+  dg::Prefs::setInt(key, level);
+  showLevel(upgradeNumber, level);
+  dg::Log::info("%sLevel atladı", key.c_str());
+  dg::Log::info("Yeni level: %d", level);
+}
+
+void Market::CloseBuyPanel() {
+  setActive(BuyScreen, false);
+  play(&SoundManager::Deny);
+}
