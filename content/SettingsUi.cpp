@@ -150,13 +150,14 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   sm->SettingsPanel = &dimRect->gameObject();
   dimRect->gameObject().setActive(false);
 
-  // The gear, and the button panel that slides out to its left; drawn above the pause panel so
-  // that they also work while the game is paused.
+  // The gear, and the button panel that slides out leftwards just below it (clear of the money
+  // and the rank beside the gear); drawn above the pause panel so that they also work while the
+  // game is paused.
   const float gear = o.buttonSize;
   dg::Button* gearButton = button(s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}),
                                   "\xE2\x9A\x99", gear * 0.62f, kButton);
   gearButton->addListener([ref] { if (ref) ref->ButtonPanelToggle(); }, true);
-  RectDesc slide = RectDesc::at({1.0f, 1.0f}, o.buttonOffset - Vec2(gear + 12.0f, 0.0f), {0.0f, gear});
+  RectDesc slide = RectDesc::at({1.0f, 1.0f}, o.buttonOffset - Vec2(0.0f, gear + 12.0f), {0.0f, gear});
   RectTransform* buttonPanel = RectTransform::create(s, "ButtonPanel", root, slide);
   auto* reveal = buttonPanel->gameObject().addComponent<ButtonPanelReveal>();
   reveal->panelRect = buttonPanel;

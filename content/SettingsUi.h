@@ -14,7 +14,8 @@ namespace content {
 
 struct SettingsOptions {
   /// Where the gear button sits: its top right corner, reference px from the screen's top
-  /// right corner (x negative is to the left). The button panel slides out to its left.
+  /// right corner (x negative is to the left). The button panel slides out leftwards just
+  /// below it.
   dg::Vec2 buttonOffset{-30.0f, -30.0f};
   /// Side of the square gear button, reference px.
   float buttonSize = 110.0f;
