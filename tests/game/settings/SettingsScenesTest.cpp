@@ -1,0 +1,80 @@
+// The settings in the real scenes: a track paused and resumed mid-race and left from the pause
+// panel, and the garage's gear.
+#include <gtest/gtest.h>
+
+#include "Assets/Bot/BotBrain.h"
+#include "Assets/RaceCarController.h"
+#include "Assets/SettingsManager.h"
+#include "SettingsFixture.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Slider.h"
+
+namespace settingstest {
+namespace {
+
+TEST_F(SettingsTest, ATrackPausedMidRaceStandsStillAndGoesHomeWithoutResuming) {
+  start(2);
+  dg::Prefs::setFloat("MusicVolume", 0.5f);
+  frame();
+  SettingsManager* sm = settings();
+  ASSERT_NE(sm, nullptr);
+  EXPECT_FLOAT_EQ(sm->MusicSlider->value(), 0.5f);
+  float db = 1.0f;
+  ASSERT_TRUE(dg::Audio::mixer().getFloat("MusicVolume", db));
+  EXPECT_FLOAT_EQ(db, -40.0f);
+
+  // Race until the start signal, and a second more so the bots are on their way.
+  int frames = 0;
+  while (!(RaceCarController::instance && RaceCarController::instance->enabled()) && frames < 900) {
+    frame();
+    ++frames;
+  }
+  ASSERT_LT(frames, 900) << "no start signal";
+  frame(60);
+  BotBrain* bot = scene().findFirst<BotBrain>();
+  ASSERT_NE(bot, nullptr);
+
+  press("Escape");
+  ASSERT_EQ(dg::Time::timeScale, 0.0f);
+  const dg::Vec3 parked = bot->transform().position();
+  const double pausedAt = dg::Time::time;
+  frame(120);
+  EXPECT_EQ(dg::Time::time, pausedAt);
+  EXPECT_EQ(bot->transform().position(), parked);
+
+  press("Escape");
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  frame(30);
+  EXPECT_GT(glm::distance(bot->transform().position(), parked), 1.0f);
+
+  press("Escape");
+  tap("SettingsCanvas/SettingsPanel/Card/HomeButton");
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
+  ASSERT_GT(runUntilScene(1), 0);
+  EXPECT_EQ(arrivals, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+}
+
+TEST_F(SettingsTest, TheGarageGearOpensTheSettingsAndCloseResumes) {
+  start(1);
+  frame(2);
+  ASSERT_NE(settings(), nullptr);
+  tap("SettingsCanvas/SettingsButton");
+  frame(40);
+  tap("SettingsCanvas/ButtonPanel/PauseButton");
+  EXPECT_EQ(dg::Time::timeScale, 0.0f);
+  settings()->EffectSlider->setValue(0.25f);
+  EXPECT_FLOAT_EQ(dg::Prefs::getFloat("EffectVolume", -1.0f), 0.25f);
+  tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  EXPECT_FALSE(settings()->SettingsPanel->activeSelf());
+}
+
+}  // namespace
+}  // namespace settingstest
