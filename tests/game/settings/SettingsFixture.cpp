@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include "Assets/SettingsManager.h"
+#include "Assets/SoundManager.h"
 #include "content/Scenes.h"
 #include "content/SettingsUi.h"
+#include "content/Sounds.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
@@ -22,6 +25,11 @@ class Stage : public dg::SceneBuilder {
  public:
   explicit Stage(bool race) : race_(race) {}
   void build(dg::Scene& scene) override {
+    auto* sounds = scene.createObject("SoundManager")->addComponent<SoundManager>();
+    dg::AudioSourceDesc effect;
+    effect.group = dg::AudioGroup::Effect;
+    sounds->SoundEffect = sounds->gameObject().addComponent<dg::AudioSource>(effect);
+    sounds->Button = content::raceSounds().Button;
     content::SettingsOptions o;
     o.raceControls = race_;
     content::addSettings(scene, o);

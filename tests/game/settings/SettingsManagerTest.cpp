@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "Assets/SettingsManager.h"
+#include "Assets/SoundManager.h"
+#include "engine/audio/AudioSource.h"
 #include "SettingsFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
@@ -243,6 +245,31 @@ TEST_F(SettingsTest, PauseStopsGameTimeAndResumeRestoresIt) {
     const double resumed = dg::Time::time;
     frame(6);
     EXPECT_NEAR(dg::Time::time - resumed, 6.0 / 60.0, 1e-6) << w.how;
+  }
+}
+
+TEST_F(SettingsTest, ThePanelButtonAndThePauseClickButResumeAndSlidersAreSilent) {
+  useStage(false);
+  start(kStage);
+  frame();
+  SettingsManager* sm = settings();
+  dg::AudioSource* channel = SoundManager::instance->SoundEffect.get();
+  ASSERT_NE(channel, nullptr);
+  const struct {
+    const char* what;
+    void (*run)(SettingsManager*);
+    bool clicks;
+  } cases[] = {
+      {"ButtonPanelToggle", [](SettingsManager* s) { s->ButtonPanelToggle(); }, true},
+      {"StopGame", [](SettingsManager* s) { s->StopGame(); }, true},
+      {"ResumeGame", [](SettingsManager* s) { s->ResumeGame(); }, false},
+      {"MusicSlider", [](SettingsManager* s) { s->MusicSlider->setValue(0.3f); }, false},
+  };
+  for (const auto& c : cases) {
+    channel->stop();
+    c.run(sm);
+    EXPECT_EQ(channel->oneShotsPlaying() > 0, c.clicks) << c.what;
+    frame();
   }
 }
 
