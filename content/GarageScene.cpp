@@ -100,7 +100,8 @@ void addSoundManager(dg::Scene& scene) {
 // One panel a menu item, hidden until the menu fades it in.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name, const char* title, bool shown) {
   auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
-  auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
+  // The first panel takes touches once its fade-in is done; the others whenever they are shown.
+  auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, !shown, true);
   label(scene, &rt->transform(), "Header", RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title, 76.0f, kWhite)
       ->effect = dg::TextEffect::Outline;
   rt->gameObject().setActive(shown);

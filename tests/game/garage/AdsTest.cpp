@@ -1,0 +1,152 @@
+// The rewarded unlock and the interstitials through the simulated network, deterministic at
+// 1/60 s frames (latency counted in frame time).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Assets/AdManager.h"
+#include "Assets/MenuController.h"
+#include "Assets/SceneNavigator.h"
+#include "ShellFixture.h"
+#include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+
+namespace shelltest {
+namespace {
+
+class AdsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    sink_ = dg::Log::addSink([this](dg::LogLevel, const char* t) { lines.emplace_back(t); });
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    dg::Log::removeSink(sink_);
+    dg::Ads::reset();
+  }
+  dg::SimulatedAdNetwork* install(dg::SimulatedAdSettings s) {
+    s.loadLatency = 0.5f;
+    s.adSeconds = 2.0f;
+    auto net = std::make_unique<dg::SimulatedAdNetwork>(s);
+    dg::SimulatedAdNetwork* raw = net.get();
+    dg::Ads::install(std::move(net));
+    return raw;
+  }
+  int count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+  void showCar(int car) {
+    for (int i = 0; i < car; ++i) tap("Canvas/CarPanel/CarRightButton");
+  }
+  std::vector<std::string> lines;
+  int sink_ = 0;
+};
+
+TEST_F(AdsTest, WatchingARewardedAdToItsEndUnlocksTheShownCar) {
+  dg::SimulatedAdNetwork* net = install({});
+  start(1);
+  frame(60);  // loads answered after 0.5 s
+  EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 1);
+  showCar(2);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  tap("Canvas/CarPanel/ColorSelector2/CarLock/WatchAdButton");
+  ASSERT_TRUE(net->showing());
+  EXPECT_NE(dg::SceneManager::persistentScene().find("AdCanvas/CloseButton"), nullptr);
+  frame(130);
+  EXPECT_EQ(dg::Prefs::getInt("isCarLocked2", -1), 1);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 2);
+  EXPECT_FALSE(MenuController::isUnlocked(1));
+  EXPECT_FALSE(scene().find("Canvas/CarPanel/ColorSelector2/CarLock", false)->activeSelf());
+  EXPECT_EQ(count("Kullanıcı ödül kazandı: Reward, miktar: 1"), 1);
+  net->closeShowingAd();
+  frame(2);
+  EXPECT_EQ(count("Ödüllü reklam kapatıldı."), 1);
+  EXPECT_EQ(net->loadsPending(), 1);  // the next one is on its way
+}
+
+TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {
+  dg::SimulatedAdNetwork* net = install({});
+  dg::SimulatedAdSettings slow = net->settings();
+  slow.loadLatency = 2.0f;
+  net->setSettings(slow);
+  start(1);
+  frame(45);  // the car panel takes touches
+  showCar(1);  // before the load has answered
+  tap("Canvas/CarPanel/ColorSelector1/CarLock/WatchAdButton");
+  EXPECT_EQ(count("Ödüllü reklam hazır değil."), 1);
+  frame(80);
+  tap("Canvas/CarPanel/ColorSelector1/CarLock/WatchAdButton");
+  ASSERT_TRUE(net->showing());
+  frame(30);  // half the ad
+  net->closeShowingAd();
+  frame(200);
+  EXPECT_EQ(dg::Prefs::getInt("isCarLocked1", -1), -1);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 2);
+}
+
+TEST_F(AdsTest, AFailingNetworkLogsAndUnlocksNothing) {
+  const struct {
+    const char* what;
+    dg::SimulatedAdSettings settings;
+    const char* line;
+  } cases[] = {
+      {"no network", {.failLoads = true}, "Ödüllü reklam yüklenemedi: code 2: network unreachable"},
+      {"no fill", {.fillRate = 0.0f}, "Ödüllü reklam yüklenemedi: code 3: no fill"},
+      {"show fails", {.failShows = true}, "Ödüllü reklam tam ekran içeriği açılamadı: code 1: the ad content could not be opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    install(c.settings);
+    start(1);
+    frame(60);
+    showCar(3);
+    tap("Canvas/CarPanel/ColorSelector3/CarLock/WatchAdButton");
+    frame(200);
+    EXPECT_EQ(count(c.line), 1);
+    EXPECT_EQ(dg::Prefs::getInt("isCarLocked3", -1), -1);
+    EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+    TearDown();
+    lines.clear();
+    SetUp();
+  }
+}
+
+TEST_F(AdsTest, EveryThirdArrivalInTheLoadingSceneShowsAnInterstitial) {
+  dg::SimulatedAdNetwork* net = install({});
+  start(1);
+  frame(60);
+  AdManager* ads = AdManager::instance.get();
+  ASSERT_NE(ads, nullptr);
+  // Garage, track, garage, track, garage, track: passes 1..5 through the loading scene.
+  int passes = 0;
+  for (int leg = 0; leg < 5; ++leg) {
+    const int target = leg % 2 == 0 ? 2 : 1;
+    if (target == 2)
+      tap("Canvas/RaceButton");
+    else
+      navigator()->Home();
+    ASSERT_GT(runUntilScene(0), 0);
+    ++passes;
+    EXPECT_EQ(AdManager::instance.get(), ads);
+    EXPECT_EQ(ads->scene0LoadCount, passes);
+    EXPECT_EQ(net->showing(), passes == 3) << passes;
+    if (net->showing()) net->closeShowingAd();
+    ASSERT_GT(runUntilScene(target), 0);
+    frame(40);
+  }
+  EXPECT_EQ(count("Sahne 0'a 3 kez geçildi."), 1);
+  EXPECT_EQ(count("Geçiş reklamı kapatıldı."), 1);
+  EXPECT_EQ(count("Geçiş reklamı başarıyla yüklendi."), 2);
+  // The garage scene brought its own AdManager each time; the first stayed in charge.
+  std::vector<AdManager*> all;
+  dg::SceneManager::persistentScene().findAll(all, true);
+  scene().findAll(all, true);
+  EXPECT_EQ(all.size(), 1u);
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,267 @@
+// The garage played with a finger: first start, the market, browsing and locks, the colour,
+// the track and the turntable, on the real scene at 1/60 s frames.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "Assets/CylinderDragRotator.h"
+#include "Assets/Market.h"
+#include "Assets/MenuController.h"
+#include "ShellFixture.h"
+#include "engine/ads/Ads.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/PanelGroup.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace shelltest {
+namespace {
+
+class GarageTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    ShellTest::TearDown();
+    dg::Ads::reset();
+  }
+  MenuController* menu() { return scene().findFirst<MenuController>(); }
+  std::string text(const std::string& path) { return find(path)->getComponent<dg::Text>()->text(); }
+  bool shown(const std::string& path) {
+    dg::GameObject* o = scene().find(path, false);
+    return o && o->activeInHierarchy();
+  }
+  // Walks the menu to the market and waits out the panel fade-in.
+  void openMarket() {
+    tap("Canvas/MenuLeftButton");
+    tap("Canvas/MenuLeftButton");
+    frame(90);
+  }
+  void buy(int upgrade) {
+    tap("Canvas/UpgradePanel/Upgrades/Upgrade" + std::to_string(upgrade) + "Button");
+    tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
+  }
+};
+
+TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney) {
+  start(1);
+  frame(2);
+  MenuController* m = menu();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->selectedCar, 0);
+  EXPECT_EQ(m->menuItem, 2);
+  EXPECT_TRUE(m->Cars[0]->gameObject().activeInHierarchy());
+  for (int c = 1; c < 4; ++c) EXPECT_FALSE(m->Cars[static_cast<size_t>(c)]->gameObject().activeInHierarchy()) << c;
+  EXPECT_EQ(dg::Prefs::getInt("SelectedVariant", -1), 0);
+  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 2);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 2);
+  EXPECT_TRUE(m->ZorlukTicks[0]->activeSelf());
+  EXPECT_FALSE(m->ZorlukTicks[1]->activeSelf());
+  for (auto& lock : m->CarLocks) EXPECT_TRUE(lock->activeSelf());
+  EXPECT_EQ(text("Canvas/MoneyText"), "1000");
+  Market* market = Market::instance.get();
+  ASSERT_NE(market, nullptr);
+  for (int u = 0; u < 3; ++u) {
+    EXPECT_EQ(market->upgradeLevelTexts[static_cast<size_t>(u)]->text(), "LVL: 1");
+    EXPECT_FLOAT_EQ(market->upgradeSliders[static_cast<size_t>(u)]->value(), 0.05f);
+  }
+  // The garage car wears colour 0 of car 0.
+  auto* body = m->Cars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  EXPECT_EQ(body->material(0)->color(), m->SelectedCarColor);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+struct PriceCase {
+  int level;
+  int price;
+};
+
+TEST(MarketPrice, GrowsByHalfALevelInFloatStepsAndStopsAtTheIntLimit) {
+  const PriceCase cases[] = {
+      {-3, 1000}, {0, 1000}, {1, 1000}, {2, 1500}, {3, 2250},
+      {5, 5062},        // 5062.5, the fraction dropped
+      {19, 1477892},    // the float steps give one more than the exact product
+      {60, INT_MAX},    // beyond the int range
+      {100000, INT_MAX},  // float infinity
+  };
+  for (const PriceCase& c : cases) EXPECT_EQ(Market::CalculatePrice(c.level), c.price) << "level " << c.level;
+}
+
+struct MoneyCase {
+  const char* what;
+  int stored;  // < 0: absent
+  int shown;
+};
+
+TEST_F(GarageTest, MarketGivesMoneyOnlyToAPlayerWithNone) {
+  const MoneyCase cases[] = {{"new player", -1, 1000}, {"spent to 0", 0, 1000}, {"one left", 1, 1}};
+  for (const MoneyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(1);
+    if (c.stored >= 0) dg::Prefs::setInt("Money", c.stored);
+    frame();
+    EXPECT_EQ(dg::Prefs::getInt("Money", -1), c.shown);
+    EXPECT_EQ(text("Canvas/MoneyText"), std::to_string(c.shown));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
+  std::vector<std::string> lines;
+  const int sink = dg::Log::addSink([&](dg::LogLevel, const char* t) { lines.emplace_back(t); });
+  start(1);
+  dg::Prefs::setInt("isCarLocked2", 1);
+  dg::Prefs::setInt("SelectedCar", 2);
+  frame();
+  openMarket();
+  buy(1);
+  EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
+  EXPECT_EQ(dg::Prefs::getInt("0Upgrade1", -1), -1);
+  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 0);
+  EXPECT_EQ(text("Canvas/UpgradePanel/Upgrades/Upgrade1Level"), "LVL: 2");
+  EXPECT_FLOAT_EQ(Market::instance->upgradeSliders[1]->value(), 0.1f);
+  EXPECT_FALSE(shown("Canvas/UpgradePanel/BuyScreen"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "2Upgrade1Level atladı"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Yeni level: 2"), lines.end());
+
+  // 1499 is one short of level 2's price: refused, the screen stays open.
+  dg::Prefs::setInt("Money", 1499);
+  buy(1);
+  EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
+  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 1499);
+  EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
+
+  // Opening another upgrade replaces the pending purchase.
+  dg::Prefs::setInt("Money", 5000);
+  tap("Canvas/UpgradePanel/Upgrades/Upgrade0Button");
+  tap("Canvas/UpgradePanel/Upgrades/Upgrade2Button");
+  tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
+  EXPECT_EQ(dg::Prefs::getInt("2Upgrade0", -1), -1);
+  EXPECT_EQ(dg::Prefs::getInt("2Upgrade2", -1), 2);
+  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 4000);
+  dg::Log::removeSink(sink);
+}
+
+TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
+  start(1);
+  dg::Prefs::setInt("isCarLocked2", 1);
+  frame(60);
+  struct Step {
+    bool right;
+    int displayed;
+    int stored;
+  };
+  const Step steps[] = {
+      {true, 1, 0},   // locked: car 0 still races
+      {true, 2, 2},   // unlocked by its key
+      {true, 3, 2},   // locked
+      {true, 3, 2},   // no wrap at the end
+      {false, 2, 2}, {false, 1, 2}, {false, 0, 0}, {false, 0, 0},
+  };
+  for (const Step& s : steps) {
+    tap(s.right ? "Canvas/CarPanel/CarRightButton" : "Canvas/CarPanel/CarLeftButton");
+    EXPECT_EQ(menu()->iteratorCar, s.displayed);
+    EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), s.stored);
+    EXPECT_TRUE(menu()->Cars[static_cast<size_t>(s.displayed)]->gameObject().activeInHierarchy());
+  }
+  EXPECT_FALSE(shown("Canvas/CarPanel/ColorSelector2/CarLock"));  // car 2's key hid its lock at start
+}
+
+TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
+  start(1);
+  frame(60);
+  tap("Canvas/CarPanel/CarRightButton");  // locked car 1 displayed, car 0 selected
+  tap("Canvas/CarPanel/ColorSelector1/ColorButton3");
+  EXPECT_EQ(dg::Prefs::getInt("SelectedVariant", -1), 3);
+  auto* body = menu()->Cars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  EXPECT_EQ(body->material(0)->color(), menu()->SelectedCarColor);
+  auto* stand = menu()->UpgradeCars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  EXPECT_EQ(stand->material(0)->color(), menu()->SelectedCarColor);
+}
+
+TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
+  start(1);
+  dg::Prefs::setInt("RealSelectedMap", 3);
+  frame(2);
+  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 3);
+  const struct {
+    bool right;
+    int map;
+  } steps[] = {{true, 3}, {false, 2}, {false, 2}, {true, 3}};
+  for (auto& s : steps) {
+    menu()->ChangeMap(s.right);
+    EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), s.map);
+    EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), s.map);
+    EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"), menu()->MapSS[static_cast<size_t>(s.map - 2)]);
+  }
+  engine->requestQuit();
+  engine->run();
+  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
+  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 3);
+}
+
+TEST_F(GarageTest, MenuStopsAtBothEndsAndStagesTheRoom) {
+  start(1);
+  frame(60);
+  MenuController* m = menu();
+  const struct {
+    bool right;
+    int item;
+    bool doorOpen;
+  } steps[] = {{true, 3, true}, {true, 3, true}, {false, 2, false}, {false, 1, false}, {false, 0, false}, {false, 0, false}};
+  for (auto& s : steps) {
+    m->ChangeMenuItem(s.right);
+    EXPECT_EQ(m->menuItem, s.item);
+    EXPECT_EQ(m->Door->getBool("IsOpen"), s.doorOpen);
+  }
+  EXPECT_EQ(m->UpgradeCam->priority, 1);
+  EXPECT_EQ(m->CarCam->priority, 0);
+  frame(80);
+  EXPECT_TRUE(m->UpgradeCars[0]->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(m->UpgradeLights[0]->intensity, 50.0f);
+  EXPECT_FLOAT_EQ(m->CarLights[0]->intensity, 0.0f);
+  EXPECT_FALSE(m->Canvases[2]->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(m->Canvases[0]->alpha(), 1.0f);
+}
+
+TEST(Turntable, DragTurnsFreeSpinSlowsAndStops) {
+  dg::Scene s(1, "t");
+  auto* table = s.createObject("Table");
+  auto* rot = s.createObject("Drag")->addComponent<CylinderDragRotator>();
+  rot->cylinder = &table->transform();
+  s.activate();
+  dg::Time::deltaTime = 0.02f;
+  dg::PointerEventData e;
+  e.position = {500.0f, 300.0f};
+  rot->OnPointerDown(e);
+  e.position.x = 600.0f;
+  rot->OnDrag(e);
+  const float yaw = dg::math::eulerAngles(table->transform().rotation()).y;
+  EXPECT_NEAR(yaw, 340.0f, 1e-3f);  // -20 degrees
+  e.position.x = 610.0f;
+  rot->OnDrag(e);
+  rot->OnEndDrag(e);
+  EXPECT_FLOAT_EQ(rot->angularVelocity, 100.0f);
+  int frames = 0;
+  while (rot->angularVelocity > 0.01f && frames < 5000) {
+    rot->Update();
+    ++frames;
+  }
+  EXPECT_NEAR(frames * 0.02f, 20.0f, 0.03f);  // 100 deg/s at 5 deg/s^2
+  rot->angularVelocity = 0.01f;  // too slow to turn any more
+  const dg::Quat before = table->transform().rotation();
+  rot->Update();
+  EXPECT_EQ(table->transform().rotation(), before);
+}
+
+}  // namespace
+}  // namespace shelltest
