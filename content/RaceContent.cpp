@@ -19,6 +19,8 @@
 #include "Assets/WayPoint.h"
 #include "Assets/WayPointManager.h"
 #include "content/Hud.h"
+#include "content/Lamps.h"
+#include "content/RaceWidgets.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
 #include "engine/audio/AudioSource.h"
@@ -283,6 +285,8 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
   refs.gameManager = gm;
+  buildRaceWidgets(refs);
+  buildLamps(refs);
   addSettings(s, {.raceControls = true});
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// A label over a followed object: it keeps its first-frame offset to the object and is re-aimed
+// every frame from the camera. The label itself is drawn on the screen at the projected point
+// of this object (screenLabel), hidden when behind the camera or too far away.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace dg {
+class RectTransform;
+class Transform;
+}  // namespace dg
+
+class WorldCanvasFollower : public dg::Component {
+ public:
+  dg::Vec3 fark{0.0f};
+  dg::Ref<dg::Transform> cam;
+  dg::Ref<dg::Transform> track;
+  /// Screen-space stand-in for the label, anchored at the bottom left of its canvas.
+  dg::Ref<dg::RectTransform> screenLabel;
+  /// Metres beyond which the screen label is hidden.
+  float maxLabelDistance = 90.0f;
+
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  bool started_ = false;
+};

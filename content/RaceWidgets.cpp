@@ -1,0 +1,351 @@
+#include "content/RaceWidgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Assets/Arrow.h"
+#include "Assets/Bot/BotManager.h"
+#include "Assets/FPSDisplay.h"
+#include "Assets/GameManager.h"
+#include "Assets/GaugeController.h"
+#include "Assets/MiniMap.h"
+#include "Assets/ParticlesFollow.h"
+#include "Assets/ScreenEffects.h"
+#include "Assets/WorldCanvasFollower.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FullScreenPass.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PanelGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace content {
+namespace {
+
+using dg::Color;
+using dg::RectDesc;
+using dg::RectTransform;
+using dg::Vec2;
+using dg::Vec3;
+
+// Designer values of the speed camera: the follow offset at rest and at 80 m/s. The lens is
+// narrow at rest, so the rig stands farther back there.
+const Vec3 kMinSpeedCamPos{0.0f, 5.2f, -14.5f};
+const Vec3 kMaxSpeedCamPos{0.0f, 3.6f, -9.0f};
+constexpr float kMapSize = 400.0f;  // reference px: the mapped square
+constexpr int kMapPixels = 256;
+// Reference px from the screen's right edge to the map: the settings button sits in the corner.
+constexpr float kMapRight = 150.0f;
+
+dg::Image* image(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const Color& c,
+                 const dg::Sprite& sprite = {}) {
+  RectTransform* rt = RectTransform::create(s, name, parent, d);
+  auto* img = rt->gameObject().addComponent<dg::Image>(sprite, c);
+  img->raycastTarget = false;
+  return img;
+}
+
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const char* text, float size,
+                dg::TextAlign align = dg::TextAlign::MiddleCenter, const Color& c = {1, 1, 1, 1}) {
+  RectTransform* rt = RectTransform::create(s, name, parent, d);
+  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
+  t->color = c;
+  t->setBold(true);
+  t->setWrap(false);
+  t->effect = dg::TextEffect::Shadow;
+  t->effectColor = {0, 0, 0, 0.55f};
+  return t;
+}
+
+RectDesc centred(Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+  RectDesc d = RectDesc::at({0.5f, 0.5f}, pos, size);
+  d.pivot = pivot;
+  return d;
+}
+
+// An upward-pointing arrowhead with a notch, white on transparent: the player's map icon.
+dg::Sprite arrowSprite() {
+  constexpr int n = 64;
+  std::vector<uint8_t> px(static_cast<size_t>(n * n * 4), 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      // Picture rows run top down; the tip is at the top centre.
+      const float u = (static_cast<float>(x) + 0.5f) / n - 0.5f;  // -0.5 .. 0.5
+      const float v = 1.0f - (static_cast<float>(y) + 0.5f) / n;  // 0 bottom .. 1 top
+      const float halfWidth = 0.46f * (1.0f - v);
+      const float notch = 0.28f * (1.0f - std::fabs(u) / 0.46f);
+      const bool inside = std::fabs(u) <= halfWidth && v >= notch;
+      const bool rim = inside && (std::fabs(u) > halfWidth - 0.07f || v < notch + 0.08f);
+      uint8_t* p = &px[static_cast<size_t>((y * n + x) * 4)];
+      if (!inside) continue;
+      const uint8_t c = rim ? 40 : 255;
+      p[0] = p[1] = p[2] = c;
+      p[3] = 255;
+    }
+  dg::Sprite s;
+  s.texture = std::make_shared<dg::Texture>(n, n, std::move(px), false, true);
+  return s;
+}
+
+struct MapArea {
+  float x0 = 0, z0 = 0, span = 1;
+};
+
+// A square around the centre line with a margin, so the map is not stretched on either axis.
+MapArea mapArea(const TrackData& d) {
+  float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f;
+  for (const Vec3& p : d.centre) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+  }
+  const float margin = d.width + 10.0f;
+  const float span = std::max(maxX - minX, maxZ - minZ) + 2.0f * margin;
+  MapArea a;
+  a.span = std::max(span, 1.0f);
+  a.x0 = (minX + maxX) * 0.5f - a.span * 0.5f;
+  a.z0 = (minZ + maxZ) * 0.5f - a.span * 0.5f;
+  return a;
+}
+
+void buildGauge(TrackRefs& refs, dg::Transform* parent) {
+  dg::Scene& s = *refs.scene;
+  // Bottom centre, between the wheel and the pedals.
+  dg::Image* dial = image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 20}, {420, 250}), Color{0.06f, 0.07f, 0.1f, 0.78f},
+                          dg::Sprite::roundedRect(40));
+  dial->sliced = true;
+  dg::Transform* d = &dial->transform();
+  // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
+  RectTransform* hub = RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 118}, {0, 0}));
+  for (int k = 0; k <= 8; ++k) {
+    const float angle = 90.0f - 22.5f * static_cast<float>(k);
+    RectDesc t = centred({0, 0}, {k % 2 == 0 ? 8.0f : 5.0f, k % 2 == 0 ? 26.0f : 16.0f}, {0.5f, -5.0f});
+    t.rotation = angle;
+    image(s, "Tick", &hub->transform(), t, k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, dg::Sprite::roundedRect(3));
+  }
+  RectDesc needle = centred({0, 0}, {10, 122}, {0.5f, 0.08f});
+  dg::Image* ibre = image(s, "Ibre", &hub->transform(), needle, Color::rgb(255, 140, 30), dg::Sprite::roundedRect(5));
+  ibre->transform().setLocalEulerAngles({0, 0, 90});
+  image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), Color{0.9f, 0.92f, 0.95f, 1}, dg::Sprite::circle(64));
+  dg::Text* speed = label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0", 70, dg::TextAlign::MiddleRight);
+  label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h", 28, dg::TextAlign::LowerLeft, Color{1, 1, 1, 0.8f});
+  image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color{1, 1, 1, 0.18f}, dg::Sprite::roundedRect(6));
+  dg::Image* fill = image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color::rgb(255, 140, 30),
+                          dg::Sprite::roundedRect(6));
+  fill->fillMethod = dg::FillMethod::Horizontal;
+  fill->setFillAmount(0.0f);
+
+  auto* gauge = dial->gameObject().addComponent<GaugeController>();
+  gauge->Player = refs.playerRecord;
+  gauge->Color = fill;
+  gauge->Ibre = &ibre->transform();
+  gauge->Speed = speed;
+}
+
+void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
+  dg::Scene& s = *refs.scene;
+  const TrackData& d = *refs.data;
+  const MapArea area = mapArea(d);
+
+  // Corner markers in the world: the map square's edges.
+  dg::GameObject* corners = s.createObject("MiniMapCorners");
+  auto corner = [&](const char* name, float x, float z) {
+    dg::GameObject* go = s.createObject(name, &corners->transform());
+    go->transform().setPosition({x, 0.0f, z});
+    return &go->transform();
+  };
+  dg::Transform* solUst = corner("SolUst", area.x0, area.z0 + area.span);
+  dg::Transform* solAlt = corner("SolAlt", area.x0, area.z0);
+  dg::Transform* sagAlt = corner("SagAlt", area.x0 + area.span, area.z0);
+
+  // Top right, left of the settings button.
+  image(s, "MiniMapBack", parent, RectDesc::at({1, 1}, {-kMapRight, -24}, {kMapSize + 28, kMapSize + 28}), Color{0.05f, 0.06f, 0.09f, 0.5f},
+        dg::Sprite::roundedRect(36))
+      ->sliced = true;
+  dg::Sprite picture;
+  const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
+  picture.texture = std::make_shared<dg::Texture>(kMapPixels, kMapPixels,
+                                                  trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
+  RectDesc mapRect = RectDesc::at({1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -38 - kMapSize * 0.5f}, {kMapSize, kMapSize});
+  mapRect.pivot = {0.5f, 0.5f};  // icons are placed from the map's centre
+  dg::Image* map = image(s, "Map", parent, mapRect, Color{1, 1, 1, 0.9f}, picture);
+  dg::Image* playerIcon = image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}), Color::rgb(255, 210, 40), arrowSprite());
+
+  auto* mini = map->gameObject().addComponent<MiniMap>();
+  mini->SolUst = solUst;
+  mini->SolAlt = solAlt;
+  mini->SagAlt = sagAlt;
+  if (refs.playerCar) mini->Player = &refs.playerCar->transform();
+  mini->Map = map;
+  mini->PlayerIcon = playerIcon;
+  dg::Scene* scene = refs.scene;
+  mini->BotIconPrefab = [scene](dg::Transform& mapTransform) {
+    static const Color colours[] = {Color::rgb(235, 60, 60), Color::rgb(80, 150, 255), Color::rgb(190, 90, 230)};
+    const size_t k = mapTransform.children().size() % 3;
+    dg::Image* icon = image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}), colours[k], dg::Sprite::circle(64));
+    return icon;
+  };
+  // The roster writes each bot into its slot when it sets them up.
+  mini->Bots.resize(std::max<size_t>(refs.bots.size(), 1));
+  if (refs.botManager) refs.botManager->miniMap = mini;
+}
+
+void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
+  dg::Scene& s = *refs.scene;
+  int k = 0;
+  for (dg::GameObject* bot : refs.bots) {
+    if (!bot) continue;
+    ++k;
+    char name[32];
+    std::snprintf(name, sizeof name, "BOT %d", k);
+    RectDesc d = RectDesc::at({0, 0}, {0, 0}, {200, 40});
+    d.pivot = {0.5f, 0.0f};
+    dg::Text* text = label(s, "BotLabel", parent, d, name, 30);
+    std::snprintf(name, sizeof name, "BotLabel%d", k);
+    dg::GameObject* anchor = s.createObject(name);
+    anchor->transform().setPosition(bot->transform().position() + Vec3(0.0f, 2.3f, 0.0f));
+    auto* follower = anchor->addComponent<WorldCanvasFollower>();
+    follower->track = &bot->transform();
+    follower->screenLabel = text->rectTransform();
+  }
+}
+
+void buildArrow(TrackRefs& refs) {
+  if (!refs.playerCar) return;
+  dg::Scene& s = *refs.scene;
+  const dg::Transform& car = refs.playerCar->transform();
+  Vec3 forward = car.forward();
+  forward.y = 0.0f;
+  if (glm::length(forward) < 1e-3f) forward = {0, 0, 1};
+  forward = glm::normalize(forward);
+  dg::GameObject* go = s.createObject("StartArrow");
+  auto* line = go->addComponent<dg::LineRenderer>();
+  const Vec3 base = car.position();
+  line->addPosition(base + forward * 6.0f);
+  line->addPosition(base + forward * 13.0f);
+  line->startWidth = 2.6f;
+  line->endWidth = 0.0f;
+  line->lift = 0.06f;
+  line->startColor = line->endColor = Color::rgb(255, 220, 60);
+  line->material->setFloat("_Alpha", 0.0f);
+  auto* arrow = go->addComponent<Arrow>();
+  arrow->Player = refs.playerRecord;
+  arrow->lineRenderer = line;
+}
+
+void buildScreenEffects(TrackRefs& refs) {
+  dg::Scene& s = *refs.scene;
+  dg::GameObject* go = s.createObject("ScreenEffects");
+  auto* pass = go->addComponent<dg::FullScreenPass>();
+  pass->material = dg::Material::create(dg::ShaderKind::FullScreen, Color{1, 1, 1, 1});
+  pass->material->setFloat("_Speed", 0.0f);
+  pass->material->setFloat("_Circle", 6.0f);
+  auto* fx = go->addComponent<ScreenEffects>();
+  fx->Player = refs.playerRecord;
+  fx->cam = refs.raceRig;
+  fx->minSpeedCamPos = kMinSpeedCamPos;
+  fx->maxSpeedCamPos = kMaxSpeedCamPos;
+  fx->effectImage = pass;
+}
+
+void buildMotes(TrackRefs& refs) {
+  if (!refs.playerCar) return;
+  dg::Scene& s = *refs.scene;
+  const bool dusk = refs.data->theme == "dusk";
+  dg::GameObject* go = s.createObject("Motes");
+  go->transform().setPosition(refs.playerCar->transform().position() + Vec3(0.0f, 3.0f, 0.0f));
+  auto* ps = go->addComponent<dg::ParticleSystem>(160);
+  ps->shape = dg::ParticleShape::Sphere;
+  ps->radius = 14.0f;
+  ps->emissionRate = 40.0f;
+  ps->startLifetime = 3.5f;
+  ps->startSpeed = 0.4f;
+  ps->startSize = 0.09f;
+  ps->endSizeFactor = 1.0f;
+  ps->startColor = dusk ? Color{1.0f, 0.78f, 0.5f, 0.55f} : Color{1.0f, 1.0f, 0.9f, 0.5f};
+  ps->worldSpace = true;
+  ps->setSeed(7u);
+  go->addComponent<ParticlesFollow>()->TakipEdilecek = &refs.playerCar->transform();
+}
+
+void buildFpsReadout(TrackRefs& refs) {
+  dg::Scene& s = *refs.scene;
+  dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
+  dg::Text* text = label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -146}, {420, 34}), "", 22,
+                         dg::TextAlign::MiddleLeft, Color{1, 1, 1, 0.75f});
+  auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
+  fps->fpsText = text;
+  if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
+}
+
+}  // namespace
+
+std::vector<uint8_t> trackMapPixels(const std::vector<Vec3>& centre, float x0, float z0, float span, int size, float lineWidthPx) {
+  if (size <= 0) return {};
+  std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u, 0);
+  if (centre.size() < 2 || !(span > 0.0f)) return px;
+  const float scale = static_cast<float>(size) / span;
+  const float r = std::max(1.0f, lineWidthPx * 0.5f);
+  const float edge = r + 1.5f;  // outline width
+  auto plot = [&](float cx, float cy) {
+    const int xa = std::max(0, static_cast<int>(cx - edge - 1)), xb = std::min(size - 1, static_cast<int>(cx + edge + 1));
+    const int ya = std::max(0, static_cast<int>(cy - edge - 1)), yb = std::min(size - 1, static_cast<int>(cy + edge + 1));
+    for (int y = ya; y <= yb; ++y)
+      for (int x = xa; x <= xb; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+        const float dist = std::sqrt(dx * dx + dy * dy);
+        if (dist > edge) continue;
+        uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4u];
+        if (dist <= r) {
+          p[0] = 235, p[1] = 238, p[2] = 245, p[3] = 255;
+        } else if (p[3] < 255) {
+          p[0] = 20, p[1] = 22, p[2] = 28, p[3] = 200;
+        }
+      }
+  };
+  for (size_t i = 0; i < centre.size(); ++i) {
+    const Vec3& a = centre[i];
+    const Vec3& b = centre[(i + 1) % centre.size()];
+    const float ax = (a.x - x0) * scale, ay = (1.0f - (a.z - z0) / span) * static_cast<float>(size);
+    const float bx = (b.x - x0) * scale, by = (1.0f - (b.z - z0) / span) * static_cast<float>(size);
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(bx - ax, by - ay) / std::max(0.5f, r * 0.5f))));
+    for (int k = 0; k <= steps; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(steps);
+      plot(ax + (bx - ax) * t, ay + (by - ay) * t);
+    }
+  }
+  return px;
+}
+
+void buildRaceWidgets(TrackRefs& refs) {
+  if (!refs.scene || !refs.data || refs.data->centre.size() < 2) {
+    dg::Log::error("race widgets: no track to build them on");
+    return;
+  }
+  dg::Scene& s = *refs.scene;
+  dg::Canvas* canvas = dg::Canvas::create(s, "WidgetCanvas", 11);
+  RectTransform* root = RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch());
+  auto* group = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  if (refs.gameManager) refs.gameManager->canvases.emplace_back(group);
+  else group->setAlpha(1.0f);
+
+  buildBotLabels(refs, &root->transform());
+  buildGauge(refs, &root->transform());
+  buildMiniMap(refs, &root->transform());
+  buildArrow(refs);
+  buildScreenEffects(refs);
+  buildMotes(refs);
+  buildFpsReadout(refs);
+}
+
+}  // namespace content
