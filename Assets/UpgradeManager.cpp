@@ -7,12 +7,21 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace {
+// The gate's own material copies, made on the first call, written into out (its storage kept).
+void ownMaterials(dg::Transform& gate, std::vector<std::shared_ptr<dg::Material>>& out) {
+  out.clear();
+  auto* renderer = gate.gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  if (!renderer) return;
+  for (int k = 0; k < renderer->materialCount(); ++k) renderer->material(k);  // own copies
+  const auto& shared = renderer->sharedMaterials();
+  out.assign(shared.begin(), shared.end());
+}
+}  // namespace
+
 std::vector<std::shared_ptr<dg::Material>> UpgradeManager::materialsOf(dg::Transform& gate) {
   std::vector<std::shared_ptr<dg::Material>> out;
-  auto* renderer = gate.gameObject().getComponentInChildren<dg::MeshRenderer>(true);
-  if (!renderer) return out;
-  for (int k = 0; k < renderer->materialCount(); ++k) renderer->material(k);  // own copies
-  out = renderer->sharedMaterials();
+  ownMaterials(gate, out);
   return out;
 }
 
@@ -42,11 +51,14 @@ void UpgradeManager::OnEnable() {
     return;
   }
   const int n = static_cast<int>(upgrades.size());
+  // Every gate gets its material copies now, before the race, not when it is first passed.
+  for (auto& g : upgrades)
+    if (dg::Transform* t = g.get()) ownMaterials(*t, mat);
   i = ((i % n) + n) % n;
   dg::Transform* gate = upgrades[static_cast<size_t>(i)].get();
   if (!gate) return;
   gate->gameObject().setActive(true);
-  mat = materialsOf(*gate);
+  ownMaterials(*gate, mat);
   if (mat.size() > 1) fadeColorAlpha(mat[1], 1.0f, 0.3f);
   if (!mat.empty()) fadeGlow(mat[0], 0.1f, 0.3f);
 }
@@ -65,7 +77,7 @@ void UpgradeManager::ChangeUpgrade() {
   if (!next) return;
 
   next->gameObject().setActive(true);
-  mat = materialsOf(*next);
+  ownMaterials(*next, mat);
   // A gate shown again (a chain of one) drops the fade-out it was still running.
   for (auto& m : mat) dg::Tween::killTarget(m.get());
   if (!mat.empty()) mat[0]->setFloat("_Alpha", 0.0f);

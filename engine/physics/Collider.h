@@ -93,6 +93,9 @@ class Collider : public Component {
   PhysicsMaterial material_{};
   uint32_t version_ = 1;
   physics_detail::ColliderSlot* slot_ = nullptr;  // owned by the world while registered
+  // Creation order in the world that first saw this collider (kept when it is re-enabled).
+  uint64_t seq_ = 0;
+  uint64_t seqWorld_ = 0;
 };
 
 }  // namespace dg

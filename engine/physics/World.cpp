@@ -16,7 +16,6 @@ std::unique_ptr<World>& instance() {
   return w;
 }
 
-uint64_t keyOf(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
 // Latest write to `from` or any ancestor below `stop` (exclusive).
 uint64_t chainStamp(const Transform* from, const Transform* stop) {
@@ -75,14 +74,6 @@ bool pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) {
 
 constexpr float kTouchSlop = 0.01f;  // metres of separation that still count as touching
 
-struct PendingEvent {
-  bool trigger = false;
-  Ref<Collider> a, b;
-  Ref<Rigidbody> ra, rb;
-  Vec3 va{0.0f}, vb{0.0f};
-  std::vector<ContactPoint> contactsA;  // normals toward a
-};
-
 void deliver(GameObject& target, bool trigger, Collider& other, Collision* col) {
   if (target.destroyed()) return;
   const auto& cs = target.components();
@@ -97,8 +88,10 @@ void deliver(GameObject& target, bool trigger, Collider& other, Collision* col) 
   }
 }
 
+// contacts: the world's scratch list, swapped into the Collision for the hooks and back out, so
+// its storage is kept from step to step.
 void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody, bool trigger,
-              const Vec3& vSelf, const Vec3& vOther, const std::vector<ContactPoint>& contacts, bool flip) {
+              const Vec3& vSelf, const Vec3& vOther, std::vector<ContactPoint>& contacts, bool flip) {
   Collision col;
   if (!trigger) {
     col.collider = &other;
@@ -106,10 +99,15 @@ void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* o
     col.gameObject = &other.gameObject();
     col.transform = &other.transform();
     col.relativeVelocity = vOther - vSelf;
-    col.contacts = contacts;
+    col.contacts.swap(contacts);
     if (flip)
       for (ContactPoint& p : col.contacts) p.normal = -p.normal;
   }
+  struct GiveBack {
+    Collision& col;
+    std::vector<ContactPoint>& to;
+    ~GiveBack() { to.swap(col.contacts); }
+  } giveBack{col, contacts};
   Ref<Collider> otherRef(&other);
   GameObject& own = self.gameObject();
   deliver(own, trigger, other, &col);
@@ -164,6 +162,12 @@ World::World() {
   contacts_.reserve(256);
   touching_.reserve(128);
   touchingNext_.reserve(128);
+  static uint64_t worlds = 0;
+  serial_ = ++worlds;
+  events_.reserve(32);
+  eventContacts_.reserve(128);
+  sideContacts_.reserve(16);
+  spareColliders_.reserve(64);
 }
 
 World::~World() {
@@ -231,9 +235,20 @@ void World::removeBody(Rigidbody* r) {
 
 void World::addCollider(Collider* c) {
   if (c->slot_) return;
-  auto s = std::make_unique<ColliderSlot>();
+  std::unique_ptr<ColliderSlot> s;
+  if (!spareColliders_.empty()) {
+    s = std::move(spareColliders_.back());
+    spareColliders_.pop_back();
+  } else {
+    s = std::make_unique<ColliderSlot>();
+  }
   s->collider = c;
   s->id = c->id();
+  if (c->seqWorld_ != serial_) {
+    c->seqWorld_ = serial_;
+    c->seq_ = ++nextColliderSeq_;
+  }
+  s->seq = c->seq_;
   c->slot_ = s.get();
   colliders_.push_back(std::move(s));
   structureDirty_ = true;
@@ -245,7 +260,11 @@ void World::removeCollider(Collider* c) {
   removeOwnObject(*s);
   detachFromBody(*s);
   c->slot_ = nullptr;
-  colliders_.erase(std::find_if(colliders_.begin(), colliders_.end(), [s](auto& p) { return p.get() == s; }));
+  const auto it = std::find_if(colliders_.begin(), colliders_.end(), [s](auto& p) { return p.get() == s; });
+  std::unique_ptr<ColliderSlot> freed = std::move(*it);
+  colliders_.erase(it);
+  *freed = ColliderSlot{};  // drops the shape and object now
+  spareColliders_.push_back(std::move(freed));
   structureDirty_ = true;
 }
 
@@ -319,7 +338,9 @@ void World::resolveAttachments() {
     b.triggers.clear();
   }
   // Who belongs where now.
-  std::vector<std::vector<ColliderSlot*>> wanted(bodies_.size());
+  if (wanted_.size() < bodies_.size()) wanted_.resize(bodies_.size());
+  for (size_t i = 0; i < bodies_.size(); ++i) wanted_[i].clear();
+  std::vector<std::vector<ColliderSlot*>>& wanted = wanted_;
   for (auto& cp : colliders_) {
     ColliderSlot& c = *cp;
     Collider& col = *c.collider;
@@ -357,7 +378,7 @@ void World::resolveAttachments() {
       if (b.compound)
         while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
       b.rb->setCollisionShape(b.empty.get());
-      b.children = std::move(wanted[i]);
+      b.children.swap(wanted[i]);  // the old list's storage serves the next pass
       b.dirty = true;
     }
   }
@@ -697,8 +718,8 @@ void World::collectContacts() {
       ContactEntry e;
       e.trigger = a->builtTrigger || b->builtTrigger;
       if (e.trigger && p.getDistance() > 0.0f) continue;
-      e.a = keyOf(a->id);
-      e.b = keyOf(b->id);
+      e.a = a->seq;
+      e.b = b->seq;
       e.sa = a;
       e.sb = b;
       e.point = toVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
@@ -718,7 +739,8 @@ void World::collectContacts() {
 
 void World::dispatchEvents() {
   touchingNext_.clear();
-  std::vector<PendingEvent> events;
+  events_.clear();
+  eventContacts_.clear();
   for (size_t i = 0; i < contacts_.size();) {
     size_t j = i;
     while (j < contacts_.size() && contacts_[j].a == contacts_[i].a && contacts_[j].b == contacts_[i].b) ++j;
@@ -734,20 +756,30 @@ void World::dispatchEvents() {
       ev.rb = Ref<Rigidbody>(e.sb->body ? e.sb->body->body : nullptr);
       ev.va = e.sa->body ? e.sa->body->preStepVelocity : Vec3(0.0f);
       ev.vb = e.sb->body ? e.sb->body->preStepVelocity : Vec3(0.0f);
+      ev.firstContact = eventContacts_.size();
       if (!e.trigger)
         for (size_t k = i; k < j; ++k)
-          ev.contactsA.push_back({contacts_[k].point, contacts_[k].normalTowardA, contacts_[k].distance});
-      events.push_back(std::move(ev));
+          eventContacts_.push_back({contacts_[k].point, contacts_[k].normalTowardA, contacts_[k].distance});
+      ev.contactCount = eventContacts_.size() - ev.firstContact;
+      events_.push_back(ev);
     }
     i = j;
   }
   touching_.swap(touchingNext_);
-  // Hooks may add, remove or disable anything; everything below goes through handles.
-  for (PendingEvent& ev : events) {
+  // Hooks may add, remove or disable anything; everything below goes through handles. They do
+  // not step the world, so the event lists stay put while they run.
+  for (size_t n = 0; n < events_.size(); ++n) {
+    const PendingEvent& ev = events_[n];
+    const auto fill = [&] {
+      const auto first = eventContacts_.begin() + static_cast<std::ptrdiff_t>(ev.firstContact);
+      sideContacts_.assign(first, first + static_cast<std::ptrdiff_t>(ev.contactCount));
+    };
     if (!ev.a || !ev.b) continue;
-    sendSide(*ev.a, ev.ra.get(), *ev.b, ev.rb.get(), ev.trigger, ev.va, ev.vb, ev.contactsA, false);
+    fill();
+    sendSide(*ev.a, ev.ra.get(), *ev.b, ev.rb.get(), ev.trigger, ev.va, ev.vb, sideContacts_, false);
     if (!ev.a || !ev.b) continue;
-    sendSide(*ev.b, ev.rb.get(), *ev.a, ev.ra.get(), ev.trigger, ev.vb, ev.va, ev.contactsA, true);
+    fill();
+    sendSide(*ev.b, ev.rb.get(), *ev.a, ev.ra.get(), ev.trigger, ev.vb, ev.va, sideContacts_, true);
   }
 }
 

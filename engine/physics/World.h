@@ -30,6 +30,9 @@ enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
 struct ColliderSlot {
   Collider* collider = nullptr;
   ObjectId id{};
+  // Place of the collider in its world's creation order: orders the events of one step, the
+  // same in every world built the same way (registry ids depend on what lived before).
+  uint64_t seq = 0;
   BodySlot* body = nullptr;  // body it moves with (compound child or following trigger)
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -80,6 +83,16 @@ struct ContactEntry {
   Vec3 normalTowardA{0.0f};
   float distance = 0.0f;
   bool trigger = false;
+};
+
+// An enter event gathered after a step, sent once the touching pairs are updated. Its contact
+// points (normals toward a) sit in World::eventContacts_.
+struct PendingEvent {
+  bool trigger = false;
+  Ref<Collider> a, b;
+  Ref<Rigidbody> ra, rb;
+  Vec3 va{0.0f}, vb{0.0f};
+  size_t firstContact = 0, contactCount = 0;
 };
 
 struct PairKey {
@@ -177,6 +190,15 @@ class World {
   bool structureDirty_ = true;
   bool rendering_ = false;
   uint64_t steps_ = 0;
+
+  // Scratch storage kept across steps so that a running game does not allocate here.
+  std::vector<std::vector<ColliderSlot*>> wanted_;      // resolveAttachments: children per body
+  std::vector<std::unique_ptr<ColliderSlot>> spareColliders_;
+  std::vector<PendingEvent> events_;
+  std::vector<ContactPoint> eventContacts_;
+  std::vector<ContactPoint> sideContacts_;
+  uint64_t serial_ = 0;  // this world among the worlds of the process
+  uint64_t nextColliderSeq_ = 0;
 
   std::vector<ContactEntry> contacts_;
   std::vector<PairKey> touching_;      // pairs touching after the last step, sorted

@@ -44,6 +44,11 @@ struct State {
   std::vector<std::unique_ptr<RoutineTask>> spare;
   uint64_t nextId = 1;
   bool resuming = false;
+  State() {
+    tasks.reserve(256);
+    spare.reserve(256);
+    for (int i = 0; i < 32; ++i) spare.push_back(std::make_unique<RoutineTask>());
+  }
 };
 State& state() {
   static State s;

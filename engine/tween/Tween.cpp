@@ -89,12 +89,24 @@ struct TweenData {
   std::function<void()> onComplete;
   bool isSequence = false;
   std::vector<SeqEntry> entries;
+  // A callback of this slot is running: a kill from inside it leaves the callables (and the
+  // slot) alone until it returns, so a getter or setter never destroys itself mid-call.
+  int busy = 0;
+  bool freePending = false;
 };
 
 struct Runner {
   std::vector<std::unique_ptr<TweenData>> slots;
   std::vector<uint32_t> freeSlots;
   size_t active = 0;
+  // A few slots up front, so that the first bursts of a game (a gate pass, a drift) find one.
+  Runner() {
+    constexpr uint32_t kInitial = 64;
+    slots.reserve(256);
+    freeSlots.reserve(256);
+    for (uint32_t i = 0; i < kInitial; ++i) slots.push_back(std::make_unique<TweenData>());
+    for (uint32_t i = kInitial; i-- > 0;) freeSlots.push_back(i);  // lowest index first
+  }
 };
 Runner& runner() {
   static Runner r;
@@ -113,11 +125,9 @@ TweenData* lookup(uint64_t id) {
   return d->active && d->generation == gen ? d : nullptr;
 }
 
-void release(uint32_t index) {
+void clearSlot(uint32_t index) {
   Runner& r = runner();
   TweenData& d = *r.slots[index];
-  d.active = false;
-  ++d.generation;
   d.begin = nullptr;
   d.apply = nullptr;
   d.customEase = nullptr;
@@ -133,7 +143,31 @@ void release(uint32_t index) {
   // onComplete is cleared by the caller after it ran.
   d.entries.clear();
   r.freeSlots.push_back(index);
+}
+
+void release(uint32_t index) {
+  Runner& r = runner();
+  TweenData& d = *r.slots[index];
+  d.active = false;
+  ++d.generation;
   --r.active;
+  if (d.busy > 0) {
+    d.freePending = true;
+    return;
+  }
+  clearSlot(index);
+}
+
+// Runs f, a call into one of slot index's callables.
+template <class F>
+void guarded(uint32_t index, F&& f) {
+  TweenData& d = *runner().slots[index];
+  ++d.busy;
+  f();
+  if (--d.busy == 0 && d.freePending) {
+    d.freePending = false;
+    clearSlot(index);
+  }
 }
 
 uint32_t indexOf(uint64_t id) { return static_cast<uint32_t>(id >> 32); }
@@ -208,26 +242,28 @@ bool seek(uint64_t id, float position) {
     if (d->kind != ValueKind::None) {
       // Read into a local first: the getter may kill this tween and start another in its slot.
       Vec4 start{0.0f};
-      switch (d->kind) {
-        case ValueKind::Float: start.x = d->getFloat ? d->getFloat() : 0.0f; break;
-        case ValueKind::Vec3: start = Vec4(d->getVec3 ? d->getVec3() : Vec3(0.0f), 0.0f); break;
-        case ValueKind::Color: {
-          const Color c = d->getColor ? d->getColor() : Color{};
-          start = Vec4(c.r, c.g, c.b, c.a);
-          break;
+      guarded(indexOf(id), [&] {
+        switch (d->kind) {
+          case ValueKind::Float: start.x = d->getFloat ? d->getFloat() : 0.0f; break;
+          case ValueKind::Vec3: start = Vec4(d->getVec3 ? d->getVec3() : Vec3(0.0f), 0.0f); break;
+          case ValueKind::Color: {
+            const Color c = d->getColor ? d->getColor() : Color{};
+            start = Vec4(c.r, c.g, c.b, c.a);
+            break;
+          }
+          case ValueKind::Quat: {
+            const Quat q = d->getQuat ? d->getQuat() : Quat(1, 0, 0, 0);
+            start = Vec4(q.x, q.y, q.z, q.w);
+            break;
+          }
+          case ValueKind::None: break;
         }
-        case ValueKind::Quat: {
-          const Quat q = d->getQuat ? d->getQuat() : Quat(1, 0, 0, 0);
-          start = Vec4(q.x, q.y, q.z, q.w);
-          break;
-        }
-        case ValueKind::None: break;
-      }
+      });
       d = lookup(id);
       if (!d) return true;
       d->from = start;
     } else if (d->begin) {
-      d->begin();
+      guarded(indexOf(id), [&] { d->begin(); });
     }
     d = lookup(id);
     if (!d) return true;
@@ -240,26 +276,28 @@ bool seek(uint64_t id, float position) {
   } else if (d->apply || d->kind != ValueKind::None) {
     float t = d->duration > 0 ? math::clamp01(d->elapsed / d->duration) : 1.0f;
     if (d->loopType == LoopType::Yoyo && (d->loopsDone % 2) == 1) t = 1 - t;
-    const float e = eased(*d, t);
-    const Vec4 v = d->from + (d->to - d->from) * e;
-    switch (d->kind) {
-      case ValueKind::None: d->apply(e); break;
-      case ValueKind::Float:
-        if (d->setFloat) d->setFloat(v.x);
-        break;
-      case ValueKind::Vec3:
-        if (d->setVec3) d->setVec3(Vec3(v));
-        break;
-      case ValueKind::Color:
-        if (d->setColor) d->setColor(Color{v.x, v.y, v.z, v.w});
-        break;
-      case ValueKind::Quat:
-        if (d->setQuat) {
-          const Quat a(d->from.w, d->from.x, d->from.y, d->from.z), b(d->to.w, d->to.x, d->to.y, d->to.z);
-          d->setQuat(glm::normalize(glm::slerp(a, b, e)));
-        }
-        break;
-    }
+    guarded(indexOf(id), [&] {
+      const float e = eased(*d, t);
+      const Vec4 v = d->from + (d->to - d->from) * e;
+      switch (d->kind) {
+        case ValueKind::None: d->apply(e); break;
+        case ValueKind::Float:
+          if (d->setFloat) d->setFloat(v.x);
+          break;
+        case ValueKind::Vec3:
+          if (d->setVec3) d->setVec3(Vec3(v));
+          break;
+        case ValueKind::Color:
+          if (d->setColor) d->setColor(Color{v.x, v.y, v.z, v.w});
+          break;
+        case ValueKind::Quat:
+          if (d->setQuat) {
+            const Quat a(d->from.w, d->from.x, d->from.y, d->from.z), b(d->to.w, d->to.x, d->to.y, d->to.z);
+            d->setQuat(glm::normalize(glm::slerp(a, b, e)));
+          }
+          break;
+      }
+    });
     d = lookup(id);
     if (!d) return true;
   }

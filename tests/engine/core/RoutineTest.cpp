@@ -125,4 +125,39 @@ TEST_F(RoutineTest, DestroyingTheOwnerMidChildFreesEverything) {
   EXPECT_EQ(dg::RoutineScheduler::count(), 0u);
 }
 
+// A frame past the pooled sizes: its locals must survive a wait like any other.
+dg::Routine BigFrame(int* out) {
+  volatile char scratch[4096];
+  for (size_t i = 0; i < sizeof scratch; ++i) scratch[i] = static_cast<char>(i);
+  co_await dg::nextFrame();
+  int sum = 0;
+  for (size_t i = 0; i < sizeof scratch; ++i) sum += static_cast<unsigned char>(scratch[i]);
+  *out = sum;
+}
+
+TEST_F(RoutineTest, FinishedFramesAreReusedAndBigFramesStillWork) {
+  int n = 0;
+  // Two routines alive at once, then ended and started again: the frames come back.
+  for (int round = 0; round < 3; ++round) {
+    const uint64_t before = dg::RoutineScheduler::framesFromHeap();
+    const dg::RoutineHandle a = host->startRoutine(Counter(&n, 0.1));
+    const dg::RoutineHandle b = host->startRoutine(Counter(&n, 0.1));
+    dgtest::stepSeconds(scene, 0.25);
+    host->stopRoutine(a);
+    host->stopRoutine(b);
+    dgtest::stepSeconds(scene, 0.05);
+    if (round > 0) {
+      EXPECT_EQ(dg::RoutineScheduler::framesFromHeap(), before) << "round " << round;
+    }
+  }
+  EXPECT_EQ(dg::RoutineScheduler::count(), 0u);
+
+  int sum = -1;
+  host->startRoutine(BigFrame(&sum));
+  dgtest::stepSeconds(scene, 0.05);
+  int expected = 0;
+  for (int i = 0; i < 4096; ++i) expected += static_cast<unsigned char>(static_cast<char>(i));
+  EXPECT_EQ(sum, expected);
+}
+
 }  // namespace

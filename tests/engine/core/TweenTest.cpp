@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -84,6 +86,39 @@ TEST_F(TweenTest, StartValueIsReadOnFirstUpdate) {
   dgtest::stepSeconds(scene, 0.5);
   EXPECT_NEAR(value, 7.5f, 0.05f);
   h.kill();
+}
+
+TEST_F(TweenTest, TypedTweensReachTheirEndsAndAGetterMayReplaceItsOwnTween) {
+  dg::Vec3 v(0.0f);
+  dg::Color c{0, 0, 0, 0};
+  dg::Quat q(1, 0, 0, 0);
+  const dg::Quat turned = dg::math::euler(0.0f, 90.0f, 0.0f);
+  dg::Tween::vec3To(nullptr, [&] { return v; }, [&](const dg::Vec3& x) { v = x; }, dg::Vec3(1, 2, 3), 0.5f);
+  dg::Tween::colorTo(nullptr, [&] { return c; }, [&](const dg::Color& x) { c = x; }, dg::Color{1, 0.5f, 0.25f, 1}, 0.5f);
+  dg::Tween::quatTo(nullptr, [&] { return q; }, [&](const dg::Quat& x) { q = x; }, turned, 0.5f);
+  dgtest::stepSeconds(scene, 0.6);
+  EXPECT_LT(glm::length(v - dg::Vec3(1, 2, 3)), 1e-5f);
+  EXPECT_EQ(c, (dg::Color{1, 0.5f, 0.25f, 1}));
+  EXPECT_GT(std::fabs(glm::dot(q, turned)), 0.99999f);
+
+  // The getter kills its tween and starts another, which takes the freed slot: the new one
+  // keeps its own start and end.
+  value = 1.0f;
+  dg::TweenHandle first;
+  dg::TweenHandle second;
+  first = dg::Tween::floatTo(
+      nullptr,
+      [&] {
+        first.kill();
+        second = to(3.0f, 1.0f);
+        return 100.0f;
+      },
+      [&](float x) { value = x; }, 50.0f, 1.0f);
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_FALSE(first.isActive());
+  ASSERT_TRUE(second.isActive());
+  dgtest::stepSeconds(scene, 0.6);
+  EXPECT_FLOAT_EQ(value, 3.0f);
 }
 
 }  // namespace

@@ -134,3 +134,46 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeitherTouchNorTellEachOther) {
   Physics::ignoreLayerCollision(0, 10, false);
   Physics::setLayerName(10, "");
 }
+
+namespace {
+// Writes every trigger enter it hears into a shared log, as "receiver<-other".
+struct EnterLog : Component {
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider& other) override {
+    log->push_back(gameObject().name() + "<-" + other.gameObject().name());
+  }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, TwoWorldsBuiltAlikeInOneProcessSendEventsInTheSameOrder) {
+  // The second build reuses the first one's freed registry slots (in reverse), so only an order
+  // that does not depend on registry ids gives the same log twice.
+  const auto race = [](Scene& s) {
+    std::vector<std::string> log;
+    GameObject* gate = s.createObject("Gate");
+    auto* trigger = gate->addComponent<BoxCollider>();
+    trigger->setSize({10.0f, 4.0f, 10.0f});
+    trigger->setTrigger(true);
+    gate->addComponent<EnterLog>()->log = &log;
+    for (const char* name : {"Car", "Bot1", "Bot2", "Bot3"}) {
+      GameObject* car = s.createObject(name);
+      car->transform().setPosition({0.0f, 0.0f, 0.0f});
+      car->addComponent<BoxCollider>();
+      car->addComponent<Rigidbody>()->setKinematic(true);
+      car->addComponent<EnterLog>()->log = &log;
+    }
+    s.activate();
+    for (int i = 0; i < 3; ++i) {
+      s.runStarts();
+      s.runFixedUpdate();
+      Physics::step(0.02f);
+    }
+    s.unload();
+    Physics::reset();
+    return log;
+  };
+  const std::vector<std::string> first = race(scene);
+  ASSERT_EQ(first.size(), 8u) << "each car and the gate hear one enter";
+  Scene again{3, "again"};
+  EXPECT_EQ(race(again), first);
+}
