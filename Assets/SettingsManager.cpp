@@ -4,14 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/PanelGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -24,6 +27,13 @@ float readVolume(const char* key) {
   if (std::isfinite(v)) return v;
   dg::Log::warning("SettingsManager: stored %s is not a number, using 1", key);
   return 1.0f;
+}
+
+// True once the scene's navigator has started to leave: its overlay takes the touches then.
+bool leavingScene(const dg::Scene& scene) {
+  const SceneNavigator* nav = scene.findFirst<SceneNavigator>(true);
+  const dg::PanelGroup* overlay = nav ? nav->loadingCanvasGroup.get() : nullptr;
+  return overlay && overlay->blocksRaycasts;
 }
 
 void playButton() {
@@ -62,7 +72,9 @@ void SettingsManager::Update() {
   // Desktop: Escape opens and closes the pause.
   if (dg::Input::getKeyDown("Escape")) {
     if (paused_) ResumeGame();
-    else StopGame();
+    // A pause while the loading overlay fades in would hold the scene change until Escape
+    // came again, behind an overlay that hides the pause panel.
+    else if (!leavingScene(gameObject().scene())) StopGame();
   }
 }
 

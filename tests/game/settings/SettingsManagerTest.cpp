@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioSource.h"
@@ -282,6 +283,17 @@ TEST_F(SettingsTest, APauseDoesNotOutliveItsScene) {
   frame(3);
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
   EXPECT_FALSE(settings()->SettingsPanel->activeSelf());
+}
+
+TEST_F(SettingsTest, EscapeDoesNotPauseASceneOnItsWayOut) {
+  useStage(true);
+  start(kStage);
+  frame();
+  scene().findFirst<SceneNavigator>(true)->Home();
+  frame();
+  press("Escape");
+  EXPECT_EQ(dg::Time::timeScale, 1.0f);
+  EXPECT_GT(runUntilScene(0, 60), 0);
 }
 
 TEST_F(SettingsTest, HomeAndRestartFromThePausedTrackLeaveWithoutResuming) {
