@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Assets/Arrow.h"
@@ -126,14 +127,17 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   dial->sliced = true;
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
-  RectTransform* hub = RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 118}, {0, 0}));
+  RectTransform* hub = RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 124}, {0, 0}));
   for (int k = 0; k <= 8; ++k) {
     const float angle = 90.0f - 22.5f * static_cast<float>(k);
-    RectDesc t = centred({0, 0}, {k % 2 == 0 ? 8.0f : 5.0f, k % 2 == 0 ? 26.0f : 16.0f}, {0.5f, -5.0f});
+    // Every tick ends on the same outer circle, 116 px from the pivot.
+    const bool major = k % 2 == 0;
+    const float length = major ? 24.0f : 14.0f;
+    RectDesc t = centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
     t.rotation = angle;
     image(s, "Tick", &hub->transform(), t, k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, dg::Sprite::roundedRect(3));
   }
-  RectDesc needle = centred({0, 0}, {10, 122}, {0.5f, 0.08f});
+  RectDesc needle = centred({0, 0}, {10, 112}, {0.5f, 0.08f});
   dg::Image* ibre = image(s, "Ibre", &hub->transform(), needle, Color::rgb(255, 140, 30), dg::Sprite::roundedRect(5));
   ibre->transform().setLocalEulerAngles({0, 0, 90});
   image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), Color{0.9f, 0.92f, 0.95f, 1}, dg::Sprite::circle(64));
@@ -189,10 +193,17 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   mini->Map = map;
   mini->PlayerIcon = playerIcon;
   dg::Scene* scene = refs.scene;
-  mini->BotIconPrefab = [scene](dg::Transform& mapTransform) {
+  dg::Transform* playerIconTransform = &playerIcon->transform();
+  auto made = std::make_shared<size_t>(0);
+  mini->BotIconPrefab = [scene, playerIconTransform, made](dg::Transform& mapTransform) {
     static const Color colours[] = {Color::rgb(235, 60, 60), Color::rgb(80, 150, 255), Color::rgb(190, 90, 230)};
-    const size_t k = mapTransform.children().size() % 3;
+    const size_t k = (*made)++ % 3;
     dg::Image* icon = image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}), colours[k], dg::Sprite::circle(64));
+    // The player's arrow stays on top of a bot running alongside: last child, drawn last.
+    if (playerIconTransform->parent() == &mapTransform) {
+      playerIconTransform->setParent(nullptr, false);
+      playerIconTransform->setParent(&mapTransform, false);
+    }
     return icon;
   };
   // The roster writes each bot into its slot when it sets them up.
@@ -213,7 +224,7 @@ void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
     dg::Text* text = label(s, "BotLabel", parent, d, name, 30);
     std::snprintf(name, sizeof name, "BotLabel%d", k);
     dg::GameObject* anchor = s.createObject(name);
-    anchor->transform().setPosition(bot->transform().position() + Vec3(0.0f, 2.3f, 0.0f));
+    anchor->transform().setPosition(bot->transform().position() + Vec3(0.0f, 1.9f, 0.0f));
     auto* follower = anchor->addComponent<WorldCanvasFollower>();
     follower->track = &bot->transform();
     follower->screenLabel = text->rectTransform();
