@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/tween/Tween.h"
 
 void AdManager::Awake() {
   AdManager* live = instance.get();
@@ -15,15 +14,7 @@ void AdManager::Awake() {
     return;
   }
   instance = this;
-  // Moved once the scene is done with its start-up pass: a scene must not lose objects while it
-  // walks them.
-  dg::Ref<AdManager> self = this;
-  dg::Tween::delayedCall(
-      0.0f,
-      [self] {
-        if (AdManager* m = self.get()) dg::SceneManager::dontDestroyOnLoad(&m->gameObject());
-      },
-      true);
+  dg::SceneManager::dontDestroyOnLoad(&gameObject());
 }
 
 void AdManager::Start() {

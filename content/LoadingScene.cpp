@@ -1,5 +1,7 @@
 #include "content/LoadingScene.h"
 
+#include "Assets/AdManager.h"
+
 #include "Assets/LoadingScreenController.h"
 #include "content/NavigatorUi.h"
 #include "content/ScenePictures.h"
@@ -30,6 +32,9 @@ class LoadingScene : public dg::SceneBuilder {
     controller->progressBar = view.bar;
     controller->progressText = view.label;
     controller->mapSprites = scenePictures();
+    // The ad manager starts with the game and stays for the whole run; later copies (the
+    // garage makes one for runs that start there) remove themselves.
+    scene.createObject("AdManager")->addComponent<AdManager>();
   }
 };
 

@@ -27,6 +27,8 @@ struct State {
   std::vector<std::pair<int, std::function<void(int)>>> listeners;
   int nextListener = 1;
   bool deterministic = false;
+  // Survivors named during a frame move at the frame's end: the scene may be walking its lists.
+  std::vector<Ref<GameObject>> survivors;
 };
 State& st() {
   static State s;
@@ -45,6 +47,14 @@ void activateBuilt(int index, SceneBuilder& builder) {
   Events::emit("scene", {{"index", index}});
   auto listeners = s.listeners;  // a listener may add or remove listeners
   for (auto& [id, fn] : listeners) fn(index);
+}
+
+void moveSurvivors() {
+  State& s = st();
+  for (auto& ref : s.survivors)
+    if (GameObject* g = ref.get(); g && !g->destroyed() && &g->scene() != &SceneManager::persistentScene())
+      g->scene().moveTo(g, SceneManager::persistentScene());
+  s.survivors.clear();
 }
 }  // namespace
 
@@ -95,6 +105,7 @@ void SceneManager::loadSceneNow(int index) {
     Log::error("no scene with build index %d", index);
     return;
   }
+  moveSurvivors();
   auto builder = st().registry[index].factory();
   std::atomic<float> progress{0.0f};
   builder->prepare(progress);
@@ -114,8 +125,9 @@ Scene& SceneManager::persistentScene() {
 
 void SceneManager::dontDestroyOnLoad(GameObject* root) {
   if (!root || &root->scene() == &persistentScene()) return;
-  root->scene().moveTo(root, persistentScene());
+  st().survivors.emplace_back(root);
 }
+
 
 int SceneManager::addSceneLoadedListener(std::function<void(int)> fn) {
   st().listeners.emplace_back(st().nextListener, std::move(fn));
@@ -135,6 +147,7 @@ void SceneManager::setDeterministicLoads(bool on) { st().deterministic = on; }
 
 void SceneManager::processPending() {
   State& s = st();
+  moveSurvivors();
   if (s.requested >= 0) {
     const int index = s.requested;
     s.requested = -1;
@@ -165,6 +178,7 @@ void SceneManager::shutdown() {
   if (s.persistent) s.persistent->unload();
   s.persistent.reset();
   s.requested = -1;
+  s.survivors.clear();
 }
 
 }  // namespace dg

@@ -52,6 +52,8 @@ class SceneManager {
 
   static Scene* activeScene();
   static Scene& persistentScene();
+  /// The object and its subtree survive scene loads. The move into the persistent scene happens
+  /// at the end of the frame (before any load), so it is safe from inside hooks.
   static void dontDestroyOnLoad(GameObject* root);
 
   /// Called with the build index after a scene was activated (after Awake/OnEnable).
