@@ -23,6 +23,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Canvas.h"
@@ -355,7 +356,8 @@ void buildRaceWidgets(TrackRefs& refs) {
   buildMiniMap(refs, &root->transform());
   buildArrow(refs);
   buildScreenEffects(refs);
-  buildMotes(refs);
+  // The motes are only something to look at: a run without a renderer does without them.
+  if (dg::Renderer::available()) buildMotes(refs);
   buildFpsReadout(refs);
 }
 
