@@ -2,11 +2,16 @@
 // driver (software GL on machines without a GPU), finished with glFinish so the time is real.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "AllocCounter.h"
+#include "content/Scenes.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -171,5 +176,58 @@ void BM_RenderFrame(benchmark::State& state) {
   Window::close();
 }
 BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+/// The real race scene (track 2, the autopilot driving against both bots) at 1280x720: one whole
+/// engine frame (game code, render, swap) finished with glFinish.
+void BM_RaceFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowSettings ws;
+  ws.width = 1280;
+  ws.height = 720;
+  ws.hidden = true;
+  ws.vsync = false;
+  if (!Window::open(ws)) {
+    state.SkipWithError("no window under the offscreen driver");
+    return;
+  }
+  const std::string prefs = "/tmp/dg-bench-raceframe-" + std::to_string(::getpid()) + ".db";
+  std::remove(prefs.c_str());
+  content::registerScenes();
+  EngineOptions o;
+  o.startScene = 2;
+  o.autopilot = true;
+  o.seed = 3;
+  o.seedGiven = true;
+  o.prefsPath = prefs;
+  {
+    Engine engine(o);  // takes the hidden window opened above
+    if (!engine.init() || !Renderer::available()) {
+      state.SkipWithError("no OpenGL 3.3 context under the offscreen driver");
+      Window::close();
+      return;
+    }
+    content::installTools(engine);
+    constexpr float kFrame = 1.0f / 60.0f;
+    // Past the countdown: the cars are moving, marks and dust are on the road.
+    for (int i = 0; i < 60 * 6; ++i) engine.frame(kFrame);
+    Renderer::finish();
+    uint64_t drawCalls = 0, triangles = 0, frames = 0;
+    for (auto _ : state) {
+      engine.frame(kFrame);
+      Renderer::finish();
+      const RenderStats st = Renderer::stats();
+      drawCalls += st.drawCalls;
+      triangles += st.triangles;
+      ++frames;
+    }
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["drawCalls"] = static_cast<double>(drawCalls) / n;
+    state.counters["triangles"] = static_cast<double>(triangles) / n;
+    state.counters["renderCpuMs"] = Renderer::stats().cpuMs;
+    engine.shutdown();  // closes the window too
+  }
+  std::remove(prefs.c_str());
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -477,6 +477,17 @@ void buildOverlay() {
   rect(x0, y0 + gh * 0.5f, kN * bw, 1, packRgba(1, 1, 1, 0.8f));  // the 16.7 ms line
 }
 
+/// Blocks until the previous frame's commands are done (at most one frame in flight).
+void waitForLastFrame() {
+  State& s = S();
+  if (!s.frameFence) return;
+  // A second is far beyond any real frame: a hung driver gets logged, not waited on forever.
+  const GLenum r = glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+  if (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED) Log::warning("Renderer: the last frame did not finish within 1 s");
+  glDeleteSync(s.frameFence);
+  s.frameFence = nullptr;
+}
+
 }  // namespace
 
 void Renderer::render(const UiDrawList& ui) {
@@ -486,6 +497,7 @@ void Renderer::render(const UiDrawList& ui) {
   if (s.haveLastFrame) s.stats.frameMs = std::chrono::duration<float, std::milli>(t0 - s.lastFrame).count();
   s.lastFrame = t0;
   s.haveLastFrame = true;
+  waitForLastFrame();
   constexpr int kN = static_cast<int>(sizeof(s.frameTimes) / sizeof(s.frameTimes[0]));
   s.frameTimes[s.frameCursor] = s.stats.frameMs;
   s.frameCursor = (s.frameCursor + 1) % kN;
@@ -532,6 +544,7 @@ void Renderer::render(const UiDrawList& ui) {
     drawUi(s.overlayList, w, h);
   }
   glBindVertexArray(0);
+  s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   s.lastW = w;
   s.lastH = h;
   s.stats.cpuMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();

@@ -144,6 +144,8 @@ void Renderer::shutdown() {
   if (!s.ready) return;
   s.white.reset();
   s.particleSprite.reset();
+  if (s.frameFence) glDeleteSync(s.frameFence);
+  s.frameFence = nullptr;
   for (SceneProgram& p : s.scene) {
     if (p.id) glDeleteProgram(p.id);
     p.id = 0;

@@ -114,6 +114,10 @@ struct State {
   int lastW = 0, lastH = 0;
   bool warnedPass = false;
   std::shared_ptr<Material> defaultMaterial;
+  /// Set after the last frame's commands; the next frame waits on it so the driver never holds
+  /// more than one finished frame (a software rasteriser otherwise queues many, each with its
+  /// own copy of the draw state and bins).
+  GLsync frameFence = nullptr;
 };
 
 /// Variant index: lit, main texture, emission, emission map.

@@ -2,14 +2,28 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/render/GlResources.h"
 
 namespace dg {
 
-Texture::Texture(int width, int height, std::vector<uint8_t> rgba, bool repeat, bool smooth)
-    : width_(width), height_(height), pixels_(std::move(rgba)), repeat_(repeat), smooth_(smooth) {
-  DG_ASSERT(pixels_.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4, "texture size mismatch");
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat, bool smooth, TextureFormat format,
+                 bool mipmaps)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(std::move(pixels)),
+      repeat_(repeat),
+      smooth_(smooth),
+      format_(format),
+      mipmaps_(mipmaps) {
+  const size_t want = static_cast<size_t>(width_) * static_cast<size_t>(height_) * bytesPerPixel(format_);
+  if (width < 1 || height < 1 || pixels_.size() != want) {
+    Log::error("Texture: %zu bytes for a %dx%d %s texture; cleared", pixels_.size(), width, height,
+               format_ == TextureFormat::R8 ? "R8" : "RGBA8");
+    pixels_.assign(want, 0);
+  }
 }
 
 Texture::~Texture() { detail::releaseTexture(*this); }

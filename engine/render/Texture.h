@@ -1,6 +1,6 @@
 #pragma once
-// A 2D texture: RGBA8 pixels kept on the CPU (so headless runs and tests can read them) and
-// uploaded to GL by the renderer when it first draws it or after markDirty().
+// A 2D texture: RGBA8 (or single-channel R8) pixels kept on the CPU (so headless runs and tests
+// can read them) and uploaded to GL by the renderer when it first draws it or after markDirty().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,9 +10,18 @@
 
 namespace dg {
 
+enum class TextureFormat : uint8_t {
+  Rgba8,  ///< four bytes a pixel
+  R8,     ///< one byte a pixel; samples as (v, v, v, v), like an RGBA texture of grey coverage
+};
+
 class Texture : public Object {
  public:
-  Texture(int width, int height, std::vector<uint8_t> rgba, bool repeat = true, bool smooth = true);
+  /// pixels: width * height * bytesPerPixel(format) bytes; a wrong size is logged and the texture
+  /// is cleared to transparent black. mipmaps only matter for smooth textures (minified scenery);
+  /// UI pages drawn near 1:1 skip them.
+  Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat = true, bool smooth = true,
+          TextureFormat format = TextureFormat::Rgba8, bool mipmaps = true);
   ~Texture() override;
   /// Loads PNG/JPG/TGA with stb_image; nullptr (and one logged error) when it cannot.
   static std::shared_ptr<Texture> load(const std::string& path);
@@ -28,6 +37,9 @@ class Texture : public Object {
   uint32_t version() const { return version_; }
   bool repeat() const { return repeat_; }
   bool smooth() const { return smooth_; }
+  TextureFormat format() const { return format_; }
+  bool mipmaps() const { return mipmaps_ && smooth_; }
+  static int bytesPerPixel(TextureFormat f) { return f == TextureFormat::R8 ? 1 : 4; }
 
   /// Renderer-private GL name and the version it holds (0 = not uploaded).
   uint32_t glName = 0;
@@ -41,6 +53,8 @@ class Texture : public Object {
   uint32_t version_ = 1;
   bool repeat_;
   bool smooth_;
+  TextureFormat format_;
+  bool mipmaps_;
 };
 
 }  // namespace dg

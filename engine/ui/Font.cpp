@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 
 #ifndef DG_UI_FONT_DIR
@@ -132,10 +133,19 @@ bool Font::hasGlyph(uint32_t codepoint) const {
   return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint)) != 0;
 }
 
+int Font::bakedSize(int pixelSize) {
+  const int p = std::clamp(pixelSize, 4, 256);
+  const int step = p <= 24 ? 1 : p <= 48 ? 4 : p <= 96 ? 8 : 16;
+  return std::min(256, (p + step - 1) / step * step);
+}
+
 FontAtlas& Font::atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 256);
   for (auto& a : atlases_)
-    if (a->pixelSize_ == pixelSize) return *a;
+    if (a->pixelSize_ == pixelSize) {
+      a->dropRetired();
+      return *a;
+    }
   auto a = std::make_unique<FontAtlas>();
   a->font_ = this;
   a->pixelSize_ = pixelSize;
@@ -146,11 +156,9 @@ FontAtlas& Font::atlas(int pixelSize) {
   a->descent_ = desc * a->scale_;
   a->lineHeight_ = (asc - desc + gap) * a->scale_;
   // Big sizes start with a bigger page so the common letters fit without growing.
-  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 160) a->height_ *= 2;
-  a->coverage_.assign(static_cast<size_t>(a->width_) * a->height_, 0);
-  a->texture_ = std::make_shared<Texture>(a->width_, a->height_,
-                                          std::vector<uint8_t>(static_cast<size_t>(a->width_) * a->height_ * 4, 0),
-                                          false, true);
+  // (The pre-baked letters take about 60 px^2 per pixel size, shelf waste included.)
+  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 64) a->height_ *= 2;
+  a->replaceTexture(std::vector<uint8_t>(static_cast<size_t>(a->width_) * a->height_, 0));
   FontAtlas& ref = *a;
   atlases_.push_back(std::move(a));
   // The letters the game's texts use, baked up front.
@@ -179,17 +187,23 @@ bool FontAtlas::place(int w, int h, int& x, int& y) {
   return true;
 }
 
+void FontAtlas::dropRetired() {
+  std::erase_if(retired_, [](const auto& r) { return r.first < Time::frameCount; });
+}
+
+void FontAtlas::replaceTexture(std::vector<uint8_t> coverage) {
+  dropRetired();
+  if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
+  // Drawn near 1:1 (one page per pixel size): no mipmaps, linear filtering for fractional scales.
+  texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true, TextureFormat::R8, false);
+}
+
 void FontAtlas::grow() {
   const int oldH = height_;
   height_ *= 2;
-  coverage_.resize(static_cast<size_t>(width_) * height_, 0);
-  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4, 0);
-  for (size_t i = 0; i < coverage_.size(); ++i) {
-    const uint8_t c = coverage_[i];
-    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4 + 3] = c;
-  }
-  retired_.push_back(std::move(texture_));
-  texture_ = std::make_shared<Texture>(width_, height_, std::move(rgba), false, true);
+  std::vector<uint8_t> coverage = texture_->pixels();
+  coverage.resize(static_cast<size_t>(width_) * height_, 0);
+  replaceTexture(std::move(coverage));
   const float k = static_cast<float>(oldH) / static_cast<float>(height_);
   for (auto& [cp, g] : glyphs_) {
     g.v0 *= k;
@@ -221,27 +235,18 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
     while (!place(w, h, px, py)) {
       if (height_ >= kMaxAtlasHeight) {
         // Full: start the page over. Layouts notice the new generation and bake again.
-        std::fill(coverage_.begin(), coverage_.end(), 0);
         glyphs_.clear();
         shelfX_ = shelfY_ = 1;
         shelfH_ = 0;
-        retired_.push_back(texture_);
-        texture_ = std::make_shared<Texture>(width_, height_, std::vector<uint8_t>(coverage_.size() * 4, 0), false, true);
+        replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
         ++generation_;
         it = glyphs_.begin();
         continue;
       }
       grow();
     }
-    uint8_t* dst = coverage_.data() + static_cast<size_t>(py) * width_ + px;
+    uint8_t* dst = texture_->editPixels().data() + static_cast<size_t>(py) * width_ + px;
     stbtt_MakeGlyphBitmap(&info, dst, w, h, width_, scale_, scale_, index);
-    std::vector<uint8_t>& rgba = texture_->editPixels();
-    for (int yy = 0; yy < h; ++yy) {
-      for (int xx = 0; xx < w; ++xx) {
-        const size_t i = static_cast<size_t>(py + yy) * width_ + px + xx;
-        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4 + 3] = coverage_[i];
-      }
-    }
     texture_->markDirty();
     g.x0 = static_cast<float>(x0);
     g.y0 = static_cast<float>(y0);

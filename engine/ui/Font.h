@@ -1,7 +1,7 @@
 #pragma once
 // TrueType fonts through stb_truetype, with one glyph atlas per pixel size. Glyphs are baked
 // into the atlas the first time they are asked for, so text stays crisp at any canvas scale.
-// The atlas holds coverage in the red channel (draw with alphaFromRed). Main thread only.
+// The atlas is a single-channel (R8) page of coverage (draw with alphaFromRed). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,12 +43,14 @@ class FontAtlas {
   int pixelSize_ = 0;
   float scale_ = 1;
   float ascent_ = 0, descent_ = 0, lineHeight_ = 0;
+  /// Drops the pages replaced before this frame (their draw lists are rendered by now).
+  void dropRetired();
+  void replaceTexture(std::vector<uint8_t> coverage);
   int width_ = 512, height_ = 256;
   int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
-  std::vector<uint8_t> coverage_;
-  std::shared_ptr<Texture> texture_;
-  // Textures replaced by a grow stay alive: this frame's draw list may still point at them.
-  std::vector<std::shared_ptr<Texture>> retired_;
+  std::shared_ptr<Texture> texture_;  // its pixels are the coverage, one byte a texel
+  // Pages replaced by a grow stay alive for the frame: its draw list may still point at them.
+  std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> retired_;
   uint32_t generation_ = 1;
   std::vector<std::pair<uint32_t, Glyph>> glyphs_;  // sorted by codepoint
 };
@@ -72,6 +74,9 @@ class Font {
 
   /// The atlas for a pixel size, clamped to 4..256 px.
   FontAtlas& atlas(int pixelSize);
+  /// The size text of pixelSize px is baked at: exact up to 24 px, then rounded up to steps of
+  /// 4, 8 and 16 px, so text whose size animates shares a few pages instead of one per pixel.
+  static int bakedSize(int pixelSize);
   bool hasGlyph(uint32_t codepoint) const;
   const std::string& path() const { return path_; }
 

@@ -72,7 +72,7 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
     return quads_;
   }
   if (!std::isfinite(pixelScale) || pixelScale <= 0.0f) pixelScale = 1.0f;
-  const int px = std::clamp(static_cast<int>(std::lround(fontSize_ * pixelScale)), 4, 256);
+  const int px = Font::bakedSize(static_cast<int>(std::lround(fontSize_ * pixelScale)));
   FontAtlas& atlas = font->atlas(px);
   const UiRect r = rt->rect();
   const uint32_t epoch = Font::epoch();

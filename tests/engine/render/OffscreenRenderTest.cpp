@@ -144,6 +144,55 @@ TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
   EXPECT_LT(corner.g, 20);
 }
 
+TEST_F(OffscreenRender, SingleChannelTexturesSampleAsGreyCoverage) {
+  // An R8 page (glyph coverage) must look like the grey RGBA page it replaces, drawn as a plain
+  // texture or as coverage (alphaFromRed); the mipmap-free page still samples when minified.
+  auto r8 = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(16, 200), false, true, TextureFormat::R8, false);
+  EXPECT_EQ(r8->pixels().size(), 16u);
+  EXPECT_FALSE(r8->mipmaps());
+  const uint32_t white = packRgba(1, 1, 1, 1);
+  const UiVertex plain[4] = {{0, 0, 0, 0, white}, {20, 0, 1, 0, white}, {20, 20, 1, 1, white}, {0, 20, 0, 1, white}};
+  const UiVertex cov[4] = {{40, 0, 0, 0, white}, {60, 0, 1, 0, white}, {60, 20, 1, 1, white}, {40, 20, 0, 1, white}};
+  const UiVertex tiny[4] = {{80, 0, 0, 0, white}, {81, 0, 1, 0, white}, {81, 1, 1, 1, white}, {80, 1, 0, 1, white}};
+  ui.addQuad(r8.get(), false, plain);
+  ui.addQuad(r8.get(), true, cov);
+  ui.addQuad(r8.get(), true, tiny);
+  frame();
+  const Rgb bg = at(100, 10);
+  // Blended over the sky: a plain grey texel is (v, v, v, v), coverage is white at alpha v.
+  const float v = 200.0f / 255.0f;
+  auto expectBlend = [&](Rgb c, float rgb, const char* what) {
+    const int bgc[3] = {bg.r, bg.g, bg.b};
+    const int got[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got[k], (rgb * v + static_cast<float>(bgc[k]) / 255.0f * (1.0f - v)) * 255.0f, 3.0f) << what << k;
+  };
+  expectBlend(at(10, 10), v, "plain ");
+  expectBlend(at(50, 10), 1.0f, "coverage ");
+  EXPECT_NE(at(80, 0).sum(), bg.sum()) << "minified page still drawn";
+}
+
+TEST(Texture, WrongPixelCountIsLoggedAndCleared) {
+  struct Case {
+    int w, h;
+    size_t bytes;
+    TextureFormat format;
+    size_t want;
+  };
+  const Case cases[] = {{2, 2, 16, TextureFormat::Rgba8, 16}, {2, 2, 4, TextureFormat::R8, 4},
+                        {2, 2, 4, TextureFormat::Rgba8, 16},  {2, 2, 16, TextureFormat::R8, 4},
+                        {0, -3, 0, TextureFormat::R8, 1}};
+  for (const Case& c : cases) {
+    Texture t(c.w, c.h, std::vector<uint8_t>(c.bytes, 7), false, true, c.format);
+    EXPECT_EQ(t.pixels().size(), c.want) << c.w << "x" << c.h;
+    EXPECT_GE(t.width(), 1);
+    if (c.bytes != c.want) {
+      EXPECT_EQ(t.pixels()[0], 0) << "a bad buffer is not half used";
+    }
+  }
+  EXPECT_FALSE(Texture(1, 1, {0, 0, 0, 0}, false, false).mipmaps()) << "pixel-exact textures never mip";
+}
+
 TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
   scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.2f, 0.9f, 1}));
   for (float scale : {1.0f, 0.5f}) {

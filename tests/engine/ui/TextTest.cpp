@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "UiFixture.h"
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
 
 using dg::RectDesc;
 using dg::Vec2;
@@ -103,6 +105,43 @@ TEST_F(TextTest, SharpAtEveryScaleAndCachedUntilSomethingChanges) {
   EXPECT_EQ(t->layout(2.0f).size(), 4u);
   t->setFontSize(-5);  // logged and clamped
   EXPECT_EQ(t->fontSize(), 1.0f);
+}
+
+TEST(FontBakedSize, ExactWhenSmallThenSharedSteps) {
+  const std::pair<int, int> cases[] = {{-3, 4}, {4, 4}, {15, 15}, {24, 24}, {25, 28}, {43, 44}, {48, 48},
+                                       {49, 56}, {61, 64}, {96, 96}, {97, 112}, {187, 192}, {250, 256}, {999, 256}};
+  for (auto [in, want] : cases) EXPECT_EQ(dg::Font::bakedSize(in), want) << in;
+}
+
+TEST_F(TextTest, AnimatedSizesShareAFewSingleChannelPages) {
+  dg::Text* t = label("GO!", {400, 200}, 40);
+  scene.activate();
+  std::vector<const dg::Texture*> pages;
+  for (int px = 43; px <= 64; ++px) {
+    t->layout(static_cast<float>(px) / 40.0f);
+    const dg::Texture* page = dg::Font::get()->atlas(dg::Font::bakedSize(px)).texture();
+    if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+  }
+  EXPECT_EQ(pages.size(), 4u) << "44, 48, 56 and 64 px";
+  const dg::Texture* page = pages.back();
+  EXPECT_EQ(page->format(), dg::TextureFormat::R8);
+  EXPECT_EQ(page->pixels().size(), static_cast<size_t>(page->width()) * page->height());
+  EXPECT_TRUE(std::any_of(page->pixels().begin(), page->pixels().end(), [](uint8_t c) { return c > 128; }))
+      << "the letters' coverage is in the page";
+}
+
+TEST_F(TextTest, GrownAtlasPagesAreFreedAfterTheFrame) {
+  dg::Font* font = dg::Font::get();
+  ASSERT_NE(font, nullptr);
+  dg::FontAtlas& a = font->atlas(200);
+  const size_t before = dg::Object::liveCount();
+  // Enough new letters to outgrow the page at least once.
+  for (uint32_t c = 0x400; c < 0x500; ++c) a.glyph(c);
+  const size_t grown = dg::Object::liveCount();
+  EXPECT_GT(grown, before) << "the old page lives on for this frame's draw list";
+  ++dg::Time::frameCount;
+  font->atlas(200);
+  EXPECT_EQ(dg::Object::liveCount(), before) << "the next frame drops it";
 }
 
 TEST_F(TextTest, ShadowAndOutlineDrawBehindTheLetters) {
