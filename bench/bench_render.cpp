@@ -212,18 +212,20 @@ void BM_RaceFrame(benchmark::State& state) {
     for (int i = 0; i < 60 * 6; ++i) engine.frame(kFrame);
     Renderer::finish();
     uint64_t drawCalls = 0, triangles = 0, frames = 0;
+    double renderCpuMs = 0.0;
     for (auto _ : state) {
       engine.frame(kFrame);
       Renderer::finish();
       const RenderStats st = Renderer::stats();
       drawCalls += st.drawCalls;
       triangles += st.triangles;
+      renderCpuMs += st.cpuMs;
       ++frames;
     }
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["drawCalls"] = static_cast<double>(drawCalls) / n;
     state.counters["triangles"] = static_cast<double>(triangles) / n;
-    state.counters["renderCpuMs"] = Renderer::stats().cpuMs;
+    state.counters["renderCpuMs"] = renderCpuMs / n;
     engine.shutdown();  // closes the window too
   }
   std::remove(prefs.c_str());

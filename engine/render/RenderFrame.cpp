@@ -498,6 +498,7 @@ void Renderer::render(const UiDrawList& ui) {
   s.lastFrame = t0;
   s.haveLastFrame = true;
   waitForLastFrame();
+  const auto tDraw = Clock::now();  // cpuMs leaves out the wait for the driver
   constexpr int kN = static_cast<int>(sizeof(s.frameTimes) / sizeof(s.frameTimes[0]));
   s.frameTimes[s.frameCursor] = s.stats.frameMs;
   s.frameCursor = (s.frameCursor + 1) % kN;
@@ -547,7 +548,7 @@ void Renderer::render(const UiDrawList& ui) {
   s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   s.lastW = w;
   s.lastH = h;
-  s.stats.cpuMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+  s.stats.cpuMs = std::chrono::duration<float, std::milli>(Clock::now() - tDraw).count();
 }
 
 bool Renderer::readPixels(std::vector<uint8_t>& out, int& w, int& h) {
