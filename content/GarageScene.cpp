@@ -76,27 +76,6 @@ dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, co
   return b;
 }
 
-void addSoundManager(dg::Scene& scene) {
-  const RaceSounds& clips = raceSounds();
-  dg::GameObject* go = scene.createObject("SoundManager");
-  auto* sm = go->addComponent<SoundManager>();
-  dg::AudioSourceDesc music;
-  music.clip = clips.Music;
-  music.loop = true;
-  music.volume = 0.4f;
-  music.playOnAwake = true;
-  music.group = dg::AudioGroup::Music;
-  sm->MusicBox = go->addComponent<dg::AudioSource>(music);
-  dg::AudioSourceDesc effect;
-  effect.group = dg::AudioGroup::Effect;
-  sm->SoundEffect = go->addComponent<dg::AudioSource>(effect);
-  sm->SoundEffect2 = go->addComponent<dg::AudioSource>(effect);
-  sm->Button = clips.Button;
-  sm->UpgradeCar = clips.UpgradeCar;
-  sm->Deny = clips.Deny;
-  sm->Change = clips.Change;
-}
-
 // One panel a menu item, hidden until the menu fades it in.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name, const char* title, bool shown) {
   auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
@@ -175,7 +154,7 @@ class GarageScene : public dg::SceneBuilder {
     int shownCar = dg::Prefs::getInt("SelectedCar", 0);
     if (shownCar < 0 || shownCar >= kCarCount) shownCar = 0;
     GarageRoom room = buildGarageRoom(scene, shownCar);
-    addSoundManager(scene);
+    addSoundManager(scene, 0.4f, false);
     scene.createObject("AdManager")->addComponent<AdManager>();
 
     dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");

@@ -86,35 +86,6 @@ std::shared_ptr<dg::Mesh> gateMesh(float width) {
   return mesh;
 }
 
-void buildSoundManager(dg::Scene& s) {
-  const RaceSounds& clips = raceSounds();
-  dg::GameObject* go = s.createObject("SoundManager");
-  auto* sm = go->addComponent<SoundManager>();
-  dg::AudioSourceDesc music;
-  music.clip = clips.Music;
-  music.loop = true;
-  music.volume = 0.5f;
-  music.playOnAwake = true;
-  music.group = dg::AudioGroup::Music;
-  sm->MusicBox = go->addComponent<dg::AudioSource>(music);
-  dg::AudioSourceDesc effect;
-  effect.group = dg::AudioGroup::Effect;
-  sm->SoundEffect = go->addComponent<dg::AudioSource>(effect);
-  sm->SoundEffect2 = go->addComponent<dg::AudioSource>(effect);
-  dg::AudioSourceDesc motor;
-  motor.group = dg::AudioGroup::Motor;
-  motor.loop = true;
-  sm->MotorBox = go->addComponent<dg::AudioSource>(motor);
-  sm->CheckPoint = clips.CheckPoint;
-  sm->Pass = clips.Pass;
-  sm->Passed = clips.Passed;
-  sm->Para = clips.Para;
-  sm->Button = clips.Button;
-  sm->UpgradeCar = clips.UpgradeCar;
-  sm->Deny = clips.Deny;
-  sm->Change = clips.Change;
-}
-
 // Where the lap line stands: a little behind the grid, so that the cars start just past it and
 // their first crossing completes lap 1.
 int lapLineIndex(const TrackRefs& refs) {
@@ -150,7 +121,7 @@ void buildRaceContent(TrackRefs& refs) {
   const TrackData& d = *refs.data;
   const int n = static_cast<int>(d.centre.size());
 
-  buildSoundManager(s);
+  addSoundManager(s, 0.5f, true);
 
   // The bots, in the order the roster numbers them.
   std::vector<BotSO*> records;

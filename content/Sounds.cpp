@@ -3,7 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "Assets/SoundManager.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/audio/Synth.h"
 
 namespace content {
@@ -83,5 +87,37 @@ Store& build() {
 }  // namespace
 
 const RaceSounds& raceSounds() { return build().sounds; }
+
+SoundManager* addSoundManager(dg::Scene& scene, float musicVolume, bool withMotor) {
+  const RaceSounds& clips = raceSounds();
+  dg::GameObject* go = scene.createObject("SoundManager");
+  auto* sm = go->addComponent<SoundManager>();
+  dg::AudioSourceDesc music;
+  music.clip = clips.Music;
+  music.loop = true;
+  music.volume = musicVolume;
+  music.playOnAwake = true;
+  music.group = dg::AudioGroup::Music;
+  sm->MusicBox = go->addComponent<dg::AudioSource>(music);
+  dg::AudioSourceDesc effect;
+  effect.group = dg::AudioGroup::Effect;
+  sm->SoundEffect = go->addComponent<dg::AudioSource>(effect);
+  sm->SoundEffect2 = go->addComponent<dg::AudioSource>(effect);
+  if (withMotor) {
+    dg::AudioSourceDesc motor;
+    motor.group = dg::AudioGroup::Motor;
+    motor.loop = true;
+    sm->MotorBox = go->addComponent<dg::AudioSource>(motor);
+  }
+  sm->CheckPoint = clips.CheckPoint;
+  sm->Pass = clips.Pass;
+  sm->Passed = clips.Passed;
+  sm->Para = clips.Para;
+  sm->Button = clips.Button;
+  sm->UpgradeCar = clips.UpgradeCar;
+  sm->Deny = clips.Deny;
+  sm->Change = clips.Change;
+  return sm;
+}
 
 }  // namespace content

@@ -2,7 +2,9 @@
 // Synthesised clips of the sound-effect player. Made once per run and kept for its whole life.
 namespace dg {
 class AudioClip;
-}
+class Scene;
+}  // namespace dg
+class SoundManager;
 
 namespace content {
 
@@ -20,5 +22,9 @@ struct RaceSounds {
 
 /// The clips, synthesised on first use.
 const RaceSounds& raceSounds();
+
+/// The scene's sound-effect player "SoundManager": the music loop, two effect channels, every
+/// clip, and on tracks the looping engine source the race end winds down.
+SoundManager* addSoundManager(dg::Scene& scene, float musicVolume, bool withMotor);
 
 }  // namespace content
