@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
@@ -284,21 +285,29 @@ void Engine::frame(float dt) {
 
 int Engine::run() {
   if (!initialised_ && !init()) return exitCode_ ? exitCode_ : 1;
-  auto last = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  auto previous = Clock::now();
   while (!quit_) {
+    const auto frameStart = Clock::now();
     float dt = kFixedFrame;
     if (!fixedFrames_) {
-      const auto now = std::chrono::steady_clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
+      dt = std::chrono::duration<float>(frameStart - previous).count();
+      previous = frameStart;
       if (dt <= 0.0f) dt = 1e-4f;
       if (dt > 0.25f) dt = 0.25f;
     }
-    const bool last = options_.seconds >= 0.0 &&
-                      Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >= options_.seconds;
-    if (last && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
+    const bool lastFrame = options_.seconds >= 0.0 &&
+                           Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >= options_.seconds;
+    if (lastFrame && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
     frame(dt);
-    if (last || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
+    if (lastFrame || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
+    if (!fixedFrames_ && window_) {
+      // Vsync normally holds the loop to the display; where the driver ignores it, pace the
+      // frames to the refresh rate ourselves instead of drawing frames nobody sees.
+      const double budget = 1.0 / std::max(30, Window::targetFrameRate());
+      const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+      if (spent < budget - 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
+    }
   }
   if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);
   SceneManager::forEachScene([](Scene& s) { s.notifyQuit(); });
