@@ -12,20 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 
-namespace {
-// Records are plain pointers or shared handles depending on the holder.
-template <class P>
-BotSO* recordOf(const P& p) {
-  if constexpr (std::is_pointer_v<P>) return p;
-  else return p.get();
-}
-
-const char* botName(int i) {
-  static const char* names[] = {"bot0", "bot1", "bot2", "bot3"};
-  return i >= 0 && i < 4 ? names[i] : "bot";
-}
-}  // namespace
-
 void WayPoint::Start() {
   ::BotManager* roster = BotManager.get();
   BotPassed.assign(roster ? roster->bots.size() : 0, false);
@@ -58,6 +44,6 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   BotSO* counted = recordOf(roster->bots[static_cast<size_t>(i)]);
   if (!counted) return;
   counted->paces += 1;
-  dg::Events::emit("checkpoint", {{"car", counted->name.empty() ? botName(i) : counted->name.c_str()}, {"paces", counted->paces}});
+  dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
   if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
 }

@@ -15,20 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 
-namespace {
-// Records are plain pointers or shared handles depending on the holder.
-template <class P>
-BotSO* recordOf(const P& p) {
-  if constexpr (std::is_pointer_v<P>) return p;
-  else return p.get();
-}
-
-const char* botName(int i) {
-  static const char* names[] = {"bot0", "bot1", "bot2", "bot3"};
-  return i >= 0 && i < 4 ? names[i] : "bot";
-}
-}  // namespace
-
 void WayPointManager::Start() { botCurrentLaps.assign(std::max<size_t>(2, bots.size()), 0); }
 
 void WayPointManager::OnTriggerEnter(dg::Collider& other) {
@@ -60,7 +46,7 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   int& laps = botCurrentLaps[static_cast<size_t>(i)];
   if (perLap > 0 && p > 0 && p % perLap == 0) {
     laps += 1;
-    dg::Events::emit("lap", {{"car", bots[static_cast<size_t>(i)]->name.empty() ? botName(i) : bots[static_cast<size_t>(i)]->name.c_str()}, {"laps", laps}});
+    dg::Events::emit("lap", {{"car", bots[static_cast<size_t>(i)]->eventName(i)}, {"laps", laps}});
     if (laps == LapsNeeded) {
       BotBrain* owner = bots[static_cast<size_t>(i)]->controller.get();
       if (owner && owner->driver) owner->driver->setEnabled(false);

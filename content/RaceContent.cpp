@@ -47,12 +47,6 @@ constexpr float kTurnSeconds = 3.0f;  // intro orbit
 constexpr int kCountDown = 3;
 constexpr float kLapLineBehindGrid = 8.0f;  // metres from the rearmost grid slot back to the lap line
 
-template <class P>
-BotSO* recordOf(const P& p) {
-  if constexpr (std::is_pointer_v<P>) return p;
-  else return p.get();
-}
-
 constexpr float kTriggerHeight = 60.0f;
 
 dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent, const TrackData& d, int index,

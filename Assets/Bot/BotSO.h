@@ -38,6 +38,9 @@ class BotSO {
   /// "bot0", "bot1" ...: the bot's name in the event log; set with botNumber.
   std::string name;
 
+  /// The name for the event log; "bot<index>" when the roster has not named it.
+  std::string eventName(int index) const { return name.empty() ? "bot" + std::to_string(index) : name; }
+
   /// speed / maxSpeed, unclamped; 0 once maxSpeed is 0 (the race-end stop) or not a number.
   float speedRatio() const;
   /// speedRatio() clamped to [0, 1].
@@ -45,3 +48,7 @@ class BotSO {
 };
 
 using BotRecord = std::shared_ptr<BotSO>;
+
+/// The record behind a plain pointer or a shared handle.
+inline BotSO* recordOf(BotSO* p) { return p; }
+inline BotSO* recordOf(const BotRecord& p) { return p.get(); }
