@@ -65,7 +65,8 @@ void AdManager::LoadRewardedAd() {
                                   if (AdManager* mm = self.get()) mm->LoadRewardedAd();
                                 };
                                 ad->onAdFullScreenContentFailed = [self](const dg::AdError& e) {
-                                  dg::Log::error("Ödüllü reklam tam ekran içeriği açılamadı: %s", e.toString().c_str());
+                                  dg::Log::error("Ödüllü reklam tam ekran içeriği açılamadı: %s",
+                                                 e.toString().c_str());
                                   if (AdManager* mm = self.get()) mm->LoadRewardedAd();
                                 };
                                 dg::Log::info("Ödüllü reklam başarıyla yüklendi.");
@@ -87,26 +88,27 @@ void AdManager::LoadInterstitialAd() {
   // The destroyed ad stays in the field until a new one arrives; it can no longer be shown.
   if (interstitialAd) interstitialAd->destroy();
   dg::Ref<AdManager> self = this;
-  dg::Ads::sdk().loadInterstitial(interstitialAdUnitId, dg::AdRequest{},
-                                  [self](std::shared_ptr<dg::InterstitialAd> ad, const dg::AdError* error) {
-                                    AdManager* m = self.get();
-                                    if (!m) return;
-                                    if (!ad || error) {
-                                      dg::Log::error("Geçiş reklamı yüklenemedi: %s",
-                                                     error ? error->toString().c_str() : "no ad");
-                                      return;
-                                    }
-                                    m->interstitialAd = ad;
-                                    ad->onAdFullScreenContentClosed = [self] {
-                                      dg::Log::info("Geçiş reklamı kapatıldı.");
-                                      if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
-                                    };
-                                    ad->onAdFullScreenContentFailed = [self](const dg::AdError& e) {
-                                      dg::Log::error("Geçiş reklamı gösterilemedi: %s", e.toString().c_str());
-                                      if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
-                                    };
-                                    dg::Log::info("Geçiş reklamı başarıyla yüklendi.");
-                                  });
+  dg::Ads::sdk().loadInterstitial(
+      interstitialAdUnitId, dg::AdRequest{},
+      [self](std::shared_ptr<dg::InterstitialAd> ad, const dg::AdError* error) {
+        AdManager* m = self.get();
+        if (!m) return;
+        if (!ad || error) {
+          dg::Log::error("Geçiş reklamı yüklenemedi: %s",
+                         error ? error->toString().c_str() : "no ad");
+          return;
+        }
+        m->interstitialAd = ad;
+        ad->onAdFullScreenContentClosed = [self] {
+          dg::Log::info("Geçiş reklamı kapatıldı.");
+          if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
+        };
+        ad->onAdFullScreenContentFailed = [self](const dg::AdError& e) {
+          dg::Log::error("Geçiş reklamı gösterilemedi: %s", e.toString().c_str());
+          if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
+        };
+        dg::Log::info("Geçiş reklamı başarıyla yüklendi.");
+      });
 }
 
 void AdManager::ShowInterstitialAd() {

@@ -26,4 +26,6 @@ dg::Routine Arrow::Updater() {
   }
 }
 
-void Arrow::Start() { startRoutine(Updater()); }
+void Arrow::Start() {
+  startRoutine(Updater());
+}

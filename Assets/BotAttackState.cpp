@@ -19,7 +19,8 @@ void BotAttackState::OnEnable() {
 
   velocity = Bot->speed * transform().forward();
   if (enemy)
-    if (auto* erb = enemy->gameObject().getComponentInParent<dg::Rigidbody>()) velocity += 0.5f * erb->velocity();
+    if (auto* erb = enemy->gameObject().getComponentInParent<dg::Rigidbody>())
+      velocity += 0.5f * erb->velocity();
   dg::Rigidbody* rb = Bot->rigidbody.get();
   if (rb) rb->setVelocity(velocity);
 
@@ -49,7 +50,8 @@ dg::Routine BotAttackState::BotAttack() {
     dg::Transform* enemy = Bot->currentEnemy.get();
     if (!enemy) enemy = BotBrain::playerTransform();
     if (enemy)
-      transform().setPosition(dg::math::lerp(transform().position(), enemy->position(), elapsedTime / gerekenSaniye));
+      transform().setPosition(
+          dg::math::lerp(transform().position(), enemy->position(), elapsedTime / gerekenSaniye));
     co_await dg::nextFrame();
   }
 }

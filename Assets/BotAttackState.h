@@ -8,9 +8,9 @@
 class BotAttackState : public dg::Component {
  public:
   BotRecord Bot;
-  float AttackSuresi = 0.0f;  ///< multiplier of distance / speed
-  dg::Vec3 velocity{0.0f};    ///< launch velocity worked out on entry
-  float gerekenSaniye = 0.0f; ///< attack time worked out on entry
+  float AttackSuresi = 0.0f;   ///< multiplier of distance / speed
+  dg::Vec3 velocity{0.0f};     ///< launch velocity worked out on entry
+  float gerekenSaniye = 0.0f;  ///< attack time worked out on entry
 
   /// Slowest speed the attack time is worked out with, so an attack begun at a standstill
   /// still ends (m/s).

@@ -74,8 +74,9 @@ void BotFindDestination::FindPath() {
 std::vector<dg::Ref<dg::Transform>> BotFindDestination::DuzenlenmisDiziOlustur(
     const std::vector<dg::Ref<dg::Transform>>& dizi) {
   if (dizi.size() < 179) {
-    dg::Log::warning("edge markers: %zu found, the reversed loop needs 179; keeping the driving order",
-                     dizi.size());
+    dg::Log::warning(
+        "edge markers: %zu found, the reversed loop needs 179; keeping the driving order",
+        dizi.size());
     return dizi;
   }
   std::vector<dg::Ref<dg::Transform>> out;
@@ -122,7 +123,8 @@ std::vector<dg::Vec3> BotFindDestination::GenerateClosedSmoothPath(int segments)
     const int j = i % n;
     const float f = u - std::floor(u);
     path.push_back(CatmullRom(P[static_cast<size_t>((j - 1 + n) % n)], P[static_cast<size_t>(j)],
-                              P[static_cast<size_t>((j + 1) % n)], P[static_cast<size_t>((j + 2) % n)], f));
+                              P[static_cast<size_t>((j + 1) % n)],
+                              P[static_cast<size_t>((j + 2) % n)], f));
   }
   return path;
 }
@@ -151,7 +153,9 @@ void BotFindDestination::FindClosestSmoothIndex() {
   if (Bot) Bot->TargetPosition = smoothPath[static_cast<size_t>(smoothIndex)];
 }
 
-void BotFindDestination::FixedUpdate() { drive(dg::Time::deltaTime); }
+void BotFindDestination::FixedUpdate() {
+  drive(dg::Time::deltaTime);
+}
 
 void BotFindDestination::drive(float dt) {
   if (!Bot || smoothPath.empty()) return;

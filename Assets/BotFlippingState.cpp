@@ -14,7 +14,9 @@ void BotFlippingState::OnEnable() {
   if (Bot) startRoutine(FlippingProtocol());
 }
 
-void BotFlippingState::OnDisable() { stopAllRoutines(); }
+void BotFlippingState::OnDisable() {
+  stopAllRoutines();
+}
 
 dg::Routine BotFlippingState::FlippingProtocol() {
   if (auto* brain = Bot->controller.get())
@@ -25,7 +27,9 @@ dg::Routine BotFlippingState::FlippingProtocol() {
   const dg::Vec3 toTarget = Bot->TargetPosition - transform().position();
   const float len = glm::length(toTarget);
   // On the target itself there is no direction: stand upright with the current heading.
-  dg::Vec3 heading = len > 0.00001f ? toTarget / len : dg::math::projectOnPlane(transform().forward(), dg::math::kUp);
+  dg::Vec3 heading = len > 0.00001f
+                         ? toTarget / len
+                         : dg::math::projectOnPlane(transform().forward(), dg::math::kUp);
   const dg::Quat hedefRot = dg::math::lookRotation(heading, dg::math::kUp);
   for (;;) {
     if (elapsedTime >= gerekenSaniye) {

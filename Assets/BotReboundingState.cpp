@@ -32,7 +32,9 @@ void BotReboundingState::OnEnable() {
   startRoutine(ReboundToTarget());
 }
 
-void BotReboundingState::OnDisable() { stopAllRoutines(); }
+void BotReboundingState::OnDisable() {
+  stopAllRoutines();
+}
 
 int BotReboundingState::pathPointCount() const {
   const double rounded = std::isfinite(PathQuality) ? dg::math::roundHalfEven(PathQuality) : 2.0;
@@ -40,7 +42,8 @@ int BotReboundingState::pathPointCount() const {
   return static_cast<int>(std::clamp(rounded, 2.0, 1000.0));
 }
 
-std::vector<dg::Vec3> BotReboundingState::buildPath(const dg::Vec3& start, const dg::Vec3& target) const {
+std::vector<dg::Vec3> BotReboundingState::buildPath(const dg::Vec3& start,
+                                                    const dg::Vec3& target) const {
   const int n = pathPointCount();
   std::vector<dg::Vec3> points;
   points.reserve(static_cast<size_t>(n));
@@ -62,7 +65,8 @@ dg::Routine BotReboundingState::FlippingProtocol() {
   float elapsedTime = 0.0f;
   const dg::Quat firstRot = transform().rotation();
   const dg::Vec3 dir = directionTo(transform().position(), Bot->TargetPosition);
-  const dg::Quat hedefRot = dir == dg::Vec3(0.0f) ? firstRot : dg::math::lookRotation(dir, dg::math::kUp);
+  const dg::Quat hedefRot =
+      dir == dg::Vec3(0.0f) ? firstRot : dg::math::lookRotation(dir, dg::math::kUp);
   for (;;) {
     if (elapsedTime >= 1.0f) co_return;
     elapsedTime += dg::Time::deltaTime;
@@ -85,7 +89,8 @@ dg::Routine BotReboundingState::ReboundToTarget() {
       const dg::Vec3 next = dg::math::moveTowards(pos, point, std::max(Bot->speed, 0.0f) * dt);
       dg::Rigidbody* rb = Bot->rigidbody.get();
       const dg::Quat current = rb ? rb->rotation() : transform().rotation();
-      const dg::Quat aim = dir == dg::Vec3(0.0f) ? current : dg::math::lookRotation(dir, dg::math::kUp);
+      const dg::Quat aim =
+          dir == dg::Vec3(0.0f) ? current : dg::math::lookRotation(dir, dg::math::kUp);
       const dg::Quat turned = dg::math::slerp(current, aim, 5.0f * dt);
       if (rb) {
         rb->movePosition(next);

@@ -12,7 +12,8 @@
 
 void CarAudioManager::Awake() {
   if (CarAudioManager* live = instance.get(); live && live != this && !live->destroyed()) {
-    dg::Log::warning("car audio: a second manager on '%s'; removing it", gameObject().name().c_str());
+    dg::Log::warning("car audio: a second manager on '%s'; removing it",
+                     gameObject().name().c_str());
     dg::GameObject::destroy(&gameObject());
     return;
   }
@@ -55,7 +56,8 @@ void CarAudioManager::HandleMotorSound() {
     static bool logged = false;
     if (!logged) {
       logged = true;
-      dg::Log::warning("car audio: maxSpeed %g is not a positive number; engine pitch held at its ends", top);
+      dg::Log::warning(
+          "car audio: maxSpeed %g is not a positive number; engine pitch held at its ends", top);
     }
     t = speed > 0.0f ? 1.0f : 0.0f;
   }
@@ -74,7 +76,8 @@ void CarAudioManager::HandleMotorSound() {
 void CarAudioManager::tweenTirePitch(float target, float duration) {
   dg::AudioSource* tires = Tires.get();
   tirePitchTween = dg::Tween::floatTo(
-      tires, [tires] { return tires->pitch(); }, [tires](float p) { tires->setPitch(p); }, target, duration);
+      tires, [tires] { return tires->pitch(); }, [tires](float p) { tires->setPitch(p); }, target,
+      duration);
 }
 
 void CarAudioManager::OnDriftStart() {

@@ -91,12 +91,14 @@ void CarController::updateReadouts() {
 }
 
 void CarController::ApplyBrakes(float brakeForce) {
-  for (dg::WheelCollider* w : {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
+  for (dg::WheelCollider* w :
+       {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
     if (w) w->setBrakeTorque(brakeForce);
 }
 
 void CarController::ApplyMegaBrake(float brakeForce) {
-  for (dg::WheelCollider* w : {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()}) {
+  for (dg::WheelCollider* w :
+       {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()}) {
     if (!w) continue;
     if (brakeForce > 0.0f) {
       w->setRpm(0.0f);
@@ -112,15 +114,18 @@ void CarController::AdjustWheelFriction(dg::WheelCollider& wheel, float stiffnes
   wheel.setForwardStiffness(stiffness);
 }
 
-void CarController::ResetWheelFriction(dg::WheelCollider& wheel) { AdjustWheelFriction(wheel, kNormalStiffness); }
+void CarController::ResetWheelFriction(dg::WheelCollider& wheel) {
+  AdjustWheelFriction(wheel, kNormalStiffness);
+}
 
 void CarController::UpdateWheelPosition(dg::WheelCollider* collider, dg::Transform* model) {
   if (!collider || !model) return;
   if (model == &collider->transform()) {
     if (!warnedModel_) {
       warnedModel_ = true;
-      dg::Log::warning("CarController on '%s': a wheel model is its collider's own object; not posed",
-                       gameObject().name().c_str());
+      dg::Log::warning(
+          "CarController on '%s': a wheel model is its collider's own object; not posed",
+          gameObject().name().c_str());
     }
     return;
   }
@@ -132,15 +137,17 @@ void CarController::UpdateWheelPosition(dg::WheelCollider* collider, dg::Transfo
 
 dg::Routine CarController::varex(float sure, float hizlanmaKatsayisi) {
   if (!std::isfinite(sure) || !std::isfinite(hizlanmaKatsayisi)) {
-    dg::Log::warning("CarController on '%s': boost of %g s at %g ignored", gameObject().name().c_str(),
-                     static_cast<double>(sure), static_cast<double>(hizlanmaKatsayisi));
+    dg::Log::warning("CarController on '%s': boost of %g s at %g ignored",
+                     gameObject().name().c_str(), static_cast<double>(sure),
+                     static_cast<double>(hizlanmaKatsayisi));
     co_return;
   }
   while (sure > 0.0f) {
     const float dt = dg::Time::deltaTime;
     sure -= dt;
     if (dg::Rigidbody* body = rb.get())
-      body->setVelocity(body->velocity() + body->transform().forward() * (hizlanmaKatsayisi * dt * kBoostFrameRate));
+      body->setVelocity(body->velocity() +
+                        body->transform().forward() * (hizlanmaKatsayisi * dt * kBoostFrameRate));
     co_await dg::nextFrame();
   }
 }

@@ -22,8 +22,8 @@ class CylinderDragRotator : public dg::Component, public dg::PointerHandler {
   void OnEndDrag(dg::PointerEventData& e) override;
   void Update() override;
   bool handles(dg::PointerEventKind k) const override {
-    return k == dg::PointerEventKind::Down || k == dg::PointerEventKind::BeginDrag || k == dg::PointerEventKind::Drag ||
-           k == dg::PointerEventKind::EndDrag;
+    return k == dg::PointerEventKind::Down || k == dg::PointerEventKind::BeginDrag ||
+           k == dg::PointerEventKind::Drag || k == dg::PointerEventKind::EndDrag;
   }
 
  private:

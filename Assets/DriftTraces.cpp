@@ -33,8 +33,10 @@ void DriftTraces::Awake() {
 
 void DriftTraces::OnEnable() {
   if (Water1) {
-    if (SteeringWheelController::anglePass < 0.0f) Water1->play();
-    else if (Water2) Water2->play();
+    if (SteeringWheelController::anglePass < 0.0f)
+      Water1->play();
+    else if (Water2)
+      Water2->play();
   }
 #ifdef DG_HAS_CAR_AUDIO
   if (auto* audio = CarAudioManager::instance.get()) audio->OnDriftStart();
@@ -84,14 +86,16 @@ dg::Routine DriftTraces::Timer() {
       label->setLocalScale(dg::Vec3(1.0f));
       b.kill();
       b = dg::Tween::vec3To(
-          label, [label] { return label->localScale(); }, [label](const dg::Vec3& s) { label->setLocalScale(s); },
-          dg::Vec3(1.2f), 0.1f);
+          label, [label] { return label->localScale(); },
+          [label](const dg::Vec3& s) { label->setLocalScale(s); }, dg::Vec3(1.2f), 0.1f);
     }
     co_await dg::seconds(0.1);
   }
 }
 
-void DriftTraces::Update() { PlaceDriftTraces(); }
+void DriftTraces::Update() {
+  PlaceDriftTraces();
+}
 
 void DriftTraces::PlaceDriftTraces() {
   RaceCarController* car = RaceCarController::instance.get();

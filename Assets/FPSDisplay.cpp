@@ -28,11 +28,14 @@ std::string FPSDisplay::readout(float smoothed, int32_t maxFps) {
   return buf;
 }
 
-void FPSDisplay::Awake() { mainCam = cam1 ? &cam1->transform() : nullptr; }
+void FPSDisplay::Awake() {
+  mainCam = cam1 ? &cam1->transform() : nullptr;
+}
 
 void FPSDisplay::Start() {
   maxSupportedFPS = dg::Screen::refreshRate;
-  if (maxSupportedFPS <= 0) dg::Log::info("display refresh rate unknown; the frame loop keeps its own target");
+  if (maxSupportedFPS <= 0)
+    dg::Log::info("display refresh rate unknown; the frame loop keeps its own target");
 }
 
 void FPSDisplay::Update() {

@@ -44,13 +44,18 @@ void playEffect(dg::Ref<dg::AudioClip> SoundManager::*clip) {
 
 }  // namespace
 
-int GameManager::addMoney(int stored, int64_t prize) { return saturate(static_cast<int64_t>(stored) + prize); }
-
-int GameManager::prizeFor(int points, int zorluk, int rank) {
-  return saturate(static_cast<int64_t>(points) * (static_cast<int64_t>(zorluk) + 1) * (4 - static_cast<int64_t>(rank)));
+int GameManager::addMoney(int stored, int64_t prize) {
+  return saturate(static_cast<int64_t>(stored) + prize);
 }
 
-void GameManager::formatRank(char* out, size_t cap, int rank) { std::snprintf(out, cap, "You are %d.", rank); }
+int GameManager::prizeFor(int points, int zorluk, int rank) {
+  return saturate(static_cast<int64_t>(points) * (static_cast<int64_t>(zorluk) + 1) *
+                  (4 - static_cast<int64_t>(rank)));
+}
+
+void GameManager::formatRank(char* out, size_t cap, int rank) {
+  std::snprintf(out, cap, "You are %d.", rank);
+}
 
 void GameManager::Awake() {
   instance = this;
@@ -67,10 +72,14 @@ void GameManager::Start() {
   startRoutine(RankUpdater());
   if (dg::PanelGroup* cover = baslangicCanvasGroup.get()) cover->fade(0.0f, 0.4f);
 
-  RaceCarController* driver =
-      scriptsToEnable.empty() ? nullptr : dynamic_cast<RaceCarController*>(scriptsToEnable[0].get());
-  if (driver) RaceCarController::instance = driver;
-  else dg::Log::warning("GameManager: the first of scriptsToEnable is not the player's RaceCarController");
+  RaceCarController* driver = scriptsToEnable.empty()
+                                  ? nullptr
+                                  : dynamic_cast<RaceCarController*>(scriptsToEnable[0].get());
+  if (driver)
+    RaceCarController::instance = driver;
+  else
+    dg::Log::warning(
+        "GameManager: the first of scriptsToEnable is not the player's RaceCarController");
 
   orbital = virtualCamera ? virtualCamera->orbital() : nullptr;
   if (orbital) {
@@ -185,8 +194,9 @@ void GameManager::UpdateRank() {
   for (BotSO* bot : rivals) {
     if (!bot || bot->paces != p) continue;
     BotBrain* brain = bot->controller.get();
-    dg::Transform* pace =
-        p >= 0 && static_cast<size_t>(p) < paceTransforms.size() ? paceTransforms[static_cast<size_t>(p)].get() : nullptr;
+    dg::Transform* pace = p >= 0 && static_cast<size_t>(p) < paceTransforms.size()
+                              ? paceTransforms[static_cast<size_t>(p)].get()
+                              : nullptr;
     if (!pace || !brain) break;  // cannot be broken: the remaining ties stand as counted
     const dg::Vec3 T = pace->position();
     const dg::Vec3 d = P - T;
@@ -238,15 +248,19 @@ void GameManager::GameOver() {
     z = std::clamp(z, 0, 2);
   }
   if (static_cast<size_t>(z) < FinalZorlukMultipliers.size())
-    if (dg::GameObject* badge = FinalZorlukMultipliers[static_cast<size_t>(z)].get()) badge->setActive(true);
+    if (dg::GameObject* badge = FinalZorlukMultipliers[static_cast<size_t>(z)].get())
+      badge->setActive(true);
   if (static_cast<size_t>(currentRank - 1) < FinalRankMultipliers.size())
-    if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get()) badge->setActive(true);
+    if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get())
+      badge->setActive(true);
 
   const int before = dg::Prefs::getInt("Money", 0);
   const int money = addMoney(before, prizeFor(Point, z, currentRank));
   dg::Prefs::setInt("Money", money);
   creditedPrize_ = saturate(static_cast<int64_t>(money) - before);
-  dg::Events::emit("race_end", {{"rank", currentRank}, {"points", Point}, {"prize", creditedPrize_}, {"money", money}});
+  dg::Events::emit(
+      "race_end",
+      {{"rank", currentRank}, {"points", Point}, {"prize", creditedPrize_}, {"money", money}});
 
   for (auto& c : scriptsToEnable)
     if (dg::Component* comp = c.get()) comp->setEnabled(false);
@@ -266,14 +280,16 @@ void GameManager::GameOver() {
   if (SoundManager* sound = SoundManager::instance.get()) {
     if (dg::AudioSource* motor = sound->MotorBox.get())
       dg::Tween::floatTo(
-          motor, [motor] { return motor->pitch(); }, [motor](float v) { motor->setPitch(v); }, 0.4f, 1.0f);
+          motor, [motor] { return motor->pitch(); }, [motor](float v) { motor->setPitch(v); }, 0.4f,
+          1.0f);
     if (dg::AudioSource* music = sound->MusicBox.get()) music->setVolume(music->volume() * 0.5f);
   }
 
   if (dg::PanelGroup* panel = GameOverCanvasGroup.get()) {
     dg::Ref<GameManager> self(this);
     panel->fade(1.0f, 1.0f).onComplete([self] {
-      if (GameManager* gm = self.get(); gm && gm->isActiveAndEnabled()) gm->startRoutine(gm->ParaSayici(3.0f));
+      if (GameManager* gm = self.get(); gm && gm->isActiveAndEnabled())
+        gm->startRoutine(gm->ParaSayici(3.0f));
     });
     panel->interactable = true;
     panel->blocksRaycasts = true;
@@ -285,7 +301,8 @@ dg::Routine GameManager::ParaSayici(float time) {
   const int prize = creditedPrize_;
   Point = prize;
   float elapsedTime = 0.0f;
-  dg::Image* imaj = PrizeMoneyText ? PrizeMoneyText->gameObject().getComponentInParent<dg::Image>() : nullptr;
+  dg::Image* imaj =
+      PrizeMoneyText ? PrizeMoneyText->gameObject().getComponentInParent<dg::Image>() : nullptr;
   time += static_cast<float>(prize / 500);
   currentSayac = 0;
   currenParaSayac = 0;

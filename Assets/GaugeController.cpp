@@ -14,7 +14,9 @@ float GaugeController::ratio(float speed, float maxSpeed) {
   return speed / maxSpeed;
 }
 
-float GaugeController::needleAngle(float a) { return 90.0f - 180.0f * dg::math::clamp01(a); }
+float GaugeController::needleAngle(float a) {
+  return 90.0f - 180.0f * dg::math::clamp01(a);
+}
 
 std::string GaugeController::speedText(double kmh) {
   if (!std::isfinite(kmh)) return "0";
@@ -28,7 +30,8 @@ void GaugeController::refresh() {
   if (!Player) return;
   const float a = ratio(Player->speed, Player->maxSpeed);
   if (dg::Image* fill = Color.get()) fill->setFillAmount(dg::math::clamp01(a));
-  if (dg::Transform* needle = Ibre.get()) needle->setRotation(dg::math::euler(0.0f, 0.0f, needleAngle(a)));
+  if (dg::Transform* needle = Ibre.get())
+    needle->setRotation(dg::math::euler(0.0f, 0.0f, needleAngle(a)));
   if (dg::Text* label = Speed.get()) {
     const dg::Rigidbody* body = Player->CarRB.get();
     const double speed = body ? static_cast<double>(glm::length(body->velocity())) : 0.0;
@@ -43,4 +46,6 @@ dg::Routine GaugeController::Gauge() {
   }
 }
 
-void GaugeController::Start() { startRoutine(Gauge()); }
+void GaugeController::Start() {
+  startRoutine(Gauge());
+}

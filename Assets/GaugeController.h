@@ -29,7 +29,8 @@ class GaugeController : public dg::Component {
   static float ratio(float speed, float maxSpeed);
   /// Needle angle about z in degrees: 90 at rest, 0 at half speed, -90 at top speed and above.
   static float needleAngle(float ratio);
-  /// The readout of a km/h value: rounded half to even, digits only ("0" below 0.5 or not a number).
+  /// The readout of a km/h value: rounded half to even, digits only ("0" below 0.5 or not a
+  /// number).
   static std::string speedText(double kmh);
 
   void Start() override;

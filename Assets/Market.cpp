@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string upgradeKey(int car, int upgrade) { return std::to_string(car) + "Upgrade" + std::to_string(upgrade); }
+std::string upgradeKey(int car, int upgrade) {
+  return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
+}
 
 void play(dg::Ref<dg::AudioClip> SoundManager::*clip, bool second = false) {
   SoundManager* sm = SoundManager::instance.get();
@@ -33,7 +35,9 @@ void setActive(const dg::Ref<dg::GameObject>& o, bool on) {
 
 }  // namespace
 
-void Market::Awake() { instance = this; }
+void Market::Awake() {
+  instance = this;
+}
 
 void Market::Start() {
   if (dg::Prefs::getInt("Money", 0) == 0) dg::Prefs::setInt("Money", 1000);
@@ -46,7 +50,8 @@ void Market::showLevel(int upgradeNumber, int level) {
   if (u < upgradeLevelTexts.size())
     if (dg::Text* t = upgradeLevelTexts[u].get()) t->setText("LVL: " + std::to_string(level));
   if (u < upgradeSliders.size())
-    if (dg::Slider* s = upgradeSliders[u].get()) s->setValue(static_cast<float>(level) / static_cast<float>(kFullLevel));
+    if (dg::Slider* s = upgradeSliders[u].get())
+      s->setValue(static_cast<float>(level) / static_cast<float>(kFullLevel));
 }
 
 void Market::Refresh() {

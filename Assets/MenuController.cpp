@@ -24,7 +24,8 @@ namespace {
 
 template <class T>
 T* at(const std::vector<dg::Ref<T>>& list, int i) {
-  return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
+  return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get()
+                                                        : nullptr;
 }
 
 void setActive(dg::GameObject* o, bool on) {
@@ -42,7 +43,8 @@ bool MenuController::isUnlocked(int car) {
 }
 
 void MenuController::playSound(bool change) {
-  if (SoundManager* sm = SoundManager::instance.get()) sm->PlaySound(change ? sm->Change.get() : sm->Button.get());
+  if (SoundManager* sm = SoundManager::instance.get())
+    sm->PlaySound(change ? sm->Change.get() : sm->Button.get());
 }
 
 void MenuController::OnEnable() {
@@ -115,12 +117,15 @@ void MenuController::Start() {
     if (isUnlocked(static_cast<int>(k) + 1)) setActive(CarLocks[k].get(), false);
 }
 
-void MenuController::OnApplicationQuit() { dg::Prefs::setInt("SelectedMap", 1); }
+void MenuController::OnApplicationQuit() {
+  dg::Prefs::setInt("SelectedMap", 1);
+}
 
 void MenuController::showTrackPicture() {
   const int i = selectedMap - kFirstTrack;
   if (i < 0 || static_cast<size_t>(i) >= MapSS.size()) return;
-  if (dg::Material* m = firstMaterial(PCEkrani.get(), 1)) m->setTexture("_EmissionMap", MapSS[static_cast<size_t>(i)]);
+  if (dg::Material* m = firstMaterial(PCEkrani.get(), 1))
+    m->setTexture("_EmissionMap", MapSS[static_cast<size_t>(i)]);
 }
 
 void MenuController::ChangeMenuItem(bool right) {
@@ -208,8 +213,9 @@ void MenuController::DoorClose() {
   if (dg::Animator* s = Sun.get()) s->setBool("IsOpen", false);
 }
 
-void MenuController::lightsTo(std::vector<dg::Ref<dg::Light>>& lights, std::vector<dg::TweenHandle>& tweens,
-                              float intensity, float seconds) {
+void MenuController::lightsTo(std::vector<dg::Ref<dg::Light>>& lights,
+                              std::vector<dg::TweenHandle>& tweens, float intensity,
+                              float seconds) {
   for (auto& t : tweens) t.kill();
   tweens.resize(lights.size());
   for (size_t i = 0; i < lights.size(); ++i) {
@@ -225,10 +231,18 @@ void MenuController::lightsTo(std::vector<dg::Ref<dg::Light>>& lights, std::vect
   }
 }
 
-void MenuController::CarLightsOpen() { lightsTo(CarLights, CarLightTweens, 50.0f, 4.0f); }
-void MenuController::CarLightsClose() { lightsTo(CarLights, CarLightTweens, 0.0f, 0.3f); }
-void MenuController::UpgradeLightsOpen() { lightsTo(UpgradeLights, UpgradeLightTweens, 50.0f, 0.3f); }
-void MenuController::UpgradeLightsClose() { lightsTo(UpgradeLights, UpgradeLightTweens, 0.0f, 0.3f); }
+void MenuController::CarLightsOpen() {
+  lightsTo(CarLights, CarLightTweens, 50.0f, 4.0f);
+}
+void MenuController::CarLightsClose() {
+  lightsTo(CarLights, CarLightTweens, 0.0f, 0.3f);
+}
+void MenuController::UpgradeLightsOpen() {
+  lightsTo(UpgradeLights, UpgradeLightTweens, 50.0f, 0.3f);
+}
+void MenuController::UpgradeLightsClose() {
+  lightsTo(UpgradeLights, UpgradeLightTweens, 0.0f, 0.3f);
+}
 
 void MenuController::SetUpgradeCar() {
   if (menuItem == 0) {
@@ -275,11 +289,14 @@ void MenuController::PickZorluk(int zorluk) {
 
 void MenuController::PickColor(int button) {
   std::vector<dg::Image*> images;
-  if (dg::GameObject* selector = at(ColorSelectors, selectedCar)) selector->getComponentsInChildren(images, true);
+  if (dg::GameObject* selector = at(ColorSelectors, selectedCar))
+    selector->getComponentsInChildren(images, true);
   dg::MeshRenderer* garageCar = nullptr;
   dg::MeshRenderer* standCar = nullptr;
-  if (dg::Transform* t = at(Cars, selectedCar)) garageCar = t->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
-  if (dg::Transform* t = at(UpgradeCars, selectedCar)) standCar = t->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  if (dg::Transform* t = at(Cars, selectedCar))
+    garageCar = t->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
+  if (dg::Transform* t = at(UpgradeCars, selectedCar))
+    standCar = t->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   playSound(true);
 
   if (selectedCar == 1) {
@@ -288,7 +305,8 @@ void MenuController::PickColor(int button) {
       return;
     }
     for (dg::MeshRenderer* r : {garageCar, standCar})
-      if (dg::Material* m = firstMaterial(r)) m->setTexture("_MainTex", ArcadeColors[static_cast<size_t>(button)]);
+      if (dg::Material* m = firstMaterial(r))
+        m->setTexture("_MainTex", ArcadeColors[static_cast<size_t>(button)]);
   } else if (selectedCar == 0 || selectedCar == 2 || selectedCar == 3) {
     if (button < 0 || static_cast<size_t>(button) + 1 >= images.size()) {
       dg::Log::warning("car %d has no colour %d", selectedCar, button);
@@ -313,7 +331,8 @@ void MenuController::ChangeMap(bool right) {
 
 void MenuController::StartRace() {
   const int i = selectedMap - kFirstTrack;
-  if (dg::Image* img = loadingImage.get(); img && i >= 0 && static_cast<size_t>(i) < MapSS.size() && MapSS[static_cast<size_t>(i)]) {
+  if (dg::Image* img = loadingImage.get();
+      img && i >= 0 && static_cast<size_t>(i) < MapSS.size() && MapSS[static_cast<size_t>(i)]) {
     dg::Sprite s;
     s.texture = MapSS[static_cast<size_t>(i)];
     img->sprite = s;

@@ -88,8 +88,8 @@ class MenuController : public dg::Component {
   static bool isUnlocked(int car);
 
  private:
-  void lightsTo(std::vector<dg::Ref<dg::Light>>& lights, std::vector<dg::TweenHandle>& tweens, float intensity,
-                float seconds);
+  void lightsTo(std::vector<dg::Ref<dg::Light>>& lights, std::vector<dg::TweenHandle>& tweens,
+                float intensity, float seconds);
   void showTrackPicture();
   void playSound(bool change);
   int rewardListener_ = 0;

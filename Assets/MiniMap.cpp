@@ -26,10 +26,14 @@ dg::Vec2 MiniMap::mapPosition(const dg::Vec3& world) const {
 
 dg::Image* MiniMap::botIcon(int index) const {
   switch (index) {
-    case 0: return Bot1Icon.get();
-    case 1: return Bot2Icon.get();
-    case 2: return Bot3Icon.get();
-    default: return nullptr;
+    case 0:
+      return Bot1Icon.get();
+    case 1:
+      return Bot2Icon.get();
+    case 2:
+      return Bot3Icon.get();
+    default:
+      return nullptr;
   }
 }
 
@@ -42,7 +46,9 @@ void MiniMap::Start() {
   }
 }
 
-void MiniMap::Update() { FindKonum(); }
+void MiniMap::Update() {
+  FindKonum();
+}
 
 void MiniMap::FindKonum() {
   if (dg::Image* icon = PlayerIcon.get()) {

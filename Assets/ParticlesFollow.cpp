@@ -2,7 +2,9 @@
 
 #include "engine/core/Transform.h"
 
-void ParticlesFollow::Start() { firstPos = transform().position(); }
+void ParticlesFollow::Start() {
+  firstPos = transform().position();
+}
 
 void ParticlesFollow::Update() {
   if (const dg::Transform* t = TakipEdilecek.get()) {

@@ -49,12 +49,15 @@ void PlayerManager::Awake() {
   Player->CarRB = CarRB;
 }
 
-void PlayerManager::Update() { CheckUnder(); }
+void PlayerManager::Update() {
+  CheckUnder();
+}
 
 void PlayerManager::CheckUnder() {
   const dg::Transform& t = transform();
   const dg::Vec3 origin = t.position() + dg::math::kUp * 1.0f;
   dg::RaycastHit hit;
-  const bool grounded = dg::Physics::sphereCast(origin, kProbeRadius, -t.up(), hit, maxDistance, road);
+  const bool grounded =
+      dg::Physics::sphereCast(origin, kProbeRadius, -t.up(), hit, maxDistance, road);
   if (RaceCarController* c = controller.get()) c->isGrounded = grounded;
 }

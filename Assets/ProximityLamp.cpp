@@ -40,7 +40,9 @@ float ProximityLamp::targetFor(float d) const {
   return maxIntensity * dg::math::clamp01((farDistance - d) / (farDistance - nearDistance));
 }
 
-bool ProximityLamp::fading() const { return fade_ && dg::RoutineScheduler::isRunning(fade_); }
+bool ProximityLamp::fading() const {
+  return fade_ && dg::RoutineScheduler::isRunning(fade_);
+}
 
 void ProximityLamp::CheckDistanceAndFade() {
   const dg::Transform* p = player.get();
@@ -59,7 +61,8 @@ dg::Routine ProximityLamp::FadeLightIntensity(float startValue, float targetValu
   while (elapsed < fadeDuration) {
     elapsed += dg::Time::deltaTime;
     if (dg::Light* l = lampLight.get())
-      l->intensity = startValue + (targetValue - startValue) * dg::math::clamp01(elapsed / fadeDuration);
+      l->intensity =
+          startValue + (targetValue - startValue) * dg::math::clamp01(elapsed / fadeDuration);
     co_await dg::nextFrame();
   }
   if (dg::Light* l = lampLight.get()) l->intensity = targetValue;

@@ -32,9 +32,15 @@ std::string upgradeKey(int car, int upgrade) {
 
 }  // namespace
 
-float RaceCarController::maxSpeedFor(int level) { return static_cast<float>(level) / 20.0f * 100.0f + 50.0f; }
-float RaceCarController::gasPowerFor(int level) { return static_cast<float>(level) / 20.0f * 20.0f + 10.0f; }
-float RaceCarController::respawnSecondsFor(int level) { return 2.5f - 2.0f * static_cast<float>(level) / 20.0f; }
+float RaceCarController::maxSpeedFor(int level) {
+  return static_cast<float>(level) / 20.0f * 100.0f + 50.0f;
+}
+float RaceCarController::gasPowerFor(int level) {
+  return static_cast<float>(level) / 20.0f * 20.0f + 10.0f;
+}
+float RaceCarController::respawnSecondsFor(int level) {
+  return 2.5f - 2.0f * static_cast<float>(level) / 20.0f;
+}
 
 float RaceCarController::steerAngleFor(float anglePass, float maxSteerAngle) {
   const float a = std::min(std::fabs(anglePass) / 180.0f, 1.0f) * maxSteerAngle;
@@ -56,8 +62,10 @@ void RaceCarController::Awake() {
   jackLevel = dg::Prefs::getInt(upgradeKey(car, 2), 1);
   instance = this;
   gasPower = gasPowerFor(gasLevel);
-  if (Player) Player->maxSpeed = maxSpeedFor(powerLevel);
-  else dg::Log::error("RaceCarController on '%s' has no player record", gameObject().name().c_str());
+  if (Player)
+    Player->maxSpeed = maxSpeedFor(powerLevel);
+  else
+    dg::Log::error("RaceCarController on '%s' has no player record", gameObject().name().c_str());
 }
 
 void RaceCarController::Start() {
@@ -65,7 +73,9 @@ void RaceCarController::Start() {
   lastWayPointRot = transform().rotation() * dg::math::angleAxis(180.0f, dg::math::kUp);
 }
 
-void RaceCarController::FixedUpdate() { HandleMotor(); }
+void RaceCarController::FixedUpdate() {
+  HandleMotor();
+}
 
 void RaceCarController::HandleMotor() {
   if (!Player) return;
@@ -82,7 +92,8 @@ void RaceCarController::HandleMotor() {
   const Vec3 d = dg::math::angleAxis(-currentSteerAngle, dg::math::kUp) * forward;
   const float s = glm::length(rb->velocity());
   const Vec3 e = t.eulerAngles();
-  t.setRotation(dg::math::slerp(t.rotation(), dg::math::euler(e.x, e.y - currentSteerAngle, e.z), dt * Player->turnControl));
+  t.setRotation(dg::math::slerp(t.rotation(), dg::math::euler(e.x, e.y - currentSteerAngle, e.z),
+                                dt * Player->turnControl));
   const Vec3 u = rb->velocity();
   rb->setVelocity(u + (d * s - u) * dg::math::clamp01(Player->turnControl * dt));
 }
@@ -98,9 +109,11 @@ void RaceCarController::HandleSteeringVisuals() {
 void RaceCarController::UpdateVisuals() {
   HandleSteeringVisuals();
   if (!Player) return;
-  if (dg::Transform* body = MainCar.get()) body->setLocalEulerAngles({0.0f, -2.0f * currentSteerAngle, 0.0f});
+  if (dg::Transform* body = MainCar.get())
+    body->setLocalEulerAngles({0.0f, -2.0f * currentSteerAngle, 0.0f});
 
-  const float glow = Player->maxSpeed > 0.0f ? dg::math::clamp01(Player->speed / Player->maxSpeed) : 0.0f;
+  const float glow =
+      Player->maxSpeed > 0.0f ? dg::math::clamp01(Player->speed / Player->maxSpeed) : 0.0f;
   for (auto& light : Player->brakeLights)
     if (dg::ParticleSystem* p = light.get()) p->startLifetime = 0.15f * glow;
 
@@ -131,7 +144,8 @@ void RaceCarController::UpdateVisuals() {
   }
 }
 
-void RaceCarController::extendTrail(const dg::Transform* wheel, dg::LineRenderer* trail, Vec3& last) {
+void RaceCarController::extendTrail(const dg::Transform* wheel, dg::LineRenderer* trail,
+                                    Vec3& last) {
   if (!wheel || !trail) return;
   if (glm::length(wheel->position() - last) <= Player->trailTreshold) return;
   dg::RaycastHit hit;
@@ -167,17 +181,23 @@ void RaceCarController::Update() {
 void RaceCarController::readDesktopInput() {
   // Held keys and triggers work like a finger resting on the pedal: the press and the release
   // are what count, so a pedal held before the start works from the first frame.
-  const bool gasHeld = dg::Input::getKey("Up") || dg::Input::gamepad(dg::GamepadAxis::TriggerRight) > kTriggerHeld;
-  const bool brakeHeld = dg::Input::getKey("Down") || dg::Input::gamepad(dg::GamepadAxis::TriggerLeft) > kTriggerHeld;
+  const bool gasHeld =
+      dg::Input::getKey("Up") || dg::Input::gamepad(dg::GamepadAxis::TriggerRight) > kTriggerHeld;
+  const bool brakeHeld =
+      dg::Input::getKey("Down") || dg::Input::gamepad(dg::GamepadAxis::TriggerLeft) > kTriggerHeld;
   if (gasHeld != keyGas_) {
     keyGas_ = gasHeld;
-    if (gasHeld) GiveGas();
-    else CutGas();
+    if (gasHeld)
+      GiveGas();
+    else
+      CutGas();
   }
   if (brakeHeld != keyBrake_) {
     keyBrake_ = brakeHeld;
-    if (brakeHeld) StartBrake();
-    else EndBrake();
+    if (brakeHeld)
+      StartBrake();
+    else
+      EndBrake();
   }
 }
 
@@ -191,7 +211,9 @@ void RaceCarController::GiveGas() {
   if (rb && glm::length(rb->velocity()) < 1.0f) rb->setVelocity(transform().forward() * 3.0f);
 }
 
-void RaceCarController::CutGas() { gas = 0; }
+void RaceCarController::CutGas() {
+  gas = 0;
+}
 
 void RaceCarController::setBrakeGlow(float value) {
   dg::MeshRenderer* r = CarRenderer.get();
@@ -216,7 +238,8 @@ dg::Routine RaceCarController::starting() {
   while (elapsedTime < 2.0f) {
     elapsedTime += dg::Time::deltaTime;
     const float k = dg::math::clamp01(animationCurve.evaluate(elapsedTime * 0.5f));
-    if (dg::Rigidbody* body = Player->CarRB.get()) body->setVelocity(transform().forward() * 33.0f * k);
+    if (dg::Rigidbody* body = Player->CarRB.get())
+      body->setVelocity(transform().forward() * 33.0f * k);
     co_await dg::nextFrame();
   }
 }
@@ -226,7 +249,8 @@ void RaceCarController::RespawnCheckPoint() {
   // Cast from a little above the point: a point lying on the road itself (a car resting on it)
   // would otherwise start inside the surface and miss it.
   const Vec3 from = lastWayPoint + dg::math::kUp * kRespawnRayLift;
-  if (!dg::Physics::raycast(from, -dg::math::kUp, hit, std::numeric_limits<float>::infinity(), road)) {
+  if (!dg::Physics::raycast(from, -dg::math::kUp, hit, std::numeric_limits<float>::infinity(),
+                            road)) {
     dg::Log::info("respawn skipped: no road under the respawn point");
     return;
   }
@@ -238,9 +262,12 @@ void RaceCarController::RespawnCheckPoint() {
   stopRoutine(respawnFlight_);
   respawnTurn_.kill();
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
-  const dg::Quat target = lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
+  const dg::Quat target =
+      lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();
-  respawnTurn_ = dg::Tween::quatTo(t, [t] { return t->rotation(); }, [t](const dg::Quat& q) { t->setRotation(q); }, target, 2.0f);
+  respawnTurn_ = dg::Tween::quatTo(
+      t, [t] { return t->rotation(); }, [t](const dg::Quat& q) { t->setRotation(q); }, target,
+      2.0f);
 }
 
 dg::Routine RaceCarController::RespawnCurve(float time, dg::RaycastHit hit) {

@@ -39,7 +39,9 @@ void SceneNavigator::Home() {
   fadeInAndLeave(0.4f);
 }
 
-void SceneNavigator::OnDestroy() { fade_.kill(); }
+void SceneNavigator::OnDestroy() {
+  fade_.kill();
+}
 
 void SceneNavigator::resetOverlay() {
   if (dg::Text* t = loadingText.get()) t->setText("0%");
@@ -50,7 +52,8 @@ void SceneNavigator::showPicture(int spriteIndex) {
   dg::Image* image = backgroundImage.get();
   if (!image) return;
   if (spriteIndex < 0 || spriteIndex >= static_cast<int>(mapSprites.size())) {
-    dg::Log::warning("SceneNavigator: no picture for scene %d, keeping the current one", spriteIndex + 1);
+    dg::Log::warning("SceneNavigator: no picture for scene %d, keeping the current one",
+                     spriteIndex + 1);
     return;
   }
   image->sprite = mapSprites[static_cast<size_t>(spriteIndex)];

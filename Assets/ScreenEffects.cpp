@@ -9,10 +9,14 @@
 #include "engine/render/VirtualCamera.h"
 
 namespace {
-float finiteOr0(float v) { return v == v ? v : 0.0f; }
+float finiteOr0(float v) {
+  return v == v ? v : 0.0f;
+}
 }  // namespace
 
-float ScreenEffects::targetFieldOfView(float speed) { return 28.0f + 60.0f * dg::math::clamp01(finiteOr0(speed) / 80.0f); }
+float ScreenEffects::targetFieldOfView(float speed) {
+  return 28.0f + 60.0f * dg::math::clamp01(finiteOr0(speed) / 80.0f);
+}
 
 dg::OrbitalFollow* ScreenEffects::orbitalTransposer() const {
   dg::VirtualCamera* rig = cam.get();
@@ -33,7 +37,8 @@ void ScreenEffects::Update() {
     const float k = dg::math::clamp01(dg::Time::deltaTime);
     rig->fieldOfView += (targetFieldOfView(Player->speed) - rig->fieldOfView) * k;
   }
-  if (dg::OrbitalFollow* body = orbitalTransposer()) body->followOffset = minSpeedCamPos + (maxSpeedCamPos - minSpeedCamPos) * t;
+  if (dg::OrbitalFollow* body = orbitalTransposer())
+    body->followOffset = minSpeedCamPos + (maxSpeedCamPos - minSpeedCamPos) * t;
 }
 
 dg::Routine ScreenEffects::ScreenEffect() {

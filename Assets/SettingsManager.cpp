@@ -49,7 +49,8 @@ float SettingsManager::sliderToDecibels(float normalizedValue) {
 
 void SettingsManager::Start() {
   if (dg::Text* t = MoneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
-  if (!audioMixer) dg::Log::warning("SettingsManager: no audio mixer, the volume sliders change nothing");
+  if (!audioMixer)
+    dg::Log::warning("SettingsManager: no audio mixer, the volume sliders change nothing");
 
   masterSliderValue = readVolume("MasterVolume");
   musicSliderValue = readVolume("MusicVolume");
@@ -74,7 +75,8 @@ void SettingsManager::Update() {
     if (paused_) ResumeGame();
     // A pause while the loading overlay fades in would hold the scene change until Escape
     // came again, behind an overlay that hides the pause panel.
-    else if (!leavingScene(gameObject().scene())) StopGame();
+    else if (!leavingScene(gameObject().scene()))
+      StopGame();
   }
 }
 
@@ -147,10 +149,18 @@ void SettingsManager::ResumeGame() {
   if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(false);
 }
 
-void SettingsManager::ApplyMasterVolume(float normalizedValue) { apply("Master", normalizedValue); }
-void SettingsManager::ApplyMusicVolume(float normalizedValue) { apply("MusicVolume", normalizedValue); }
-void SettingsManager::ApplyMotorVolume(float normalizedValue) { apply("MotorVolume", normalizedValue); }
-void SettingsManager::ApplyEffectVolume(float normalizedValue) { apply("EffectVolume", normalizedValue); }
+void SettingsManager::ApplyMasterVolume(float normalizedValue) {
+  apply("Master", normalizedValue);
+}
+void SettingsManager::ApplyMusicVolume(float normalizedValue) {
+  apply("MusicVolume", normalizedValue);
+}
+void SettingsManager::ApplyMotorVolume(float normalizedValue) {
+  apply("MotorVolume", normalizedValue);
+}
+void SettingsManager::ApplyEffectVolume(float normalizedValue) {
+  apply("EffectVolume", normalizedValue);
+}
 
 void SettingsManager::apply(const char* parameter, float normalizedValue) {
   if (audioMixer) audioMixer->setFloat(parameter, sliderToDecibels(normalizedValue));

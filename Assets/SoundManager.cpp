@@ -3,7 +3,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 
-void SoundManager::Awake() { instance = this; }
+void SoundManager::Awake() {
+  instance = this;
+}
 
 void SoundManager::PlaySound(dg::AudioClip* audio) {
   dg::AudioSource* channel = SoundEffect.get();

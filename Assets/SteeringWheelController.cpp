@@ -9,7 +9,9 @@
 
 namespace {
 
-dg::Vec2 flat(const dg::Vec3& v) { return {v.x, v.y}; }
+dg::Vec2 flat(const dg::Vec3& v) {
+  return {v.x, v.y};
+}
 
 // Shortest signed difference from `from` to `to`, degrees in (-180, 180].
 float shortestDelta(float from, float to) {
@@ -35,11 +37,16 @@ int SteeringWheelController::DetermineRegion(dg::Vec2 p) {
 
 bool SteeringWheelController::IsValidTransition(int from, int to) {
   switch (from) {
-    case 1: return to == 1 || to == 2;
-    case 2: return to == 1 || to == 2 || to == 3;
-    case 3: return to == 2 || to == 3 || to == 4;
-    case 4: return to == 3 || to == 4;
-    default: return false;
+    case 1:
+      return to == 1 || to == 2;
+    case 2:
+      return to == 1 || to == 2 || to == 3;
+    case 3:
+      return to == 2 || to == 3 || to == 4;
+    case 4:
+      return to == 3 || to == 4;
+    default:
+      return false;
   }
 }
 
@@ -48,7 +55,8 @@ float SteeringWheelController::aciHesapla() {
   const dg::Vec2 centre = flat(dogru->position());
   const dg::Vec2 u = centre - flat(initialTouchPoint->position());
   const dg::Vec2 w = centre - flat(currentTouchPoint->position());
-  const double denom = std::sqrt(static_cast<double>(glm::dot(u, u)) * static_cast<double>(glm::dot(w, w)));
+  const double denom =
+      std::sqrt(static_cast<double>(glm::dot(u, u)) * static_cast<double>(glm::dot(w, w)));
   float angle = 0.0f;
   if (denom >= 1e-15) {
     const double c = std::clamp(static_cast<double>(glm::dot(u, w)) / denom, -1.0, 1.0);
@@ -84,7 +92,8 @@ void SteeringWheelController::Update() {
     anglePass = keys * 180.0f;
     target = anglePass;
   }
-  if (dg::Transform* v = visualWheel.get()) v->setLocalEulerAngles({0.0f, 0.0f, z + t * shortestDelta(z, target)});
+  if (dg::Transform* v = visualWheel.get())
+    v->setLocalEulerAngles({0.0f, 0.0f, z + t * shortestDelta(z, target)});
   if (!isDragging && keys == 0.0f) anglePass = anglePass * (1.0f - t);
 }
 

@@ -40,8 +40,9 @@ class SteeringWheelController : public dg::Component, public dg::PointerHandler 
   void OnDrag(dg::PointerEventData& e) override;
   void OnPointerUp(dg::PointerEventData& e) override;
   bool handles(dg::PointerEventKind k) const override {
-    return k == dg::PointerEventKind::Down || k == dg::PointerEventKind::Up || k == dg::PointerEventKind::Drag ||
-           k == dg::PointerEventKind::BeginDrag || k == dg::PointerEventKind::EndDrag;
+    return k == dg::PointerEventKind::Down || k == dg::PointerEventKind::Up ||
+           k == dg::PointerEventKind::Drag || k == dg::PointerEventKind::BeginDrag ||
+           k == dg::PointerEventKind::EndDrag;
   }
 
   /// 1 lower left, 2 upper left, 3 upper right, 4 lower right, 0 on an axis.

@@ -20,5 +20,6 @@ void Test::Update() {
       ok->setLocalScale(dg::Vec3(d / 10.0f));
     }
   if (const dg::Transform* c = cam.get())
-    if (glm::length(c->position() - transform().position()) > 1e-4f) transform().lookAt(c->position());
+    if (glm::length(c->position() - transform().position()) > 1e-4f)
+      transform().lookAt(c->position());
 }

@@ -42,7 +42,8 @@ dg::TweenHandle UpgradeManager::fadeGlow(const std::shared_ptr<dg::Material>& m,
   if (!m) return {};
   dg::Material* raw = m.get();
   return dg::Tween::floatTo(
-      raw, [raw] { return raw->getFloat("_Alpha"); }, [raw](float v) { raw->setFloat("_Alpha", v); }, a, d);
+      raw, [raw] { return raw->getFloat("_Alpha"); },
+      [raw](float v) { raw->setFloat("_Alpha", v); }, a, d);
 }
 
 void UpgradeManager::OnEnable() {
@@ -73,7 +74,8 @@ void UpgradeManager::ChangeUpgrade() {
   i = (i + 1) % n;
   dg::Transform* next = upgrades[static_cast<size_t>(i)].get();
   dg::Transform* previous = upgrades[static_cast<size_t>((i - 1 + n) % n)].get();
-  if (car && next && previous) car->lastWayPointRot = dg::math::lookRotation(previous->position() - next->position());
+  if (car && next && previous)
+    car->lastWayPointRot = dg::math::lookRotation(previous->position() - next->position());
   if (!next) return;
 
   next->gameObject().setActive(true);

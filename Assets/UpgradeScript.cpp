@@ -8,7 +8,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 
-void UpgradeScript::Awake() { mat = UpgradeManager::materialsOf(transform()); }
+void UpgradeScript::Awake() {
+  mat = UpgradeManager::materialsOf(transform());
+}
 
 void UpgradeScript::OnTriggerEnter(dg::Collider& other) {
   if (other.tag() != "Player") return;
@@ -29,8 +31,9 @@ void UpgradeScript::OnTriggerEnter(dg::Collider& other) {
       UpgradeScript* gate = self.get();
       if (!gate) return;
       UpgradeManager* owner = gate->gameObject().getComponentInParent<UpgradeManager>();
-      const bool shownAgain = owner && !owner->upgrades.empty() &&
-                              owner->upgrades[static_cast<size_t>(owner->i)].get() == &gate->transform();
+      const bool shownAgain =
+          owner && !owner->upgrades.empty() &&
+          owner->upgrades[static_cast<size_t>(owner->i)].get() == &gate->transform();
       if (!shownAgain) gate->gameObject().setActive(false);
     });
   }

@@ -35,8 +35,10 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   if (!record) return;
   const int i = record->botNumber;
   ::BotManager* roster = BotManager.get();
-  if (i < 0 || static_cast<size_t>(i) >= BotPassed.size() || !roster || static_cast<size_t>(i) >= roster->bots.size()) {
-    dg::Log::warning("checkpoint %s: bot number %d is not in the roster", gameObject().name().c_str(), i);
+  if (i < 0 || static_cast<size_t>(i) >= BotPassed.size() || !roster ||
+      static_cast<size_t>(i) >= roster->bots.size()) {
+    dg::Log::warning("checkpoint %s: bot number %d is not in the roster",
+                     gameObject().name().c_str(), i);
     return;
   }
   if (BotPassed[static_cast<size_t>(i)]) return;

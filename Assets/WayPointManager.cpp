@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <type_traits>
 
+#include <type_traits>
 #include "Assets/Bot/BotBrain.h"
 #include "Assets/Bot/BotSO.h"
 #include "Assets/BotFindDestination.h"
 #include "Assets/GameManager.h"
-#include <type_traits>
 
 #include "Assets/WayPoint.h"
 #include "engine/core/Events.h"
@@ -15,7 +15,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 
-void WayPointManager::Start() { botCurrentLaps.assign(std::max<size_t>(2, bots.size()), 0); }
+void WayPointManager::Start() {
+  botCurrentLaps.assign(std::max<size_t>(2, bots.size()), 0);
+}
 
 void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   if (other.tag() == "Player") {
@@ -32,8 +34,8 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
   if (!record) return;
   const int i = record->botNumber;
-  if (i < 0 || static_cast<size_t>(i) >= bots.size() || static_cast<size_t>(i) >= botCurrentLaps.size() ||
-      !bots[static_cast<size_t>(i)]) {
+  if (i < 0 || static_cast<size_t>(i) >= bots.size() ||
+      static_cast<size_t>(i) >= botCurrentLaps.size() || !bots[static_cast<size_t>(i)]) {
     dg::Log::warning("lap line: bot number %d is not in the roster", i);
     return;
   }

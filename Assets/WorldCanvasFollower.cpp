@@ -34,8 +34,10 @@ void WorldCanvasFollower::LateUpdate() {
   dg::Vec2 screen{0.0f};
   if (camera && track && dg::Screen::width > 0 && dg::Screen::height > 0) {
     const dg::Vec3 p = transform().position();
-    const float aspect = static_cast<float>(dg::Screen::width) / static_cast<float>(dg::Screen::height);
-    const dg::Vec4 clip = camera->projectionMatrix(aspect) * camera->viewMatrix() * dg::Vec4(p, 1.0f);
+    const float aspect =
+        static_cast<float>(dg::Screen::width) / static_cast<float>(dg::Screen::height);
+    const dg::Vec4 clip =
+        camera->projectionMatrix(aspect) * camera->viewMatrix() * dg::Vec4(p, 1.0f);
     const float distance = glm::length(p - camera->transform().position());
     if (clip.w > 0.1f && distance <= maxLabelDistance) {
       const dg::Vec2 ndc{clip.x / clip.w, clip.y / clip.w};

@@ -22,7 +22,8 @@ const char* kUsage =
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
     "  --autopilot        let the autopilot drive the player's car\n"
-    "  --screenshot FILE  save the last frame as PNG (needs GL: a window or SDL_VIDEODRIVER=offscreen)\n"
+    "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
+    "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n";
 
 int usage(const char* problem) {
@@ -73,7 +74,10 @@ int main(int argc, char** argv) {
     } else if (a == "--prefs" || a == "--events" || a == "--script" || a == "--screenshot") {
       const char* v = value();
       if (!v || !*v) return usage((a + " takes a file path").c_str());
-      (a == "--prefs" ? o.prefsPath : a == "--events" ? o.eventsPath : a == "--script" ? o.scriptPath : o.screenshotPath) = v;
+      (a == "--prefs"    ? o.prefsPath
+       : a == "--events" ? o.eventsPath
+       : a == "--script" ? o.scriptPath
+                         : o.screenshotPath) = v;
     } else if (a == "--size") {
       const char* v = value();
       int w = 0, h = 0;

@@ -24,11 +24,13 @@ void buildRoad(Scene& scene, float length, int rows, int cols) {
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= cols; ++c) {
       const float z = length * static_cast<float>(r) / static_cast<float>(rows);
-      v.push_back({-10.0f + 20.0f * static_cast<float>(c) / static_cast<float>(cols), 0.2f * std::sin(z * 0.05f), z});
+      v.push_back({-10.0f + 20.0f * static_cast<float>(c) / static_cast<float>(cols),
+                   0.2f * std::sin(z * 0.05f), z});
     }
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
-      const uint32_t a = static_cast<uint32_t>(r * (cols + 1) + c), b = a + 1, d = a + static_cast<uint32_t>(cols + 1), e = d + 1;
+      const uint32_t a = static_cast<uint32_t>(r * (cols + 1) + c), b = a + 1,
+                     d = a + static_cast<uint32_t>(cols + 1), e = d + 1;
       idx.insert(idx.end(), {a, d, b, b, d, e});
     }
   scene.createObject("Road")->addComponent<MeshCollider>()->setMesh(v, idx);
@@ -77,7 +79,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     stepOnce();
     allocs += gAllocCount.load() - before;
   }
-  state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+  state.counters["allocs/step"] =
+      benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
   scene.unload();
   Physics::reset();
 }

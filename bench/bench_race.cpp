@@ -2,10 +2,10 @@
 // bots, from the scene load to the result screen.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "AllocCounter.h"
 #include "Assets/GameManager.h"
@@ -71,9 +71,11 @@ void BM_HeadlessRace(benchmark::State& state) {
   state.counters["realtime_factor"] = wall > 0.0 ? simulated / wall : 0.0;
   state.counters["race_seconds"] = simulated / races;
   state.counters["finished"] = static_cast<double>(finished) / races;
-  state.counters["allocs_per_frame"] = countedFrames ? static_cast<double>(allocs) / static_cast<double>(countedFrames) : 0.0;
+  state.counters["allocs_per_frame"] =
+      countedFrames ? static_cast<double>(allocs) / static_cast<double>(countedFrames) : 0.0;
   state.counters["allocating_frames"] =
-      countedFrames ? static_cast<double>(allocatingFrames) / static_cast<double>(countedFrames) : 0.0;
+      countedFrames ? static_cast<double>(allocatingFrames) / static_cast<double>(countedFrames)
+                    : 0.0;
 }
 BENCHMARK(BM_HeadlessRace)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,16 +2,15 @@
 // driver (software GL on machines without a GPU), finished with glFinish so the time is real.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "AllocCounter.h"
 #include "content/Scenes.h"
-#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -27,6 +26,7 @@
 #include "engine/render/UiDrawList.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/render/Window.h"
+#include "engine/runtime/Engine.h"
 
 using namespace dg;
 
@@ -39,7 +39,8 @@ struct BenchScene {
   FullScreenPass* pass = nullptr;
   size_t triangles = 0;
 
-  void add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat, Vec3 at, float yaw = 0) {
+  void add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat, Vec3 at,
+           float yaw = 0) {
     auto* go = scene.createObject("m");
     go->transform().setPosition(at);
     go->transform().setRotation(math::euler(0, yaw, 0));
@@ -73,7 +74,8 @@ struct BenchScene {
     for (int i = 0; i < 400; ++i) {
       const float a = 2.0f * math::kPi * static_cast<float>(i) / 400.0f;
       const float r = 1.0f + 0.12f * static_cast<float>(i % 3 + 1);
-      add(box, i % 2 ? red : yellow, Vec3(std::sin(a) * 90.0f * r, 0.75f, std::cos(a) * 60.0f * r), static_cast<float>(i) * 7.0f);
+      add(box, i % 2 ? red : yellow, Vec3(std::sin(a) * 90.0f * r, 0.75f, std::cos(a) * 60.0f * r),
+          static_cast<float>(i) * 7.0f);
     }
     for (int i = 0; i < 90; ++i) {
       const float a = 2.0f * math::kPi * static_cast<float>(i) / 90.0f;
@@ -103,7 +105,8 @@ struct BenchScene {
       line->material->setColor("_Color", Color{0.1f, 0.1f, 0.1f, 0.7f});
       for (int i = 0; i < 500; ++i) {
         const float a = static_cast<float>(i) / 500.0f * 1.2f;
-        line->addPosition(Vec3(std::sin(a) * (90.0f + static_cast<float>(k)), 0.0f, std::cos(a) * (60.0f + static_cast<float>(k))));
+        line->addPosition(Vec3(std::sin(a) * (90.0f + static_cast<float>(k)), 0.0f,
+                               std::cos(a) * (60.0f + static_cast<float>(k))));
       }
     }
     auto* dust = scene.createObject("dust");
@@ -169,13 +172,19 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["renderCpuMs"] = st.cpuMs;
     state.counters["triangles"] = st.triangles;
     state.counters["sceneTriangles"] = static_cast<double>(bench.triangles);
-    state.counters["allocsPerFrame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["allocsPerFrame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
   }
   RenderSettings::renderScale = 1.0f;
   Renderer::shutdown();
   Window::close();
 }
-BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFrame)
+    ->Arg(100)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 /// The real race scene (track 2, the autopilot driving against both bots) at 1280x720: one whole
 /// engine frame (game code, render, swap) finished with glFinish.

@@ -10,8 +10,8 @@
 #include "content/GarageScene.h"
 #include "content/LoadingScene.h"
 #include "content/Scenes.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -61,8 +61,12 @@ void buildScene(benchmark::State& state) {
   }
 }
 
-void BM_BuildGarage(benchmark::State& state) { buildScene<content::makeGarageScene>(state); }
-void BM_BuildLoadingScene(benchmark::State& state) { buildScene<content::makeLoadingScene>(state); }
+void BM_BuildGarage(benchmark::State& state) {
+  buildScene<content::makeGarageScene>(state);
+}
+void BM_BuildLoadingScene(benchmark::State& state) {
+  buildScene<content::makeLoadingScene>(state);
+}
 BENCHMARK(BM_BuildGarage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildLoadingScene)->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,9 @@ using dg::Vec3;
 constexpr float kTwoPi = 6.28318530718f;
 
 // Heading on the ground, radians, growing from +z toward +x (to the right).
-float headingOf(const Vec3& v) { return std::atan2(v.x, v.z); }
+float headingOf(const Vec3& v) {
+  return std::atan2(v.x, v.z);
+}
 
 // Shortest signed turn from heading a to heading b, radians in (-pi, pi]; positive turns right.
 float turnBetween(float a, float b) {
@@ -41,11 +43,11 @@ float turnBetween(float a, float b) {
 // The line the pilot drives: the road's centre line pulled toward the inside of the corners,
 // with the signed curvature and a speed limit at every point. Built once per track scene.
 struct RacingLine {
-  std::vector<Vec3> p;        // points in driving order, closed loop
-  std::vector<float> s;       // arc length at each point
-  std::vector<float> heading; // heading of the segment p[i] -> p[i+1]
-  std::vector<float> kappa;   // signed curvature, 1/m, positive turning right
-  std::vector<float> vmax;    // speed the car can carry here, m/s
+  std::vector<Vec3> p;         // points in driving order, closed loop
+  std::vector<float> s;        // arc length at each point
+  std::vector<float> heading;  // heading of the segment p[i] -> p[i+1]
+  std::vector<float> kappa;    // signed curvature, 1/m, positive turning right
+  std::vector<float> vmax;     // speed the car can carry here, m/s
   float length = 0.0f;
 
   int size() const { return static_cast<int>(p.size()); }
@@ -67,8 +69,10 @@ struct RacingLine {
     for (int pass = 0; pass < 400; ++pass) {
       for (int i = 0; i < n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const Vec3 mid = (4.0f * (p[static_cast<size_t>(track.wrap(i - 1))] + p[static_cast<size_t>(track.wrap(i + 1))]) -
-                          p[static_cast<size_t>(track.wrap(i - 2))] - p[static_cast<size_t>(track.wrap(i + 2))]) /
+        const Vec3 mid = (4.0f * (p[static_cast<size_t>(track.wrap(i - 1))] +
+                                  p[static_cast<size_t>(track.wrap(i + 1))]) -
+                          p[static_cast<size_t>(track.wrap(i - 2))] -
+                          p[static_cast<size_t>(track.wrap(i + 2))]) /
                          6.0f;
         const float want = glm::dot(mid - track.centre[k], right[k]);
         offset[k] = dg::math::clamp(offset[k] + 0.6f * (want - offset[k]), -half, half);
@@ -93,7 +97,10 @@ struct RacingLine {
       const int a = wrap(i - kSpan), b = wrap(i + kSpan);
       float ds = s[static_cast<size_t>(b)] - s[static_cast<size_t>(a)];
       if (ds <= 0.0f) ds += length;
-      kappa[static_cast<size_t>(i)] = ds > 0.0f ? turnBetween(heading[static_cast<size_t>(a)], heading[static_cast<size_t>(b)]) / ds : 0.0f;
+      kappa[static_cast<size_t>(i)] =
+          ds > 0.0f
+              ? turnBetween(heading[static_cast<size_t>(a)], heading[static_cast<size_t>(b)]) / ds
+              : 0.0f;
     }
   }
 
@@ -156,7 +163,8 @@ class Pilot {
     planned_ = false;
     gas_ = braking_ = false;
     if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
-    const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
+    const std::string path =
+        std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
     loaded_ = track_.load(path) && track_.centre.size() >= 8;
     if (!loaded_) {
       dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
@@ -168,7 +176,8 @@ class Pilot {
   // The speed plan needs the car's tuning, read once the car is released.
   void plan(const PlayerSO& car) {
     planned_ = true;
-    const float top = std::min(kCruiseSpeed, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : kCruiseSpeed);
+    const float top =
+        std::min(kCruiseSpeed, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : kCruiseSpeed);
     turnRate_ = std::max(0.1f, car.turnControl * car.maxSteerAngle * dg::math::kDeg2Rad);
     // Braking: brakeForce / 100 of the speed per second, plus a little air drag.
     const float brake = std::max(0.05f, car.brakeForce * 0.01f + 0.02f);
@@ -220,7 +229,8 @@ class Pilot {
     float bestD = 1e30f;
     for (int k = -1; k <= 0; ++k) {
       const int i = line_.wrap(nearest_ + k);
-      const Vec3 a = line_.p[static_cast<size_t>(i)], b = line_.p[static_cast<size_t>(line_.wrap(i + 1))];
+      const Vec3 a = line_.p[static_cast<size_t>(i)],
+                 b = line_.p[static_cast<size_t>(line_.wrap(i + 1))];
       const float dx = b.x - a.x, dz = b.z - a.z;
       const float len2 = dx * dx + dz * dz;
       if (len2 < 1e-6f) continue;
@@ -251,7 +261,8 @@ class Pilot {
 
   float speedAhead(float s, float from, float to) const {
     float v = 1e9f;
-    for (float d = from; d <= to; d += 3.0f) v = std::min(v, line_.vmax[static_cast<size_t>(pointAhead(s, d))]);
+    for (float d = from; d <= to; d += 3.0f)
+      v = std::min(v, line_.vmax[static_cast<size_t>(pointAhead(s, d))]);
     return v;
   }
 
@@ -279,10 +290,12 @@ class Pilot {
     const int ref = pointAhead(at.s, kCurvatureLead * speed);
     const float headingError = turnBetween(carHeading, line_.heading[static_cast<size_t>(here)]);
     const float offsetTurn = -std::atan2(kLateralGain * at.lateral, speed + kLateralSoftening);
-    float rate = speed * line_.kappa[static_cast<size_t>(ref)] + kHeadingGain * (headingError + offsetTurn);
+    float rate =
+        speed * line_.kappa[static_cast<size_t>(ref)] + kHeadingGain * (headingError + offsetTurn);
     rate = dg::math::clamp(rate, -turnRate_, turnRate_);
     // anglePass is positive to the left; the rate is positive to the right.
-    SteeringWheelController::anglePass = dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+    SteeringWheelController::anglePass =
+        dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
     const float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
@@ -302,14 +315,17 @@ class Pilot {
     float fromCentre = 1e30f;
     for (int k = -1; k <= 1; ++k) {
       const Vec3 c = track_.centre[static_cast<size_t>(track_.wrap(nearest_ + k))];
-      fromCentre = std::min(fromCentre, std::sqrt((pos.x - c.x) * (pos.x - c.x) + (pos.z - c.z) * (pos.z - c.z)));
+      fromCentre = std::min(
+          fromCentre, std::sqrt((pos.x - c.x) * (pos.x - c.x) + (pos.z - c.z) * (pos.z - c.z)));
     }
     stuck_ = speed < 2.0f ? stuck_ + dt : 0.0f;
     off_ = fromCentre > track_.width * 0.5f + 3.0f ? off_ + dt : 0.0f;
     backwards_ = std::fabs(headingError) > 1.9f ? backwards_ + dt : 0.0f;
     cooldown_ -= dt;
     if (cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
-      dg::Log::info("autopilot: respawn (%s)", stuck_ > 2.5f ? "stuck" : off_ > 1.0f ? "off the road" : "facing backwards");
+      dg::Log::info("autopilot: respawn (%s)", stuck_ > 2.5f ? "stuck"
+                                               : off_ > 1.0f ? "off the road"
+                                                             : "facing backwards");
       car.RespawnCheckPoint();
       cooldown_ = 4.0f;
       stuck_ = off_ = backwards_ = 0.0f;
@@ -319,14 +335,18 @@ class Pilot {
   void setGas(RaceCarController& car, bool on) {
     if (on == gas_) return;
     gas_ = on;
-    if (on) car.GiveGas();
-    else car.CutGas();
+    if (on)
+      car.GiveGas();
+    else
+      car.CutGas();
   }
   void setBrake(RaceCarController& car, bool on) {
     if (on == braking_) return;
     braking_ = on;
-    if (on) car.StartBrake();
-    else car.EndBrake();
+    if (on)
+      car.StartBrake();
+    else
+      car.EndBrake();
   }
 
   // The pilot's top speed: a steady pace rather than flat out, so a demo race takes about two

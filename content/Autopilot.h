@@ -7,4 +7,4 @@ class Engine;
 namespace content {
 /// --autopilot: drives the player's car through the player's own controls.
 void installAutopilot(dg::Engine& engine);
-}
+}  // namespace content

@@ -35,9 +35,9 @@ constexpr int kBotCount = 2;
 // early; the second one is a touch slower so the two don't leave side by side.
 constexpr std::array<float, kBotCount> kDragTimes{{1.6f, 2.0f}};
 
-const std::array<dg::Color, 5> kPaint{{
-    dg::Color::rgb(214, 48, 49), dg::Color::rgb(9, 132, 227), dg::Color::rgb(0, 184, 148),
-    dg::Color::rgb(253, 203, 110), dg::Color::rgb(108, 92, 231)}};
+const std::array<dg::Color, 5> kPaint{{dg::Color::rgb(214, 48, 49), dg::Color::rgb(9, 132, 227),
+                                       dg::Color::rgb(0, 184, 148), dg::Color::rgb(253, 203, 110),
+                                       dg::Color::rgb(108, 92, 231)}};
 
 // The records are data assets: they live for the whole run and are written afresh by every
 // race's set-up.
@@ -56,8 +56,8 @@ dg::GameObject* part(dg::Scene& scene, const char* name, dg::Transform* parent, 
   return go;
 }
 
-dg::ParticleSystem* emitter(dg::Scene& scene, const char* name, dg::Transform* parent, const dg::Vec3& at,
-                            bool dust, uint32_t seed) {
+dg::ParticleSystem* emitter(dg::Scene& scene, const char* name, dg::Transform* parent,
+                            const dg::Vec3& at, bool dust, uint32_t seed) {
   dg::GameObject* go = scene.createObject(name, parent);
   go->transform().setLocalPosition(at);
   go->transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});  // out of the back of the car
@@ -98,7 +98,8 @@ dg::Vec3 gridPosition(const TrackRefs& refs, int i, dg::Quat& rotation) {
     const dg::Vec3 fwd = refs.data->tangent(at);
     rotation = dg::math::lookRotation(fwd);
     const float side = (i == 0 ? -0.25f : 0.25f) * refs.data->width;
-    return refs.data->centre[static_cast<size_t>(at)] + refs.data->right(at) * side + dg::Vec3(0, 0.05f, 0);
+    return refs.data->centre[static_cast<size_t>(at)] + refs.data->right(at) * side +
+           dg::Vec3(0, 0.05f, 0);
   }
   rotation = dg::Quat(1, 0, 0, 0);
   return {static_cast<float>(i) * 4.0f, 0.05f, -6.0f};
@@ -143,19 +144,24 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   box->setMaterial({0.5f, 0.1f});
 
   // Body, cabin and a random paint.
-  const dg::Color paint = kPaint[static_cast<size_t>(dg::Random::range(0, static_cast<int>(kPaint.size())))];
+  const dg::Color paint =
+      kPaint[static_cast<size_t>(dg::Random::range(0, static_cast<int>(kPaint.size())))];
   auto bodyMat = dg::Material::create(dg::ShaderKind::Lit, paint);
   auto darkMat = dg::Material::create(dg::ShaderKind::Lit, dg::Color::rgb(30, 30, 36));
   dg::GameObject* model = part(scene, "Model", &bot->transform(), {0, 0, 0}, nullptr, nullptr);
-  part(scene, "Body", &model->transform(), {0.0f, 0.6f, 0.0f}, dg::MeshBuilder::box({1.8f, 0.55f, 4.0f}), bodyMat);
-  part(scene, "Cabin", &model->transform(), {0.0f, 1.1f, -0.3f}, dg::MeshBuilder::box({1.5f, 0.5f, 1.9f}), darkMat);
+  part(scene, "Body", &model->transform(), {0.0f, 0.6f, 0.0f},
+       dg::MeshBuilder::box({1.8f, 0.55f, 4.0f}), bodyMat);
+  part(scene, "Cabin", &model->transform(), {0.0f, 1.1f, -0.3f},
+       dg::MeshBuilder::box({1.5f, 0.5f, 1.9f}), darkMat);
 
   // Wheels: a pivot each that spins about its x axis; the tyre lies on its side under it.
   std::vector<dg::Ref<dg::Animator>> spinners;
-  const std::array<dg::Vec3, 4> wheelAt{{{-0.9f, 0.36f, 1.3f}, {0.9f, 0.36f, 1.3f}, {-0.9f, 0.36f, -1.3f}, {0.9f, 0.36f, -1.3f}}};
+  const std::array<dg::Vec3, 4> wheelAt{
+      {{-0.9f, 0.36f, 1.3f}, {0.9f, 0.36f, 1.3f}, {-0.9f, 0.36f, -1.3f}, {0.9f, 0.36f, -1.3f}}};
   auto tyre = dg::MeshBuilder::cylinder(0.36f, 0.3f, 10, dg::Color::rgb(20, 20, 20));
   for (size_t w = 0; w < wheelAt.size(); ++w) {
-    dg::GameObject* pivot = part(scene, ("Wheel" + std::to_string(w)).c_str(), &model->transform(), wheelAt[w], nullptr, nullptr);
+    dg::GameObject* pivot = part(scene, ("Wheel" + std::to_string(w)).c_str(), &model->transform(),
+                                 wheelAt[w], nullptr, nullptr);
     dg::GameObject* t = part(scene, "Tyre", &pivot->transform(), {0, 0, 0}, tyre, darkMat);
     t->transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});
     dg::AnimClip spin;
@@ -169,10 +175,12 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   }
 
   const uint32_t seed = 1000u + static_cast<uint32_t>(i) * 17u;
-  std::vector<dg::Ref<dg::ParticleSystem>> dusts{emitter(scene, "DustL", &bot->transform(), {-0.8f, 0.15f, -1.6f}, true, seed),
-                                                 emitter(scene, "DustR", &bot->transform(), {0.8f, 0.15f, -1.6f}, true, seed + 1)};
-  std::vector<dg::Ref<dg::ParticleSystem>> lights{emitter(scene, "LightL", &bot->transform(), {-0.6f, 0.7f, -2.05f}, false, seed + 2),
-                                                  emitter(scene, "LightR", &bot->transform(), {0.6f, 0.7f, -2.05f}, false, seed + 3)};
+  std::vector<dg::Ref<dg::ParticleSystem>> dusts{
+      emitter(scene, "DustL", &bot->transform(), {-0.8f, 0.15f, -1.6f}, true, seed),
+      emitter(scene, "DustR", &bot->transform(), {0.8f, 0.15f, -1.6f}, true, seed + 1)};
+  std::vector<dg::Ref<dg::ParticleSystem>> lights{
+      emitter(scene, "LightL", &bot->transform(), {-0.6f, 0.7f, -2.05f}, false, seed + 2),
+      emitter(scene, "LightR", &bot->transform(), {0.6f, 0.7f, -2.05f}, false, seed + 3)};
 
   // Components, in the order the roster and the race rely on: the record fill happens at Awake.
   auto* driver = bot->addComponent<BotFindDestination>();
@@ -180,7 +188,8 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   driver->factor = laneFactor(refs, pos, i);
   if (refs.data) {
     // About one line point every 3 m of track, whatever the track's length.
-    driver->smoothSegmentCount = std::max(50, static_cast<int>(std::lround(refs.data->length() / 3.0f)));
+    driver->smoothSegmentCount =
+        std::max(50, static_cast<int>(std::lround(refs.data->length() / 3.0f)));
   }
   driver->smoothTargetThreshold = 1.0f;
   driver->setEnabled(false);
@@ -224,7 +233,8 @@ void startMarkersAheadOfGrid(TrackRefs& refs) {
   if (refs.buildIndex == 3) return;
   dg::Transform* left = refs.leftMarkers;
   dg::Transform* right = refs.rightMarkers;
-  if (!left || !right || left->childCount() == 0 || left->childCount() != right->childCount()) return;
+  if (!left || !right || left->childCount() == 0 || left->childCount() != right->childCount())
+    return;
   dg::Vec3 front(0.0f), forward(0.0f);
   bool any = false;
   float best = -1e30f;
@@ -258,7 +268,9 @@ void startMarkersAheadOfGrid(TrackRefs& refs) {
 
 }  // namespace
 
-BotSpeedBands botSpeedBands() { return {}; }
+BotSpeedBands botSpeedBands() {
+  return {};
+}
 
 void buildBotContent(TrackRefs& refs) {
   if (!refs.scene) {

@@ -19,7 +19,8 @@ class MotorBoxHandOff : public dg::Component {
   void Start() override {
     SoundManager* sound = SoundManager::instance.get();
     dg::AudioSource* source = motor.get();
-    if (sound && source && &sound->gameObject().scene() == &gameObject().scene()) sound->MotorBox = source;
+    if (sound && source && &sound->gameObject().scene() == &gameObject().scene())
+      sound->MotorBox = source;
     setEnabled(false);
   }
 };
@@ -31,7 +32,8 @@ constexpr float kMotorVolume = 0.55f;
 
 void buildCarAudio(TrackRefs& refs) {
   if (!refs.scene) return;
-  if (!refs.playerRecord) dg::Log::warning("car audio: no player car record; the engine pitch stays put");
+  if (!refs.playerRecord)
+    dg::Log::warning("car audio: no player car record; the engine pitch stays put");
   const CarSounds& clips = carSounds();
   dg::GameObject* go = refs.scene->createObject("CarAudio");
 

@@ -18,7 +18,9 @@ constexpr double kTau = 6.283185307179586;
 // last sample runs into its first without a step.
 constexpr int kLoopFrames = kRate;
 
-double at(int i) { return static_cast<double>(i) / kRate; }
+double at(int i) {
+  return static_cast<double>(i) / kRate;
+}
 
 // Noise low-passed around the loop: the filter is warmed up on a first lap so the second lap
 // starts from the state the buffer ends in, and the seam disappears.
@@ -64,10 +66,12 @@ std::vector<float> engineLoopSamples() {
     const double phase = kTau * static_cast<double>(seed >> 8) / 16777216.0;
     double amp = 1.0 / std::pow(static_cast<double>(k), 1.1);
     if (k == 2 || k == 4) amp *= 1.6;  // the even orders give the four-cylinder growl
-    for (int i = 0; i < kLoopFrames; ++i) out[i] += static_cast<float>(amp * std::sin(kTau * k * kFiring * at(i) + phase));
+    for (int i = 0; i < kLoopFrames; ++i)
+      out[i] += static_cast<float>(amp * std::sin(kTau * k * kFiring * at(i) + phase));
   }
   // Half-order lope: one cylinder a touch stronger than the others.
-  for (int i = 0; i < kLoopFrames; ++i) out[i] += static_cast<float>(0.35 * std::sin(kTau * (kFiring / 2) * at(i)));
+  for (int i = 0; i < kLoopFrames; ++i)
+    out[i] += static_cast<float>(0.35 * std::sin(kTau * (kFiring / 2) * at(i)));
   // Combustion rasp: filtered noise in short bursts at every firing.
   std::vector<float> rasp = loopNoise(0xC0FFEEu, 1200.0f);
   sy::normalize(rasp, 1.0f);
@@ -92,18 +96,21 @@ std::vector<float> screechLoopSamples() {
     int wobbleHz;
     double wobbleDepthHz;
   };
-  const Partial partials[] = {{1100, 1.0, 6, 45.0}, {2200, 0.35, 6, 90.0}, {1637, 0.3, 5, 30.0}, {3310, 0.12, 7, 60.0}};
+  const Partial partials[] = {
+      {1100, 1.0, 6, 45.0}, {2200, 0.35, 6, 90.0}, {1637, 0.3, 5, 30.0}, {3310, 0.12, 7, 60.0}};
   for (const Partial& p : partials) {
     const double beta = p.wobbleDepthHz / p.wobbleHz;
     for (int i = 0; i < kLoopFrames; ++i) {
       const double t = at(i);
-      out[i] += static_cast<float>(p.amp * std::sin(kTau * p.hz * t + beta * std::sin(kTau * p.wobbleHz * t)));
+      out[i] += static_cast<float>(
+          p.amp * std::sin(kTau * p.hz * t + beta * std::sin(kTau * p.wobbleHz * t)));
     }
   }
   // The squeal grabs and slips: a loudness flutter of two slow rates.
   for (int i = 0; i < kLoopFrames; ++i) {
     const double t = at(i);
-    out[i] *= static_cast<float>(0.7 + 0.2 * std::sin(kTau * 13 * t) + 0.1 * std::sin(kTau * 3 * t + 1.0));
+    out[i] *= static_cast<float>(0.7 + 0.2 * std::sin(kTau * 13 * t) +
+                                 0.1 * std::sin(kTau * 3 * t + 1.0));
   }
   // Band of hiss: noise below 4 kHz minus noise below 600 Hz.
   std::vector<float> high = loopNoise(0xBADA55u, 4000.0f);

@@ -11,7 +11,7 @@ class AudioClip;
 namespace content {
 
 struct CarSounds {
-  dg::AudioClip* Engine = nullptr;  ///< engine loop, one second; pitch 1 is a mid-range hum
+  dg::AudioClip* Engine = nullptr;   ///< engine loop, one second; pitch 1 is a mid-range hum
   dg::AudioClip* Screech = nullptr;  ///< tyre screech loop, one second
 };
 

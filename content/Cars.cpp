@@ -39,11 +39,17 @@ const Shape kShapes[kCarCount] = {
 };
 
 // A box whose top is narrower and shorter than its bottom (car cabins).
-void taperedBox(dg::Mesh& m, const Mat4& xf, const Vec3& bottom, const Vec3& top, float y0, float y1, float topShift,
-                const Color& color) {
+void taperedBox(dg::Mesh& m, const Mat4& xf, const Vec3& bottom, const Vec3& top, float y0,
+                float y1, float topShift, const Color& color) {
   const float bx = bottom.x * 0.5f, bz = bottom.z * 0.5f, tx = top.x * 0.5f, tz = top.z * 0.5f;
-  Vec3 p[8] = {{-bx, y0, -bz}, {bx, y0, -bz}, {bx, y0, bz}, {-bx, y0, bz},
-               {-tx, y1, -tz + topShift}, {tx, y1, -tz + topShift}, {tx, y1, tz + topShift}, {-tx, y1, tz + topShift}};
+  Vec3 p[8] = {{-bx, y0, -bz},
+               {bx, y0, -bz},
+               {bx, y0, bz},
+               {-bx, y0, bz},
+               {-tx, y1, -tz + topShift},
+               {tx, y1, -tz + topShift},
+               {tx, y1, tz + topShift},
+               {-tx, y1, tz + topShift}};
   for (Vec3& v : p) v = Vec3(xf * dg::Vec4(v, 1.0f));
   const Vec3 c = (p[0] + p[6]) * 0.5f;
   auto face = [&](int a, int b, int cc, int d) {
@@ -74,8 +80,9 @@ std::shared_ptr<dg::Texture> livery(Color base, Color stripe) {
   return std::make_shared<dg::Texture>(kSize, kSize, std::move(px), true, false);
 }
 
-dg::Transform* wheel(dg::Scene& scene, dg::Transform* parent, const char* name, const Vec3& pos, float radius,
-                     std::vector<dg::Ref<dg::Animator>>& animators, const std::shared_ptr<dg::Material>& mat) {
+dg::Transform* wheel(dg::Scene& scene, dg::Transform* parent, const char* name, const Vec3& pos,
+                     float radius, std::vector<dg::Ref<dg::Animator>>& animators,
+                     const std::shared_ptr<dg::Material>& mat) {
   dg::GameObject* w = scene.createObject(name, parent);
   w->transform().setLocalPosition(pos);
   // Wheel frames stand turned -90 degrees about x: their z axis points up, steering turns it.
@@ -85,7 +92,8 @@ dg::Transform* wheel(dg::Scene& scene, dg::Transform* parent, const char* name, 
   const Mat4 axle = glm::rotate(Mat4(1.0f), dg::math::kPi * 0.5f, Vec3(0, 0, 1));
   cylinder(*mesh, axle, radius, 0.3f, 10, Color::rgb(34, 34, 38));
   cylinder(*mesh, axle, radius * 0.6f, 0.32f, 6, Color::rgb(200, 202, 210));
-  box(*mesh, glm::translate(Mat4(1.0f), Vec3(0.0f)), Vec3(0.34f, radius * 1.1f, 0.12f), Color::rgb(120, 122, 130));
+  box(*mesh, glm::translate(Mat4(1.0f), Vec3(0.0f)), Vec3(0.34f, radius * 1.1f, 0.12f),
+      Color::rgb(120, 122, 130));
   spin->addComponent<dg::MeshRenderer>(finish(mesh), mat);
   dg::AnimClip clip;
   clip.kind = dg::AnimClip::Kind::Spin;
@@ -101,11 +109,14 @@ dg::Transform* wheel(dg::Scene& scene, dg::Transform* parent, const char* name, 
 
 const std::vector<Color>& carColors(int carIndex) {
   static const std::vector<Color> kColors[kCarCount] = {
-      {Color::rgb(226, 46, 52), Color::rgb(40, 110, 230), Color::rgb(250, 200, 30), Color::rgb(60, 180, 90), Color::rgb(240, 240, 244)},
-      {Color::rgb(255, 255, 255), Color::rgb(255, 255, 255), Color::rgb(255, 255, 255), Color::rgb(255, 255, 255),
-       Color::rgb(255, 255, 255)},
-      {Color::rgb(255, 120, 20), Color::rgb(36, 36, 42), Color::rgb(190, 196, 206), Color::rgb(130, 60, 200), Color::rgb(20, 170, 170)},
-      {Color::rgb(250, 220, 40), Color::rgb(220, 30, 90), Color::rgb(30, 200, 240), Color::rgb(250, 250, 250), Color::rgb(90, 220, 60)},
+      {Color::rgb(226, 46, 52), Color::rgb(40, 110, 230), Color::rgb(250, 200, 30),
+       Color::rgb(60, 180, 90), Color::rgb(240, 240, 244)},
+      {Color::rgb(255, 255, 255), Color::rgb(255, 255, 255), Color::rgb(255, 255, 255),
+       Color::rgb(255, 255, 255), Color::rgb(255, 255, 255)},
+      {Color::rgb(255, 120, 20), Color::rgb(36, 36, 42), Color::rgb(190, 196, 206),
+       Color::rgb(130, 60, 200), Color::rgb(20, 170, 170)},
+      {Color::rgb(250, 220, 40), Color::rgb(220, 30, 90), Color::rgb(30, 200, 240),
+       Color::rgb(250, 250, 250), Color::rgb(90, 220, 60)},
   };
   return kColors[carIndex < 0 || carIndex >= kCarCount ? 0 : carIndex];
 }
@@ -129,11 +140,12 @@ void authorPlayerRecord(PlayerSO& r) {
   r.minDriftAngle = 25.0f;
 }
 
-dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent, PlayerSO* record, bool random,
-                             bool active) {
+dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent,
+                             PlayerSO* record, bool random, bool active) {
   const int ci = carIndex < 0 || carIndex >= kCarCount ? 0 : carIndex;
   const Shape& s = kShapes[ci];
-  dg::GameObject* root = scene.createObject(std::string("Car") + std::to_string(ci) + s.name, parent);
+  dg::GameObject* root =
+      scene.createObject(std::string("Car") + std::to_string(ci) + s.name, parent);
   root->setActive(active);
   dg::Transform* rt = &root->transform();
 
@@ -141,10 +153,14 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
   auto body = std::make_shared<dg::Mesh>();
   const Color white{};
   const float y0 = s.clearance, y1 = s.clearance + s.bodyHeight;
-  box(*body, glm::translate(Mat4(1.0f), Vec3(0, (y0 + y1) * 0.5f, 0)), Vec3(s.width, s.bodyHeight, s.length), white);
-  taperedBox(*body, Mat4(1.0f), Vec3(s.width * 0.92f, 0, s.cabinLength), Vec3(s.width * 0.78f, 0, s.cabinLength * 0.62f), y1,
-             y1 + s.cabinHeight, -s.cabinLength * 0.08f, white);
-  if (s.scoop) box(*body, glm::translate(Mat4(1.0f), Vec3(0, y1 + 0.08f, s.length * 0.25f)), Vec3(0.6f, 0.16f, 0.9f), white);
+  box(*body, glm::translate(Mat4(1.0f), Vec3(0, (y0 + y1) * 0.5f, 0)),
+      Vec3(s.width, s.bodyHeight, s.length), white);
+  taperedBox(*body, Mat4(1.0f), Vec3(s.width * 0.92f, 0, s.cabinLength),
+             Vec3(s.width * 0.78f, 0, s.cabinLength * 0.62f), y1, y1 + s.cabinHeight,
+             -s.cabinLength * 0.08f, white);
+  if (s.scoop)
+    box(*body, glm::translate(Mat4(1.0f), Vec3(0, y1 + 0.08f, s.length * 0.25f)),
+        Vec3(0.6f, 0.16f, 0.9f), white);
   std::shared_ptr<dg::Material> paint = dg::Material::create(dg::ShaderKind::Lit);
   dg::GameObject* bodyGo = scene.createObject("Body", rt);
   auto* bodyR = bodyGo->addComponent<dg::MeshRenderer>(finish(body), paint);
@@ -153,20 +169,29 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
   auto trim = std::make_shared<dg::Mesh>();
   const Color glass = Color::rgb(40, 56, 80), dark = Color::rgb(30, 30, 34);
   taperedBox(*trim, Mat4(1.0f), Vec3(s.width * 0.94f, 0, s.cabinLength * 0.9f),
-             Vec3(s.width * 0.8f, 0, s.cabinLength * 0.56f), y1 + 0.04f, y1 + s.cabinHeight - 0.06f, -s.cabinLength * 0.08f, glass);
-  box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y0 + 0.12f, s.length * 0.5f + 0.04f)), Vec3(s.width * 1.01f, 0.24f, 0.14f), dark);
-  box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y0 + 0.12f, -s.length * 0.5f - 0.04f)), Vec3(s.width * 1.01f, 0.24f, 0.14f), dark);
+             Vec3(s.width * 0.8f, 0, s.cabinLength * 0.56f), y1 + 0.04f, y1 + s.cabinHeight - 0.06f,
+             -s.cabinLength * 0.08f, glass);
+  box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y0 + 0.12f, s.length * 0.5f + 0.04f)),
+      Vec3(s.width * 1.01f, 0.24f, 0.14f), dark);
+  box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y0 + 0.12f, -s.length * 0.5f - 0.04f)),
+      Vec3(s.width * 1.01f, 0.24f, 0.14f), dark);
   for (float side : {-1.0f, 1.0f})
-    box(*trim, glm::translate(Mat4(1.0f), Vec3(side * s.width * 0.32f, y1 - 0.16f, s.length * 0.5f + 0.01f)), Vec3(0.42f, 0.14f, 0.05f),
-        Color::rgb(255, 250, 220));
+    box(*trim,
+        glm::translate(Mat4(1.0f),
+                       Vec3(side * s.width * 0.32f, y1 - 0.16f, s.length * 0.5f + 0.01f)),
+        Vec3(0.42f, 0.14f, 0.05f), Color::rgb(255, 250, 220));
   if (s.spoiler) {
-    box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y1 + 0.34f, -s.length * 0.5f + 0.25f)), Vec3(s.width * 0.96f, 0.06f, 0.42f), dark);
+    box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y1 + 0.34f, -s.length * 0.5f + 0.25f)),
+        Vec3(s.width * 0.96f, 0.06f, 0.42f), dark);
     for (float side : {-1.0f, 1.0f})
-      box(*trim, glm::translate(Mat4(1.0f), Vec3(side * s.width * 0.36f, y1 + 0.16f, -s.length * 0.5f + 0.25f)), Vec3(0.06f, 0.32f, 0.2f),
-          dark);
+      box(*trim,
+          glm::translate(Mat4(1.0f),
+                         Vec3(side * s.width * 0.36f, y1 + 0.16f, -s.length * 0.5f + 0.25f)),
+          Vec3(0.06f, 0.32f, 0.2f), dark);
   }
   if (s.bullBar) {
-    box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y1 + s.cabinHeight + 0.08f, 0.1f)), Vec3(s.width * 0.7f, 0.08f, 0.9f), dark);
+    box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y1 + s.cabinHeight + 0.08f, 0.1f)),
+        Vec3(s.width * 0.7f, 0.08f, 0.9f), dark);
   }
   dg::GameObject* trimGo = scene.createObject("Trim", rt);
   trimGo->addComponent<dg::MeshRenderer>(finish(trim), dg::Material::create(dg::ShaderKind::Lit));
@@ -174,8 +199,10 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
   // Tail lights: this renderer's first material glows brighter while braking.
   auto tail = std::make_shared<dg::Mesh>();
   for (float side : {-1.0f, 1.0f})
-    box(*tail, glm::translate(Mat4(1.0f), Vec3(side * s.width * 0.32f, y1 - 0.16f, -s.length * 0.5f - 0.01f)), Vec3(0.46f, 0.16f, 0.05f),
-        white);
+    box(*tail,
+        glm::translate(Mat4(1.0f),
+                       Vec3(side * s.width * 0.32f, y1 - 0.16f, -s.length * 0.5f - 0.01f)),
+        Vec3(0.46f, 0.16f, 0.05f), white);
   auto tailMat = dg::Material::create(dg::ShaderKind::Lit, Color::rgb(150, 20, 20));
   tailMat->setColor("_Emission", Color::rgb(110, 8, 8));
   tailMat->setFloat("_Emission", 1.0f);

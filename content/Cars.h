@@ -22,8 +22,8 @@ inline constexpr int kVariantCount = 5;
 /// Builds car model `carIndex` under parent, inactive when `active` is false. `random` paints
 /// it in a random variant (bots); otherwise the stored "SelectedVariant" (the player's car).
 /// Returns the model's transform; the box collider sits on the model's own object.
-dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent, PlayerSO* record, bool random,
-                             bool active);
+dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent,
+                             PlayerSO* record, bool random, bool active);
 
 /// The colour variants of a car painted by colour (cars 0, 2, 3), in the garage's order.
 const std::vector<dg::Color>& carColors(int carIndex);

@@ -22,15 +22,17 @@ namespace {
 using dg::Color;
 using dg::Vec3;
 
-dg::GameObject* block(dg::Scene& scene, const char* name, dg::Transform* parent, const Vec3& size, const Vec3& at,
-                      const Color& color) {
+dg::GameObject* block(dg::Scene& scene, const char* name, dg::Transform* parent, const Vec3& size,
+                      const Vec3& at, const Color& color) {
   dg::GameObject* o = scene.createObject(name, parent);
   o->transform().setLocalPosition(at);
-  o->addComponent<dg::MeshRenderer>(dg::MeshBuilder::box(size), dg::Material::create(dg::ShaderKind::Lit, color));
+  o->addComponent<dg::MeshRenderer>(dg::MeshBuilder::box(size),
+                                    dg::Material::create(dg::ShaderKind::Lit, color));
   return o;
 }
 
-dg::VirtualCamera* rig(dg::Scene& scene, const char* name, const Vec3& at, const Vec3& lookAt, float fov, int priority) {
+dg::VirtualCamera* rig(dg::Scene& scene, const char* name, const Vec3& at, const Vec3& lookAt,
+                       float fov, int priority) {
   dg::GameObject* o = scene.createObject(name);
   o->transform().setPosition(at);
   auto* target = scene.createObject(std::string(name) + "Target");
@@ -45,7 +47,8 @@ dg::VirtualCamera* rig(dg::Scene& scene, const char* name, const Vec3& at, const
   return cam;
 }
 
-dg::Light* lamp(dg::Scene& scene, const char* name, const Vec3& at, const Color& color, float range) {
+dg::Light* lamp(dg::Scene& scene, const char* name, const Vec3& at, const Color& color,
+                float range) {
   dg::GameObject* o = scene.createObject(name);
   o->transform().setPosition(at);
   auto* l = o->addComponent<dg::Light>(dg::LightType::Point);
@@ -76,8 +79,11 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   // The room: a light floor, warm walls with the door opening at +z.
   dg::GameObject* shell = scene.createObject("Room");
   dg::Transform* r = &shell->transform();
-  block(scene, "Floor", r, {26.0f, 0.2f, 26.0f}, {0.0f, -0.1f, 0.0f}, Color(0.80f, 0.81f, 0.84f, 1.0f));
-  for (float x : {-7.0f, 7.0f}) block(scene, "FloorStripe", r, {0.25f, 0.02f, 24.0f}, {x, 0.01f, 0.0f}, Color(1.0f, 0.76f, 0.1f, 1.0f));
+  block(scene, "Floor", r, {26.0f, 0.2f, 26.0f}, {0.0f, -0.1f, 0.0f},
+        Color(0.80f, 0.81f, 0.84f, 1.0f));
+  for (float x : {-7.0f, 7.0f})
+    block(scene, "FloorStripe", r, {0.25f, 0.02f, 24.0f}, {x, 0.01f, 0.0f},
+          Color(1.0f, 0.76f, 0.1f, 1.0f));
   const Color wall(0.93f, 0.90f, 0.84f, 1.0f);
   block(scene, "WallLeft", r, {0.3f, 7.0f, 26.0f}, {-12.0f, 3.5f, 0.0f}, wall);
   block(scene, "WallRight", r, {0.3f, 7.0f, 26.0f}, {12.0f, 3.5f, 0.0f}, wall);
@@ -85,19 +91,24 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   block(scene, "WallFrontLeft", r, {7.5f, 7.0f, 0.3f}, {-8.25f, 3.5f, 12.0f}, wall);
   block(scene, "WallFrontRight", r, {7.5f, 7.0f, 0.3f}, {8.25f, 3.5f, 12.0f}, wall);
   block(scene, "WallOverDoor", r, {9.0f, 1.6f, 0.3f}, {0.0f, 6.2f, 12.0f}, wall);
-  block(scene, "Ceiling", r, {24.0f, 0.3f, 26.0f}, {0.0f, 7.1f, 0.0f}, Color(0.75f, 0.76f, 0.80f, 1.0f));
-  block(scene, "Tyres", r, {1.4f, 1.6f, 1.4f}, {-10.5f, 0.8f, -9.5f}, Color(0.12f, 0.12f, 0.14f, 1.0f));
-  block(scene, "Toolbox", r, {2.4f, 1.2f, 0.9f}, {10.6f, 0.6f, -8.0f}, Color(0.85f, 0.12f, 0.12f, 1.0f));
+  block(scene, "Ceiling", r, {24.0f, 0.3f, 26.0f}, {0.0f, 7.1f, 0.0f},
+        Color(0.75f, 0.76f, 0.80f, 1.0f));
+  block(scene, "Tyres", r, {1.4f, 1.6f, 1.4f}, {-10.5f, 0.8f, -9.5f},
+        Color(0.12f, 0.12f, 0.14f, 1.0f));
+  block(scene, "Toolbox", r, {2.4f, 1.2f, 0.9f}, {10.6f, 0.6f, -8.0f},
+        Color(0.85f, 0.12f, 0.12f, 1.0f));
   // Outside: grass and the sky seen through the door.
-  block(scene, "Outside", r, {60.0f, 0.2f, 40.0f}, {0.0f, -0.12f, 33.0f}, Color(0.45f, 0.75f, 0.35f, 1.0f));
+  block(scene, "Outside", r, {60.0f, 0.2f, 40.0f}, {0.0f, -0.12f, 33.0f},
+        Color(0.45f, 0.75f, 0.35f, 1.0f));
 
   // The roll-up door: slides up into the ceiling at "DoorSpeed".
   dg::GameObject* doorGo = scene.createObject("Door");
   room.door = doorGo->addComponent<dg::Animator>();
-  dg::GameObject* panel =
-      block(scene, "Panel", &doorGo->transform(), {9.0f, 5.4f, 0.2f}, {0.0f, 0.0f, 0.0f}, Color(0.55f, 0.62f, 0.70f, 1.0f));
+  dg::GameObject* panel = block(scene, "Panel", &doorGo->transform(), {9.0f, 5.4f, 0.2f},
+                                {0.0f, 0.0f, 0.0f}, Color(0.55f, 0.62f, 0.70f, 1.0f));
   for (int i = 0; i < 5; ++i)
-    block(scene, "Rib", &panel->transform(), {9.02f, 0.08f, 0.24f}, {0.0f, -2.2f + 1.1f * static_cast<float>(i), 0.0f}, Color(0.42f, 0.48f, 0.56f, 1.0f));
+    block(scene, "Rib", &panel->transform(), {9.02f, 0.08f, 0.24f},
+          {0.0f, -2.2f + 1.1f * static_cast<float>(i), 0.0f}, Color(0.42f, 0.48f, 0.56f, 1.0f));
   dg::AnimClip doorClip;
   doorClip.target = "Panel";
   doorClip.speedParam = "DoorSpeed";
@@ -124,20 +135,23 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   // The turntable and the four cars on it.
   dg::GameObject* table = scene.createObject("Turntable");
   table->transform().setPosition(Vec3(0.0f, 0.0f, 0.0f));
-  table->addComponent<dg::MeshRenderer>(dg::MeshBuilder::cylinder(3.2f, 0.24f, 48),
-                                        dg::Material::create(dg::ShaderKind::Lit, Color(0.22f, 0.24f, 0.30f, 1.0f)));
+  table->addComponent<dg::MeshRenderer>(
+      dg::MeshBuilder::cylinder(3.2f, 0.24f, 48),
+      dg::Material::create(dg::ShaderKind::Lit, Color(0.22f, 0.24f, 0.30f, 1.0f)));
   room.turntable = &table->transform();
   for (int c = 0; c < kCarCount; ++c) {
-    room.cars[static_cast<size_t>(c)] = buildCarModel(scene, c, room.turntable, nullptr, false, c == selectedCar);
+    room.cars[static_cast<size_t>(c)] =
+        buildCarModel(scene, c, room.turntable, nullptr, false, c == selectedCar);
     room.cars[static_cast<size_t>(c)]->setLocalPosition(Vec3(0.0f, 0.24f, 0.0f));
     room.cars[static_cast<size_t>(c)]->setLocalEulerAngles(Vec3(0.0f, 215.0f, 0.0f));
   }
 
   // The upgrade stand: a lift platform on the right with its own cars, shown on the market item.
-  dg::GameObject* stand = block(scene, "UpgradeStand", nullptr, {4.0f, 0.5f, 6.0f}, {8.0f, 0.25f, 2.0f},
-                                Color(0.95f, 0.70f, 0.10f, 1.0f));
+  dg::GameObject* stand = block(scene, "UpgradeStand", nullptr, {4.0f, 0.5f, 6.0f},
+                                {8.0f, 0.25f, 2.0f}, Color(0.95f, 0.70f, 0.10f, 1.0f));
   for (int c = 0; c < kCarCount; ++c) {
-    room.upgradeCars[static_cast<size_t>(c)] = buildCarModel(scene, c, &stand->transform(), nullptr, false, false);
+    room.upgradeCars[static_cast<size_t>(c)] =
+        buildCarModel(scene, c, &stand->transform(), nullptr, false, false);
     room.upgradeCars[static_cast<size_t>(c)]->setLocalPosition(Vec3(0.0f, 0.25f, 0.0f));
     room.upgradeCars[static_cast<size_t>(c)]->setLocalEulerAngles(Vec3(0.0f, -30.0f, 0.0f));
   }
@@ -155,10 +169,12 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   room.dust->gravityModifier = 0.4f;
 
   // The computer desk on the left; the screen's second material shows the chosen track.
-  block(scene, "Desk", nullptr, {3.6f, 1.0f, 1.6f}, {-9.5f, 0.5f, 3.0f}, Color(0.35f, 0.25f, 0.18f, 1.0f));
+  block(scene, "Desk", nullptr, {3.6f, 1.0f, 1.6f}, {-9.5f, 0.5f, 3.0f},
+        Color(0.35f, 0.25f, 0.18f, 1.0f));
   auto screenMesh = std::make_shared<dg::Mesh>();
   screenMesh->append(*dg::MeshBuilder::box({0.16f, 1.7f, 2.9f}), dg::Mat4(1.0f));
-  screenMesh->append(*dg::MeshBuilder::box({0.02f, 1.5f, 2.7f}), glm::translate(dg::Mat4(1.0f), Vec3(0.09f, 0.0f, 0.0f)));
+  screenMesh->append(*dg::MeshBuilder::box({0.02f, 1.5f, 2.7f}),
+                     glm::translate(dg::Mat4(1.0f), Vec3(0.09f, 0.0f, 0.0f)));
   auto frame = dg::Material::create(dg::ShaderKind::Lit, Color(0.10f, 0.10f, 0.12f, 1.0f));
   auto picture = dg::Material::create(dg::ShaderKind::Lit, Color(0.05f, 0.05f, 0.05f, 1.0f));
   picture->setColor("_Emission", Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -169,9 +185,12 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   room.pcScreen->setSharedMaterials({frame, picture});
 
   // Lights over the car and over the stand, brought up by the menu.
-  for (float x : {-2.5f, 2.5f}) room.carLights.push_back(lamp(scene, "CarLight", {x, 5.5f, -1.5f}, Color(1.0f, 0.95f, 0.85f, 1.0f), 14.0f));
+  for (float x : {-2.5f, 2.5f})
+    room.carLights.push_back(
+        lamp(scene, "CarLight", {x, 5.5f, -1.5f}, Color(1.0f, 0.95f, 0.85f, 1.0f), 14.0f));
   for (float z : {0.0f, 4.0f})
-    room.upgradeLights.push_back(lamp(scene, "UpgradeLight", {8.0f, 5.5f, z}, Color(1.0f, 0.9f, 0.7f, 1.0f), 12.0f));
+    room.upgradeLights.push_back(
+        lamp(scene, "UpgradeLight", {8.0f, 5.5f, z}, Color(1.0f, 0.9f, 0.7f, 1.0f), 12.0f));
 
   room.carCam = rig(scene, "CarCam", {0.0f, 2.6f, -8.5f}, {0.0f, 0.9f, 0.0f}, 40.0f, 1);
   room.pcCam = rig(scene, "PCCam", {-6.0f, 2.4f, 3.0f}, {-10.2f, 2.0f, 3.0f}, 40.0f, 0);

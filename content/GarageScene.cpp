@@ -15,17 +15,17 @@
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/anim/Animator.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/VirtualCamera.h"
 #include "engine/render/Texture.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/ui/Ui.h"
 
 namespace content {
@@ -48,8 +48,9 @@ class GarageLook : public dg::Component {
   void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
 };
 
-dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const std::string& text,
-                float size, const Color& color, dg::TextAlign align = dg::TextAlign::MiddleCenter) {
+dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
+                const std::string& text, float size, const Color& color,
+                dg::TextAlign align = dg::TextAlign::MiddleCenter) {
   auto* rt = dg::RectTransform::create(scene, name, parent, rect);
   auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
   t->setBold(true);
@@ -58,8 +59,8 @@ dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const
   return t;
 }
 
-dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const Color& color,
-                 int radius = 28) {
+dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
+                 const Color& color, int radius = 28) {
   auto* rt = dg::RectTransform::create(scene, name, parent, rect);
   auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), color);
   img->sliced = true;
@@ -67,21 +68,25 @@ dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, cons
 }
 
 template <class F>
-dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect, const std::string& text,
-                   float textSize, const Color& color, const Color& ink, F&& onClick) {
+dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
+                   const std::string& text, float textSize, const Color& color, const Color& ink,
+                   F&& onClick) {
   dg::Image* img = panel(scene, parent, name, rect, color, 26);
   auto* b = img->gameObject().addComponent<dg::Button>();
-  if (!text.empty()) label(scene, &img->transform(), "Label", RectDesc::stretch(), text, textSize, ink);
+  if (!text.empty())
+    label(scene, &img->transform(), "Label", RectDesc::stretch(), text, textSize, ink);
   b->addListener(std::forward<F>(onClick), true);
   return b;
 }
 
 // One panel a menu item, hidden until the menu fades it in.
-dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name, const char* title, bool shown) {
+dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name,
+                          const char* title, bool shown) {
   auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
   // The first panel takes touches once its fade-in is done; the others whenever they are shown.
   auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, !shown, true);
-  label(scene, &rt->transform(), "Header", RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title, 76.0f, kWhite)
+  label(scene, &rt->transform(), "Header",
+        RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title, 76.0f, kWhite)
       ->effect = dg::TextEffect::Outline;
   rt->gameObject().setActive(shown);
   return group;
@@ -99,43 +104,62 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
   dg::Transform* p = &item->transform();
   market->moneyText = money;
   const char* names[3] = {"MOTOR", "GAS", "JACK"};
-  const char* about[3] = {"More motor power: a higher top speed.", "Stronger gas: the car picks up speed sooner.",
+  const char* about[3] = {"More motor power: a higher top speed.",
+                          "Stronger gas: the car picks up speed sooner.",
                           "A quicker jack: back on the track faster after a respawn."};
-  dg::Image* list = panel(scene, p, "Upgrades", RectDesc::at({0.0f, 0.5f}, {60.0f, -20.0f}, {760.0f, 600.0f}), kPanel);
+  dg::Image* list = panel(scene, p, "Upgrades",
+                          RectDesc::at({0.0f, 0.5f}, {60.0f, -20.0f}, {760.0f, 600.0f}), kPanel);
   dg::Ref<Market> m = market;
   for (int u = 0; u < 3; ++u) {
     const float y = -40.0f - 185.0f * static_cast<float>(u);
     const std::string n = std::to_string(u);
-    button(scene, &list->transform(), ("Upgrade" + n + "Button").c_str(), RectDesc::at({0.0f, 1.0f}, {30.0f, y}, {240.0f, 150.0f}),
-           names[u], 50.0f, kAccent, kWhite, [m, u] { if (m) m->OpenBuyScreen(u); });
-    auto* srt = dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
-                                          RectDesc::at({0.0f, 1.0f}, {300.0f, y - 85.0f}, {420.0f, 44.0f}));
-    srt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))->sliced = true;
+    button(scene, &list->transform(), ("Upgrade" + n + "Button").c_str(),
+           RectDesc::at({0.0f, 1.0f}, {30.0f, y}, {240.0f, 150.0f}), names[u], 50.0f, kAccent,
+           kWhite, [m, u] {
+             if (m) m->OpenBuyScreen(u);
+           });
+    auto* srt =
+        dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
+                                  RectDesc::at({0.0f, 1.0f}, {300.0f, y - 85.0f}, {420.0f, 44.0f}));
+    srt->gameObject()
+        .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))
+        ->sliced = true;
     auto* fill = dg::RectTransform::create(scene, "Fill", &srt->transform(), RectDesc::stretch());
-    fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.16f, 0.70f, 0.35f, 1.0f))->sliced = true;
-    auto* slider = srt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.05f, false});
+    fill->gameObject()
+        .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.16f, 0.70f, 0.35f, 1.0f))
+        ->sliced = true;
+    auto* slider =
+        srt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.05f, false});
     slider->setFillRect(fill);
     slider->setInteractable(false);
     market->upgradeSliders.push_back(slider);
-    market->upgradeLevelTexts.push_back(label(scene, &list->transform(), ("Upgrade" + n + "Level").c_str(),
-                                              RectDesc::at({0.0f, 1.0f}, {300.0f, y - 10.0f}, {420.0f, 70.0f}), "LVL: 1", 46.0f,
-                                              kInk, dg::TextAlign::MiddleLeft));
+    market->upgradeLevelTexts.push_back(
+        label(scene, &list->transform(), ("Upgrade" + n + "Level").c_str(),
+              RectDesc::at({0.0f, 1.0f}, {300.0f, y - 10.0f}, {420.0f, 70.0f}), "LVL: 1", 46.0f,
+              kInk, dg::TextAlign::MiddleLeft));
   }
 
-  dg::Image* buy = panel(scene, p, "BuyScreen", RectDesc::at({1.0f, 0.5f}, {-60.0f, -20.0f}, {700.0f, 560.0f}), kPanel);
+  dg::Image* buy = panel(scene, p, "BuyScreen",
+                         RectDesc::at({1.0f, 0.5f}, {-60.0f, -20.0f}, {700.0f, 560.0f}), kPanel);
   dg::Transform* b = &buy->transform();
   for (int u = 0; u < 3; ++u) {
-    dg::Text* d = label(scene, b, ("Description" + std::to_string(u)).c_str(), RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {620.0f, 200.0f}),
-                        about[u], 44.0f, kInk);
+    dg::Text* d =
+        label(scene, b, ("Description" + std::to_string(u)).c_str(),
+              RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {620.0f, 200.0f}), about[u], 44.0f, kInk);
     market->upgradeDescriptions.push_back(&d->gameObject());
   }
-  label(scene, b, "PriceCaption", RectDesc::at({0.5f, 0.5f}, {-150.0f, -20.0f}, {260.0f, 90.0f}), "Price", 44.0f, kInk);
-  market->priceText = label(scene, b, "PriceText", RectDesc::at({0.5f, 0.5f}, {110.0f, -20.0f}, {340.0f, 90.0f}), "1000", 64.0f,
-                            Color(0.10f, 0.55f, 0.25f, 1.0f));
-  market->buyButton = button(scene, b, "BuyButton", RectDesc::at({0.5f, 0.0f}, {-150.0f, 40.0f}, {300.0f, 150.0f}), "BUY", 64.0f,
-                             Color(0.16f, 0.70f, 0.35f, 1.0f), kWhite, [] {});
-  button(scene, b, "CloseButton", RectDesc::at({0.5f, 0.0f}, {160.0f, 40.0f}, {260.0f, 150.0f}), "CLOSE", 52.0f, kIdle, kInk,
-         [m] { if (m) m->CloseBuyPanel(); });
+  label(scene, b, "PriceCaption", RectDesc::at({0.5f, 0.5f}, {-150.0f, -20.0f}, {260.0f, 90.0f}),
+        "Price", 44.0f, kInk);
+  market->priceText =
+      label(scene, b, "PriceText", RectDesc::at({0.5f, 0.5f}, {110.0f, -20.0f}, {340.0f, 90.0f}),
+            "1000", 64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f));
+  market->buyButton =
+      button(scene, b, "BuyButton", RectDesc::at({0.5f, 0.0f}, {-150.0f, 40.0f}, {300.0f, 150.0f}),
+             "BUY", 64.0f, Color(0.16f, 0.70f, 0.35f, 1.0f), kWhite, [] {});
+  button(scene, b, "CloseButton", RectDesc::at({0.5f, 0.0f}, {160.0f, 40.0f}, {260.0f, 150.0f}),
+         "CLOSE", 52.0f, kIdle, kInk, [m] {
+           if (m) m->CloseBuyPanel();
+         });
   buy->gameObject().setActive(false);
   market->BuyScreen = &buy->gameObject();
 }
@@ -171,45 +195,68 @@ class GarageScene : public dg::SceneBuilder {
     auto* market = scene.createObject("Market")->addComponent<Market>();
 
     // Panels, index = menu item.
-    std::array<dg::PanelGroup*, 4> items{
-        menuPanel(scene, root, "UpgradePanel", "UPGRADES", false), menuPanel(scene, root, "PCPanel", "TRACK", false),
-        menuPanel(scene, root, "CarPanel", "YOUR CAR", true), menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
+    std::array<dg::PanelGroup*, 4> items{menuPanel(scene, root, "UpgradePanel", "UPGRADES", false),
+                                         menuPanel(scene, root, "PCPanel", "TRACK", false),
+                                         menuPanel(scene, root, "CarPanel", "YOUR CAR", true),
+                                         menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
     for (auto* i : items) menu->Canvases.push_back(i);
 
     // Money, top right (left of the settings gear).
-    panel(scene, root, "MoneyPill", RectDesc::at({1.0f, 1.0f}, {-170.0f, -35.0f}, {440.0f, 100.0f}), Color(0.16f, 0.62f, 0.32f, 1.0f), 46);
-    dg::Text* money = label(scene, root, "MoneyText", RectDesc::at({1.0f, 1.0f}, {-200.0f, -35.0f}, {380.0f, 100.0f}), "0", 60.0f,
-                            kWhite, dg::TextAlign::MiddleRight);
-    label(scene, root, "MoneyCaption", RectDesc::at({1.0f, 1.0f}, {-420.0f, -35.0f}, {160.0f, 100.0f}), "$", 60.0f,
+    panel(scene, root, "MoneyPill", RectDesc::at({1.0f, 1.0f}, {-170.0f, -35.0f}, {440.0f, 100.0f}),
+          Color(0.16f, 0.62f, 0.32f, 1.0f), 46);
+    dg::Text* money = label(scene, root, "MoneyText",
+                            RectDesc::at({1.0f, 1.0f}, {-200.0f, -35.0f}, {380.0f, 100.0f}), "0",
+                            60.0f, kWhite, dg::TextAlign::MiddleRight);
+    label(scene, root, "MoneyCaption",
+          RectDesc::at({1.0f, 1.0f}, {-420.0f, -35.0f}, {160.0f, 100.0f}), "$", 60.0f,
           Color(0.85f, 1.0f, 0.88f, 1.0f));
     buildMarket(scene, items[0], market, money);
 
     // Menu arrows on both screen edges.
-    button(scene, root, "MenuLeftButton", RectDesc::at({0.0f, 0.5f}, {20.0f, 120.0f}, {150.0f, 190.0f}), "<", 110.0f, kAccent, kWhite,
-           [mc] { if (mc) mc->ChangeMenuItem(false); });
-    button(scene, root, "MenuRightButton", RectDesc::at({1.0f, 0.5f}, {-20.0f, 120.0f}, {150.0f, 190.0f}), ">", 110.0f, kAccent,
-           kWhite, [mc] { if (mc) mc->ChangeMenuItem(true); });
+    button(scene, root, "MenuLeftButton",
+           RectDesc::at({0.0f, 0.5f}, {20.0f, 120.0f}, {150.0f, 190.0f}), "<", 110.0f, kAccent,
+           kWhite, [mc] {
+             if (mc) mc->ChangeMenuItem(false);
+           });
+    button(scene, root, "MenuRightButton",
+           RectDesc::at({1.0f, 0.5f}, {-20.0f, 120.0f}, {150.0f, 190.0f}), ">", 110.0f, kAccent,
+           kWhite, [mc] {
+             if (mc) mc->ChangeMenuItem(true);
+           });
 
     // Car item: browse, colours and locks.
     dg::Transform* car = &items[2]->transform();
-    button(scene, car, "CarLeftButton", RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
-           [mc] { if (mc) mc->ChangeSelectedCar(false); });
-    button(scene, car, "CarRightButton", RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
-           [mc] { if (mc) mc->ChangeSelectedCar(true); });
+    button(scene, car, "CarLeftButton",
+           RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
+           [mc] {
+             if (mc) mc->ChangeSelectedCar(false);
+           });
+    button(scene, car, "CarRightButton",
+           RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
+           [mc] {
+             if (mc) mc->ChangeSelectedCar(true);
+           });
     for (int c = 0; c < kCarCount; ++c) {
       const std::string n = std::to_string(c);
-      dg::Image* sel = panel(scene, car, ("ColorSelector" + n).c_str(), RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}),
-                             kPanel, 40);
+      dg::Image* sel =
+          panel(scene, car, ("ColorSelector" + n).c_str(),
+                RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}), kPanel, 40);
       for (int v = 0; v < kVariantCount; ++v)
         button(scene, &sel->transform(), ("ColorButton" + std::to_string(v)).c_str(),
-               RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f}, {110.0f, 110.0f}), "", 0.0f, swatch(c, v),
-               kInk, [mc, v] { if (mc) mc->PickColor(v); });
+               RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
+                            {110.0f, 110.0f}),
+               "", 0.0f, swatch(c, v), kInk, [mc, v] {
+                 if (mc) mc->PickColor(v);
+               });
       if (c > 0) {
-        dg::Image* lock = panel(scene, &sel->transform(), "CarLock", RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),
+        dg::Image* lock = panel(scene, &sel->transform(), "CarLock",
+                                RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),
                                 Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
-        label(scene, &lock->transform(), "Locked", RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {680.0f, 90.0f}), "LOCKED", 64.0f,
+        label(scene, &lock->transform(), "Locked",
+              RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {680.0f, 90.0f}), "LOCKED", 64.0f,
               Color(1.0f, 0.80f, 0.25f, 1.0f));
-        auto* ad = button(scene, &lock->transform(), "WatchAdButton", RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {620.0f, 150.0f}),
+        auto* ad = button(scene, &lock->transform(), "WatchAdButton",
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {620.0f, 150.0f}),
                           "WATCH AD TO UNLOCK", 48.0f, kAccent, kWhite, [] {});
         menu->reklamButtons.push_back(ad);
         menu->CarLocks.push_back(&lock->gameObject());
@@ -220,32 +267,54 @@ class GarageScene : public dg::SceneBuilder {
 
     // Computer item: the track arrows (the screen in the room shows the track).
     dg::Transform* pc = &items[1]->transform();
-    button(scene, pc, "MapLeftButton", RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
-           [mc] { if (mc) mc->ChangeMap(false); });
-    button(scene, pc, "MapRightButton", RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
-           [mc] { if (mc) mc->ChangeMap(true); });
+    button(scene, pc, "MapLeftButton",
+           RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
+           [mc] {
+             if (mc) mc->ChangeMap(false);
+           });
+    button(scene, pc, "MapRightButton",
+           RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
+           [mc] {
+             if (mc) mc->ChangeMap(true);
+           });
 
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
     const std::vector<dg::Sprite> pictures = scenePictures();
     for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-    dg::Image* tracks = panel(scene, root, "TrackPanel", RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}), kPanel);
+    dg::Image* tracks = panel(scene, root, "TrackPanel",
+                              RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}), kPanel);
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
     for (int t = 0; t < 2; ++t) {
       const bool right = t == 1;
-      dg::Button* b = button(scene, &tracks->transform(), trackButtons[t],
-                             RectDesc::at({0.0f, 0.5f}, {20.0f + 270.0f * static_cast<float>(t), 0.0f}, {250.0f, 160.0f}), "", 0.0f,
-                             kWhite, kInk, [mc, right] { if (mc) mc->ChangeMap(right); });
-      auto* pic = dg::RectTransform::create(scene, "Picture", &b->transform(), RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {230.0f, 140.0f}));
-      pic->gameObject().addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])->raycastTarget = false;
+      dg::Button* b =
+          button(scene, &tracks->transform(), trackButtons[t],
+                 RectDesc::at({0.0f, 0.5f}, {20.0f + 270.0f * static_cast<float>(t), 0.0f},
+                              {250.0f, 160.0f}),
+                 "", 0.0f, kWhite, kInk, [mc, right] {
+                   if (mc) mc->ChangeMap(right);
+                 });
+      auto* pic =
+          dg::RectTransform::create(scene, "Picture", &b->transform(),
+                                    RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {230.0f, 140.0f}));
+      pic->gameObject()
+          .addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])
+          ->raycastTarget = false;
     }
-    dg::Image* diff = panel(scene, root, "DifficultyPanel", RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}), kPanel);
+    dg::Image* diff = panel(scene, root, "DifficultyPanel",
+                            RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}), kPanel);
     const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
     const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
     for (int z = 0; z < 3; ++z) {
-      dg::Button* b = button(scene, &diff->transform(), diffButtons[z],
-                             RectDesc::at({0.0f, 0.5f}, {20.0f + 200.0f * static_cast<float>(z), 0.0f}, {180.0f, 150.0f}), diffNames[z],
-                             38.0f, kIdle, kInk, [mc, z] { if (mc) mc->PickZorluk(z); });
-      dg::Image* tick = panel(scene, &b->transform(), "Tick", RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {140.0f, 14.0f}), kAccent, 7);
+      dg::Button* b =
+          button(scene, &diff->transform(), diffButtons[z],
+                 RectDesc::at({0.0f, 0.5f}, {20.0f + 200.0f * static_cast<float>(z), 0.0f},
+                              {180.0f, 150.0f}),
+                 diffNames[z], 38.0f, kIdle, kInk, [mc, z] {
+                   if (mc) mc->PickZorluk(z);
+                 });
+      dg::Image* tick =
+          panel(scene, &b->transform(), "Tick",
+                RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {140.0f, 14.0f}), kAccent, 7);
       tick->raycastTarget = false;
       tick->gameObject().setActive(false);
       menu->ZorlukTicks.push_back(&tick->gameObject());
@@ -271,8 +340,11 @@ class GarageScene : public dg::SceneBuilder {
 
     SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
-    dg::Button* race = button(scene, root, "RaceButton", RectDesc::at({1.0f, 0.0f}, {-30.0f, 30.0f}, {440.0f, 190.0f}), "RACE", 100.0f,
-                              kAccent, kWhite, [navRef] { if (navRef) navRef->ChangeScene(); });
+    dg::Button* race = button(scene, root, "RaceButton",
+                              RectDesc::at({1.0f, 0.0f}, {-30.0f, 30.0f}, {440.0f, 190.0f}), "RACE",
+                              100.0f, kAccent, kWhite, [navRef] {
+                                if (navRef) navRef->ChangeScene();
+                              });
     (void)race;
     // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
 
@@ -282,6 +354,8 @@ class GarageScene : public dg::SceneBuilder {
 
 }  // namespace
 
-std::unique_ptr<dg::SceneBuilder> makeGarageScene() { return std::make_unique<GarageScene>(); }
+std::unique_ptr<dg::SceneBuilder> makeGarageScene() {
+  return std::make_unique<GarageScene>();
+}
 
 }  // namespace content

@@ -20,16 +20,19 @@ RectTransform* box(dg::Scene& s, const char* name, dg::Transform* parent, const 
   return RectTransform::create(s, name, parent, d);
 }
 
-dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const Color& c, int radius = 0) {
+dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                 const Color& c, int radius = 0) {
   RectTransform* rt = box(s, name, parent, d);
-  auto* img = radius > 0 ? rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c)
-                         : rt->gameObject().addComponent<dg::Image>(c);
+  auto* img = radius > 0
+                  ? rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c)
+                  : rt->gameObject().addComponent<dg::Image>(c);
   if (radius > 0) img->sliced = true;
   return img;
 }
 
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const char* text, float size,
-                dg::TextAlign align = dg::TextAlign::MiddleCenter, bool bold = true, const Color& c = {}) {
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                const char* text, float size, dg::TextAlign align = dg::TextAlign::MiddleCenter,
+                bool bold = true, const Color& c = {}) {
   RectTransform* rt = box(s, name, parent, d);
   auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
   t->setBold(bold);
@@ -39,7 +42,9 @@ dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const Rec
   return t;
 }
 
-dg::Transform* canvas(dg::Scene& s, const char* name, int order) { return &dg::Canvas::create(s, name, order)->transform(); }
+dg::Transform* canvas(dg::Scene& s, const char* name, int order) {
+  return &dg::Canvas::create(s, name, order)->transform();
+}
 
 void fillRect(std::vector<uint8_t>& px, int w, int h, int x0, int y0, int x1, int y1, Color c) {
   for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
@@ -56,7 +61,8 @@ void fillRect(std::vector<uint8_t>& px, int w, int h, int x0, int y0, int x1, in
 dg::Sprite moneyPile(int bundles) {
   constexpr int w = 192, h = 128, bw = 44, bh = 14;
   std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 0);
-  const Color paper{0.35f, 0.72f, 0.38f, 1}, edge{0.18f, 0.45f, 0.22f, 1}, band{0.95f, 0.85f, 0.35f, 1};
+  const Color paper{0.35f, 0.72f, 0.38f, 1}, edge{0.18f, 0.45f, 0.22f, 1},
+      band{0.95f, 0.85f, 0.35f, 1};
   int placed = 0;
   for (int row = 0; row < 8 && placed < bundles; ++row) {
     const int perRow = 4 - row / 2;
@@ -74,10 +80,12 @@ dg::Sprite moneyPile(int bundles) {
   return s;
 }
 
-dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec2 pos, const char* text, Color c) {
+dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec2 pos,
+                      const char* text, Color c) {
   dg::Image* img = panel(s, name, parent, RectDesc::at({0.5f, 0.5f}, pos, {300, 90}), c, 24);
   img->raycastTarget = false;
-  label(s, "Label", &img->transform(), RectDesc::stretch(), text, 44, dg::TextAlign::MiddleCenter, true);
+  label(s, "Label", &img->transform(), RectDesc::stretch(), text, 44, dg::TextAlign::MiddleCenter,
+        true);
   img->gameObject().setActive(false);
   return &img->gameObject();
 }
@@ -87,7 +95,8 @@ dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec
 const std::vector<dg::Sprite>& moneyPileSprites(int count) {
   static std::vector<dg::Sprite> piles;
   // Even the first pile is a small stack, so a small prize still shows money.
-  while (static_cast<int>(piles.size()) < count) piles.push_back(moneyPile(static_cast<int>(piles.size()) * 2 + 3));
+  while (static_cast<int>(piles.size()) < count)
+    piles.push_back(moneyPile(static_cast<int>(piles.size()) * 2 + 3));
   return piles;
 }
 
@@ -97,11 +106,13 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
   // Cover: shown at load, gone 0.4 s into the first frame.
   {
     dg::Transform* c = canvas(s, "CoverCanvas", 100);
-    dg::Image* bg = panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
+    dg::Image* bg =
+        panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
     h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
-    label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}), "DRIFTGATE", 150);
-    label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}), trackTitle.c_str(), 52,
-          dg::TextAlign::MiddleCenter, false, Color{0.7f, 0.85f, 1, 1});
+    label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
+          "DRIFTGATE", 150);
+    label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
+          trackTitle.c_str(), 52, dg::TextAlign::MiddleCenter, false, Color{0.7f, 0.85f, 1, 1});
   }
 
   // HUD: rank, points and the drift bonus. Faded in at the start signal.
@@ -110,17 +121,21 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     RectTransform* root = box(s, "HudPanel", c, RectDesc::stretch());
     h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
     dg::Image* rankBack =
-        panel(s, "RankPanel", &root->transform(), RectDesc::at({0, 1}, {30, -30}, {560, 110}), Color{0, 0, 0, 0.35f}, 30);
+        panel(s, "RankPanel", &root->transform(), RectDesc::at({0, 1}, {30, -30}, {560, 110}),
+              Color{0, 0, 0, 0.35f}, 30);
     rankBack->raycastTarget = false;
     h.rank = label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "", 64);
     dg::Image* pointBack =
-        panel(s, "PointPanel", &root->transform(), RectDesc::at({0.5f, 1}, {0, -30}, {380, 150}), Color{0, 0, 0, 0.35f}, 30);
+        panel(s, "PointPanel", &root->transform(), RectDesc::at({0.5f, 1}, {0, -30}, {380, 150}),
+              Color{0, 0, 0, 0.35f}, 30);
     pointBack->raycastTarget = false;
-    label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -8}, {380, 44}), "POINTS", 32,
-          dg::TextAlign::MiddleCenter, true, Color{1, 0.85f, 0.3f, 1});
-    h.points = label(s, "PointText", &pointBack->transform(), RectDesc::at({0.5f, 0}, {0, 10}, {380, 90}), "0", 76);
-    dg::Image* drift = panel(s, "driftGroup", &root->transform(), RectDesc::at({0.5f, 1}, {0, -200}, {300, 110}),
-                             Color{1, 0.45f, 0.1f, 0.75f}, 30);
+    label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -8}, {380, 44}),
+          "POINTS", 32, dg::TextAlign::MiddleCenter, true, Color{1, 0.85f, 0.3f, 1});
+    h.points = label(s, "PointText", &pointBack->transform(),
+                     RectDesc::at({0.5f, 0}, {0, 10}, {380, 90}), "0", 76);
+    dg::Image* drift =
+        panel(s, "driftGroup", &root->transform(), RectDesc::at({0.5f, 1}, {0, -200}, {300, 110}),
+              Color{1, 0.45f, 0.1f, 0.75f}, 30);
     drift->raycastTarget = false;
     h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
     h.driftText = label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X", 76);
@@ -131,8 +146,9 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     dg::Transform* c = canvas(s, "CountDownCanvas", 20);
     RectTransform* root = box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
     h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    h.countDownText = label(s, "CountDownText", &root->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {900, 320}), "",
-                            280, dg::TextAlign::MiddleCenter, true, Color{1, 0.9f, 0.2f, 1});
+    h.countDownText = label(s, "CountDownText", &root->transform(),
+                            RectDesc::at({0.5f, 0.5f}, {0, 80}, {900, 320}), "", 280,
+                            dg::TextAlign::MiddleCenter, true, Color{1, 0.9f, 0.2f, 1});
   }
 
   // End of the race: final rank, the two multiplier badges, the counted prize, the way back.
@@ -140,24 +156,31 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     dg::Transform* c = canvas(s, "GameOverCanvas", 50);
     dg::Image* dim = panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
     h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    dg::Image* card = panel(s, "ResultCard", &dim->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
-                            Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
+    dg::Image* card =
+        panel(s, "ResultCard", &dim->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
+              Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
     dg::Transform* k = &card->transform();
-    label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED", 88, dg::TextAlign::MiddleCenter,
-          true, Color{1, 0.85f, 0.3f, 1});
-    h.lastRank = label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "", 68);
-    label(s, "MultiplierLabel", k, RectDesc::at({0.5f, 0.5f}, {0, 150}, {1100, 50}), "RANK BONUS        DIFFICULTY", 34,
-          dg::TextAlign::MiddleCenter, false, Color{0.75f, 0.8f, 0.9f, 1});
-    const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1}, bronze{0.65f, 0.4f, 0.2f, 1};
-    h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold), badge(s, "Rank2Badge", k, {-200, 70}, "2nd  x2", silver),
+    label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED", 88,
+          dg::TextAlign::MiddleCenter, true, Color{1, 0.85f, 0.3f, 1});
+    h.lastRank =
+        label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "", 68);
+    label(s, "MultiplierLabel", k, RectDesc::at({0.5f, 0.5f}, {0, 150}, {1100, 50}),
+          "RANK BONUS        DIFFICULTY", 34, dg::TextAlign::MiddleCenter, false,
+          Color{0.75f, 0.8f, 0.9f, 1});
+    const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
+        bronze{0.65f, 0.4f, 0.2f, 1};
+    h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
+                    badge(s, "Rank2Badge", k, {-200, 70}, "2nd  x2", silver),
                     badge(s, "Rank3Badge", k, {-200, 70}, "3rd  x1", bronze)};
-    h.zorlukBadges = {badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
-                      badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
-                      badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
-    label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE", 36, dg::TextAlign::MiddleCenter,
-          false, Color{0.75f, 0.8f, 0.9f, 1});
+    h.zorlukBadges = {
+        badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
+        badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
+        badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
+    label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE", 36,
+          dg::TextAlign::MiddleCenter, false, Color{0.75f, 0.8f, 0.9f, 1});
     const auto& piles = moneyPileSprites();
-    dg::Image* pile = panel(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}), Color{});
+    dg::Image* pile =
+        panel(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}), Color{});
     pile->sprite = piles.front();
     pile->preserveAspect = true;
     pile->raycastTarget = false;
@@ -167,9 +190,11 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
                     dg::TextAlign::MiddleLeft, true, Color{0.55f, 1, 0.55f, 1});
     h.moneyPiles = piles;
 
-    RectTransform* homeRoot = box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
+    RectTransform* homeRoot =
+        box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
     h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
-    dg::Image* btn = panel(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(), Color{0.2f, 0.7f, 0.35f, 1}, 40);
+    dg::Image* btn = panel(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
+                           Color{0.2f, 0.7f, 0.35f, 1}, 40);
     h.homeButton = btn->gameObject().addComponent<dg::Button>();
     label(s, "Label", &btn->transform(), RectDesc::stretch(), "CONTINUE", 56);
   }

@@ -17,22 +17,22 @@ class Text;
 namespace content {
 
 struct RaceHud {
-  dg::PanelGroup* cover = nullptr;           ///< baslangicCanvasGroup
-  dg::PanelGroup* hud = nullptr;             ///< faded in at the start signal
-  dg::Text* rank = nullptr;                  ///< "Rank"
-  dg::Text* points = nullptr;                ///< "PointText"
-  dg::PanelGroup* driftGroup = nullptr;      ///< "driftGroup"
-  dg::Text* driftText = nullptr;             ///< "driftBonusText"
-  dg::PanelGroup* countDownGroup = nullptr;  ///< "CountDownCanvasGroup"
-  dg::Text* countDownText = nullptr;         ///< "CountDownText"
-  dg::PanelGroup* gameOver = nullptr;        ///< "GameOverCanvasGroup"
-  dg::Text* lastRank = nullptr;              ///< "LastRankText"
-  dg::Text* prize = nullptr;                 ///< "PrizeMoneyText", a child of the money pile
-  std::vector<dg::GameObject*> rankBadges;   ///< x3, x2, x1 for ranks 1..3
-  std::vector<dg::GameObject*> zorlukBadges; ///< x1, x2, x3 for difficulties 0..2
-  dg::PanelGroup* home = nullptr;            ///< "RetunHomeCanvasGroup"
+  dg::PanelGroup* cover = nullptr;            ///< baslangicCanvasGroup
+  dg::PanelGroup* hud = nullptr;              ///< faded in at the start signal
+  dg::Text* rank = nullptr;                   ///< "Rank"
+  dg::Text* points = nullptr;                 ///< "PointText"
+  dg::PanelGroup* driftGroup = nullptr;       ///< "driftGroup"
+  dg::Text* driftText = nullptr;              ///< "driftBonusText"
+  dg::PanelGroup* countDownGroup = nullptr;   ///< "CountDownCanvasGroup"
+  dg::Text* countDownText = nullptr;          ///< "CountDownText"
+  dg::PanelGroup* gameOver = nullptr;         ///< "GameOverCanvasGroup"
+  dg::Text* lastRank = nullptr;               ///< "LastRankText"
+  dg::Text* prize = nullptr;                  ///< "PrizeMoneyText", a child of the money pile
+  std::vector<dg::GameObject*> rankBadges;    ///< x3, x2, x1 for ranks 1..3
+  std::vector<dg::GameObject*> zorlukBadges;  ///< x1, x2, x3 for difficulties 0..2
+  dg::PanelGroup* home = nullptr;             ///< "RetunHomeCanvasGroup"
   dg::Button* homeButton = nullptr;
-  std::vector<dg::Sprite> moneyPiles;        ///< ParaSprites: pile k shows k + 1 bundles
+  std::vector<dg::Sprite> moneyPiles;  ///< ParaSprites: pile k shows k + 1 bundles
 };
 
 /// Builds the race's screens; trackTitle shows on the cover panel.

@@ -33,7 +33,8 @@ LampMeshes lampMeshes(float height) {
   box(*m.post, place({0, height, kArm * 0.5f}), {0.14f, 0.14f, kArm + 0.1f}, steel);
   finish(m.post);
   m.head = std::make_shared<dg::Mesh>();
-  box(*m.head, place({0, height - 0.12f, kArm}), {0.5f, 0.18f, 0.95f}, dg::Color::rgb(255, 236, 190));
+  box(*m.head, place({0, height - 0.12f, kArm}), {0.5f, 0.18f, 0.95f},
+      dg::Color::rgb(255, 236, 190));
   finish(m.head);
   return m;
 }

@@ -27,7 +27,8 @@ class LoadingScene : public dg::SceneBuilder {
     scene.createObject("Main Camera")->addComponent<dg::Camera>();
     dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");
     LoadingView view = buildLoadingView(scene, &canvas->transform(), "LoadingScreen");
-    auto* controller = scene.createObject("LoadingScreenController")->addComponent<LoadingScreenController>();
+    auto* controller =
+        scene.createObject("LoadingScreenController")->addComponent<LoadingScreenController>();
     controller->backgroundImage = view.background;
     controller->progressBar = view.bar;
     controller->progressText = view.label;
@@ -40,6 +41,8 @@ class LoadingScene : public dg::SceneBuilder {
 
 }  // namespace
 
-std::unique_ptr<dg::SceneBuilder> makeLoadingScene() { return std::make_unique<LoadingScene>(); }
+std::unique_ptr<dg::SceneBuilder> makeLoadingScene() {
+  return std::make_unique<LoadingScene>();
+}
 
 }  // namespace content

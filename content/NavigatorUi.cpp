@@ -12,8 +12,8 @@ namespace content {
 namespace {
 constexpr int kOverlaySortOrder = 100;
 
-dg::Text* addLabel(dg::Scene& scene, dg::Transform* parent, const char* name, const dg::RectDesc& rect,
-                   const char* text, float size, bool bold) {
+dg::Text* addLabel(dg::Scene& scene, dg::Transform* parent, const char* name,
+                   const dg::RectDesc& rect, const char* text, float size, bool bold) {
   auto* rt = dg::RectTransform::create(scene, name, parent, rect);
   auto* label = rt->gameObject().addComponent<dg::Text>(text, size, dg::TextAlign::MiddleCenter);
   label->setBold(bold);
@@ -40,38 +40,45 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   band.pivot = dg::Vec2(0.5f, 0.0f);
   band.sizeDelta = dg::Vec2(0.0f, 230.0f);
   auto* bandRt = dg::RectTransform::create(scene, "Band", rootT, band);
-  bandRt->gameObject().addComponent<dg::Image>(dg::Color(0.04f, 0.05f, 0.08f, 0.55f))->raycastTarget = false;
+  bandRt->gameObject()
+      .addComponent<dg::Image>(dg::Color(0.04f, 0.05f, 0.08f, 0.55f))
+      ->raycastTarget = false;
 
-  addLabel(scene, rootT, "Title", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}), "DriftGate",
-           150.0f, true)
+  addLabel(scene, rootT, "Title", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
+           "DriftGate", 150.0f, true)
       ->color = dg::Color(1.0f, 0.86f, 0.22f, 1.0f);
 
   // Bar: a rounded track, a fill area with the fill spanning 0..value.
-  auto* barRt = dg::RectTransform::create(scene, "ProgressBar", rootT,
-                                          dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 70.0f}, {1300.0f, 44.0f}));
-  auto* track = barRt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), dg::Color(0.1f, 0.12f, 0.16f, 0.9f));
+  auto* barRt = dg::RectTransform::create(
+      scene, "ProgressBar", rootT, dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 70.0f}, {1300.0f, 44.0f}));
+  auto* track = barRt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20),
+                                                            dg::Color(0.1f, 0.12f, 0.16f, 0.9f));
   track->sliced = true;
   track->raycastTarget = false;
   dg::RectDesc areaDesc = dg::RectDesc::stretch();
   areaDesc.sizeDelta = dg::Vec2(-12.0f, -12.0f);
   auto* area = dg::RectTransform::create(scene, "Fill Area", &barRt->transform(), areaDesc);
-  auto* fill = dg::RectTransform::create(scene, "Fill", &area->transform(), dg::RectDesc::stretch());
-  auto* fillImage = fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(16), dg::Color(1.0f, 0.62f, 0.10f, 1.0f));
+  auto* fill =
+      dg::RectTransform::create(scene, "Fill", &area->transform(), dg::RectDesc::stretch());
+  auto* fillImage = fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(16),
+                                                               dg::Color(1.0f, 0.62f, 0.10f, 1.0f));
   fillImage->sliced = true;
   fillImage->raycastTarget = false;
   v.bar = barRt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.0f, false});
   v.bar->setFillRect(fill);
   v.bar->setInteractable(false);
 
-  v.label = addLabel(scene, rootT, "ProgressText", dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 125.0f}, {400.0f, 80.0f}), "0%",
-                     54.0f, true);
+  v.label =
+      addLabel(scene, rootT, "ProgressText",
+               dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 125.0f}, {400.0f, 80.0f}), "0%", 54.0f, true);
   return v;
 }
 
 SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
   int sortOrder = kOverlaySortOrder;
   if (canvas)
-    if (auto* c = canvas->getComponent<dg::Canvas>()) sortOrder = std::max(sortOrder, c->sortOrder + kOverlaySortOrder);
+    if (auto* c = canvas->getComponent<dg::Canvas>())
+      sortOrder = std::max(sortOrder, c->sortOrder + kOverlaySortOrder);
   // Its own canvas, so the overlay covers everything whatever is added to the scene after it.
   dg::Canvas* overlayCanvas = dg::Canvas::create(scene, "LoadingCanvas", sortOrder);
   auto* group = overlayCanvas->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);

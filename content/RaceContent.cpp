@@ -45,14 +45,16 @@ namespace {
 constexpr int kLapsNeeded = 3;
 constexpr float kTurnSeconds = 3.0f;  // intro orbit
 constexpr int kCountDown = 3;
-constexpr float kLapLineBehindGrid = 8.0f;  // metres from the rearmost grid slot back to the lap line
+constexpr float kLapLineBehindGrid =
+    8.0f;  // metres from the rearmost grid slot back to the lap line
 
 constexpr float kTriggerHeight = 60.0f;
 
-dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent, const TrackData& d, int index,
-                              float depth, float lift = 0.0f) {
+dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent,
+                              const TrackData& d, int index, float depth, float lift = 0.0f) {
   dg::GameObject* go = s.createObject(name, parent);
-  go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))] + dg::Vec3(0.0f, lift, 0.0f));
+  go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))] +
+                              dg::Vec3(0.0f, lift, 0.0f));
   go->transform().setRotation(dg::math::lookRotation(d.tangent(index)));
   auto* box = go->addComponent<dg::BoxCollider>();
   // Tall, so a car thrown high by a hit still counts as it flies over.
@@ -70,11 +72,15 @@ std::shared_ptr<dg::Mesh> gateMesh(float width) {
   // Submesh 0: the glowing curtain; submesh 1: the frame (two posts and a beam).
   auto mesh = std::make_shared<dg::Mesh>();
   const float half = width * 0.5f + 0.6f;
-  mesh->append(*dg::MeshBuilder::box({half * 2.0f, 4.6f, 0.15f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 2.4f - kGateLift, 0)));
+  mesh->append(*dg::MeshBuilder::box({half * 2.0f, 4.6f, 0.15f}),
+               glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 2.4f - kGateLift, 0)));
   dg::Mesh frame;
-  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(-half, 2.8f - kGateLift, 0)));
-  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(half, 2.8f - kGateLift, 0)));
-  frame.append(*dg::MeshBuilder::box({half * 2.0f + 0.6f, 0.6f, 0.6f}), glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 5.6f - kGateLift, 0)));
+  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}),
+               glm::translate(dg::Mat4(1.0f), dg::Vec3(-half, 2.8f - kGateLift, 0)));
+  frame.append(*dg::MeshBuilder::box({0.6f, 5.6f, 0.6f}),
+               glm::translate(dg::Mat4(1.0f), dg::Vec3(half, 2.8f - kGateLift, 0)));
+  frame.append(*dg::MeshBuilder::box({half * 2.0f + 0.6f, 0.6f, 0.6f}),
+               glm::translate(dg::Mat4(1.0f), dg::Vec3(0, 5.6f - kGateLift, 0)));
   frame.subMeshes.clear();
   mesh->append(frame, dg::Mat4(1.0f));
   return mesh;
@@ -89,7 +95,8 @@ int lapLineIndex(const TrackRefs& refs) {
   float rearAlong = 1e30f;
   const dg::Vec3 t0 = d.tangent(d.startIndex);
   for (dg::Transform* slot : refs.gridSlots) {
-    const float along = glm::dot(slot->position() - d.centre[static_cast<size_t>(d.startIndex)], t0);
+    const float along =
+        glm::dot(slot->position() - d.centre[static_cast<size_t>(d.startIndex)], t0);
     if (along < rearAlong) {
       rearAlong = along;
       rear = d.nearest(slot->position());
@@ -97,8 +104,10 @@ int lapLineIndex(const TrackRefs& refs) {
   }
   int index = rear;
   float back = 0.0f;
-  for (int guard = 0; guard < static_cast<int>(d.centre.size()) && back < kLapLineBehindGrid; ++guard) {
-    back += glm::distance(d.centre[static_cast<size_t>(d.wrap(index))], d.centre[static_cast<size_t>(d.wrap(index - 1))]);
+  for (int guard = 0; guard < static_cast<int>(d.centre.size()) && back < kLapLineBehindGrid;
+       ++guard) {
+    back += glm::distance(d.centre[static_cast<size_t>(d.wrap(index))],
+                          d.centre[static_cast<size_t>(d.wrap(index - 1))]);
     index = d.wrap(index - 1);
   }
   return index;
@@ -142,13 +151,15 @@ void buildRaceContent(TrackRefs& refs) {
   }
 
   // The lap line.
-  auto* lap = triggerAcross(s, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f)->addComponent<WayPointManager>();
+  auto* lap = triggerAcross(s, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f)
+                  ->addComponent<WayPointManager>();
   lap->WayPoints = wayPoints;
   lap->bots = records;
   lap->LapsNeeded = kLapsNeeded;
   {
     auto* stripe = lap->gameObject().addComponent<dg::MeshRenderer>(
-        dg::MeshBuilder::box({d.width, 0.04f, 1.2f}), dg::Material::create(dg::ShaderKind::Unlit, dg::Color{0.95f, 0.95f, 0.95f, 1}));
+        dg::MeshBuilder::box({d.width, 0.04f, 1.2f}),
+        dg::Material::create(dg::ShaderKind::Unlit, dg::Color{0.95f, 0.95f, 0.95f, 1}));
     (void)stripe;
   }
 
@@ -159,7 +170,8 @@ void buildRaceContent(TrackRefs& refs) {
     char name[32];
     std::snprintf(name, sizeof name, "Pace%d", k);
     dg::GameObject* p = s.createObject(name, paceRoot);
-    p->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(cps[static_cast<size_t>(k) % cps.size()]))]);
+    p->transform().setPosition(
+        d.centre[static_cast<size_t>(d.wrap(cps[static_cast<size_t>(k) % cps.size()]))]);
     paces.emplace_back(&p->transform());
   }
 
@@ -173,11 +185,13 @@ void buildRaceContent(TrackRefs& refs) {
   for (size_t k = 0; k < gateIdx.size(); ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Gate%zu", k);
-    dg::GameObject* g = triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f, kGateLift);
+    dg::GameObject* g =
+        triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f, kGateLift);
     auto glow = dg::Material::create(dg::ShaderKind::Additive, dg::Color{0.25f, 0.9f, 1.0f, 1});
     glow->setFloat("_Alpha", 0.0f);
     glow->doubleSided = true;
-    auto frame = dg::Material::create(dg::ShaderKind::TransparentLit, dg::Color{1.0f, 0.55f, 0.1f, 0.0f});
+    auto frame =
+        dg::Material::create(dg::ShaderKind::TransparentLit, dg::Color{1.0f, 0.55f, 0.1f, 0.0f});
     auto* r = g->addComponent<dg::MeshRenderer>();
     r->mesh = mesh;
     r->setSharedMaterials({glow, frame});
@@ -199,10 +213,12 @@ void buildRaceContent(TrackRefs& refs) {
   orbit.inputAxisName = "Horizontal";
 
   // Screens.
-  const std::string title = d.name.empty() ? std::string("Track ") + std::to_string(refs.buildIndex) : d.name;
+  const std::string title =
+      d.name.empty() ? std::string("Track ") + std::to_string(refs.buildIndex) : d.name;
   RaceHud hud = buildRaceHud(s, title);
   const int reload = refs.buildIndex;
-  if (hud.homeButton) hud.homeButton->addListener([reload] { dg::SceneManager::loadScene(reload); }, true);
+  if (hud.homeButton)
+    hud.homeButton->addListener([reload] { dg::SceneManager::loadScene(reload); }, true);
 
   // The drift bonus panel belongs to the car's drift traces.
   if (refs.playerCar) {

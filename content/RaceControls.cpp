@@ -39,13 +39,14 @@ void PedalControl::OnDisable() {
 
 void PedalControl::show(bool down) {
   transform().setLocalScale(down ? dg::Vec3(0.93f, 0.93f, 1.0f) : dg::Vec3(1.0f));
-  if (auto* img = gameObject().getComponent<dg::Image>()) img->setTint(down ? Color{0.8f, 0.8f, 0.8f, 1.0f} : Color{});
+  if (auto* img = gameObject().getComponent<dg::Image>())
+    img->setTint(down ? Color{0.8f, 0.8f, 0.8f, 1.0f} : Color{});
 }
 
 namespace {
 
-RectTransform* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const dg::Sprite& sprite,
-                     const Color& c, bool hit = false) {
+RectTransform* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                     const dg::Sprite& sprite, const Color& c, bool hit = false) {
   RectTransform* rt = RectTransform::create(s, name, parent, d);
   auto* img = rt->gameObject().addComponent<dg::Image>(sprite, c);
   img->raycastTarget = hit;
@@ -53,8 +54,8 @@ RectTransform* panel(dg::Scene& s, const char* name, dg::Transform* parent, cons
   return rt;
 }
 
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const char* text, float size, const RectDesc& d,
-                const Color& c = {1, 1, 1, 1}) {
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const char* text, float size,
+                const RectDesc& d, const Color& c = {1, 1, 1, 1}) {
   RectTransform* rt = RectTransform::create(s, name, parent, d);
   auto* t = rt->gameObject().addComponent<dg::Text>(text, size, dg::TextAlign::MiddleCenter);
   t->color = c;
@@ -64,7 +65,9 @@ dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const cha
   return t;
 }
 
-RaceCarController* car() { return RaceCarController::instance.get(); }
+RaceCarController* car() {
+  return RaceCarController::instance.get();
+}
 
 void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   dg::Scene& s = *refs.scene;
@@ -74,31 +77,38 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   RectDesc at = RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {size, size});
   at.pivot = {0.5f, 0.5f};
   // The drawn wheel is the control itself: it turns, the markers' frame below does not.
-  RectTransform* wheel = panel(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256), Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
-  panel(s, "Rim", &wheel->transform(), [] {
-    RectDesc d = RectDesc::stretch();
-    d.sizeDelta = {-70.0f, -70.0f};
-    return d;
-  }(), dg::Sprite::circle(256), Color{0.32f, 0.34f, 0.40f, 0.55f});
-  panel(s, "Hub", &wheel->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {130, 130}), dg::Sprite::circle(128),
-        Color{0.10f, 0.11f, 0.14f, 0.95f});
+  RectTransform* wheel = panel(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256),
+                               Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
+  panel(
+      s, "Rim", &wheel->transform(),
+      [] {
+        RectDesc d = RectDesc::stretch();
+        d.sizeDelta = {-70.0f, -70.0f};
+        return d;
+      }(),
+      dg::Sprite::circle(256), Color{0.32f, 0.34f, 0.40f, 0.55f});
+  panel(s, "Hub", &wheel->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {130, 130}),
+        dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.95f});
   for (float angle : {90.0f, -90.0f, 180.0f}) {
     RectDesc d = RectDesc::at({0.5f, 0.5f}, {0, 0}, {34, 150});
     d.pivot = {0.5f, 0.0f};
     d.rotation = angle;
-    panel(s, "Spoke", &wheel->transform(), d, dg::Sprite::roundedRect(12), Color{0.10f, 0.11f, 0.14f, 0.95f});
+    panel(s, "Spoke", &wheel->transform(), d, dg::Sprite::roundedRect(12),
+          Color{0.10f, 0.11f, 0.14f, 0.95f});
   }
   RectDesc top = RectDesc::at({0.5f, 1.0f}, {0, -6}, {46, 40});
   top.pivot = {0.5f, 1.0f};
-  panel(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10), Color::rgb(255, 150, 30));
-  label(s, "WheelHint", canvas, "\xE2\x86\x90  \xE2\x86\x92", 34.0f, RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
-        {1, 1, 1, 0.75f});
+  panel(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10),
+        Color::rgb(255, 150, 30));
+  label(s, "WheelHint", canvas, "\xE2\x86\x90  \xE2\x86\x92", 34.0f,
+        RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}), {1, 1, 1, 0.75f});
 
   dg::GameObject* frame = s.createObject("WheelCentre", canvas);
   frame->addComponent<RectTransform>(RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {0, 0}));
   RectDesc needle = RectDesc::at({0.5f, 0.5f}, {0, 0}, {14, 110});
   needle.pivot = {0.5f, 0.0f};
-  RectTransform* dogru = panel(s, "Dogru", &frame->transform(), needle, dg::Sprite::roundedRect(6), Color{1.0f, 0.6f, 0.15f, 0.0f});
+  RectTransform* dogru = panel(s, "Dogru", &frame->transform(), needle, dg::Sprite::roundedRect(6),
+                               Color{1.0f, 0.6f, 0.15f, 0.0f});
   dg::Transform* initial = &s.createObject("InitialTouch", &frame->transform())->transform();
   dg::Transform* current = &s.createObject("CurrentTouch", &frame->transform())->transform();
   dg::Transform* controller = &s.createObject("ControllerTouch", &frame->transform())->transform();
@@ -113,16 +123,22 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   refs.steeringWheel = &wheel->gameObject();
 }
 
-void buildPedal(TrackRefs& refs, dg::Transform* canvas, const char* name, const char* text, const char* key, Vec2 pos, Vec2 size,
-                const Color& color, std::function<void()> press, std::function<void()> release) {
+void buildPedal(TrackRefs& refs, dg::Transform* canvas, const char* name, const char* text,
+                const char* key, Vec2 pos, Vec2 size, const Color& color,
+                std::function<void()> press, std::function<void()> release) {
   dg::Scene& s = *refs.scene;
-  RectTransform* p = panel(s, name, canvas, RectDesc::at({1, 0}, pos, size), dg::Sprite::roundedRect(36), color, true);
+  RectTransform* p = panel(s, name, canvas, RectDesc::at({1, 0}, pos, size),
+                           dg::Sprite::roundedRect(36), color, true);
   // Grip ridges like a real pedal.
   for (int i = 0; i < 3; ++i)
-    panel(s, "Ridge", &p->transform(), RectDesc::at({0.5f, 0.0f}, {0, 40.0f + 28.0f * static_cast<float>(i)}, {size.x * 0.6f, 10}),
-          dg::Sprite::roundedRect(5), Color{0, 0, 0, 0.22f});
-  label(s, "Label", &p->transform(), text, 46.0f, RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.38f}, {size.x, 70}));
-  label(s, "Key", &p->transform(), key, 30.0f, RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), {1, 1, 1, 0.7f});
+    panel(
+        s, "Ridge", &p->transform(),
+        RectDesc::at({0.5f, 0.0f}, {0, 40.0f + 28.0f * static_cast<float>(i)}, {size.x * 0.6f, 10}),
+        dg::Sprite::roundedRect(5), Color{0, 0, 0, 0.22f});
+  label(s, "Label", &p->transform(), text, 46.0f,
+        RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.38f}, {size.x, 70}));
+  label(s, "Key", &p->transform(), key, 30.0f,
+        RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), {1, 1, 1, 0.7f});
   auto* pedal = p->gameObject().addComponent<PedalControl>();
   pedal->onPress = std::move(press);
   pedal->onRelease = std::move(release);
@@ -137,17 +153,37 @@ void buildRaceControls(TrackRefs& refs) {
   refs.raceCanvas = &canvas->gameObject();
 
   buildWheel(refs, root);
-  buildPedal(refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-60, 60}, {230, 330}, Color::rgb(46, 190, 96),
-             [] { if (auto* c = car()) c->GiveGas(); }, [] { if (auto* c = car()) c->CutGas(); });
-  buildPedal(refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-320, 60}, {230, 250}, Color::rgb(226, 64, 56),
-             [] { if (auto* c = car()) c->StartBrake(); }, [] { if (auto* c = car()) c->EndBrake(); });
+  buildPedal(
+      refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-60, 60}, {230, 330}, Color::rgb(46, 190, 96),
+      [] {
+        if (auto* c = car()) c->GiveGas();
+      },
+      [] {
+        if (auto* c = car()) c->CutGas();
+      });
+  buildPedal(
+      refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-320, 60}, {230, 250},
+      Color::rgb(226, 64, 56),
+      [] {
+        if (auto* c = car()) c->StartBrake();
+      },
+      [] {
+        if (auto* c = car()) c->EndBrake();
+      });
 
-  RectTransform* respawn = panel(s, "RespawnButton", root, RectDesc::at({1, 0}, {-380, 340}, {150, 150}), dg::Sprite::circle(128),
-                                 Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
-  label(s, "Icon", &respawn->transform(), "\xE2\x86\xBA", 72.0f, RectDesc::at({0.5f, 0.5f}, {0, 10}, {150, 90}));
-  label(s, "Label", &respawn->transform(), "RESET", 24.0f, RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}), {1, 1, 1, 0.8f});
+  RectTransform* respawn =
+      panel(s, "RespawnButton", root, RectDesc::at({1, 0}, {-380, 340}, {150, 150}),
+            dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
+  label(s, "Icon", &respawn->transform(), "\xE2\x86\xBA", 72.0f,
+        RectDesc::at({0.5f, 0.5f}, {0, 10}, {150, 90}));
+  label(s, "Label", &respawn->transform(), "RESET", 24.0f,
+        RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}), {1, 1, 1, 0.8f});
   auto* button = respawn->gameObject().addComponent<dg::Button>();
-  button->addListener([] { if (auto* c = car()) c->RespawnCheckPoint(); }, true);
+  button->addListener(
+      [] {
+        if (auto* c = car()) c->RespawnCheckPoint();
+      },
+      true);
 }
 
 }  // namespace content

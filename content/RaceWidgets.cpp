@@ -50,16 +50,17 @@ constexpr int kMapPixels = 256;
 // Reference px from the screen's right edge to the map: the settings button sits in the corner.
 constexpr float kMapRight = 150.0f;
 
-dg::Image* image(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const Color& c,
-                 const dg::Sprite& sprite = {}) {
+dg::Image* image(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                 const Color& c, const dg::Sprite& sprite = {}) {
   RectTransform* rt = RectTransform::create(s, name, parent, d);
   auto* img = rt->gameObject().addComponent<dg::Image>(sprite, c);
   img->raycastTarget = false;
   return img;
 }
 
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d, const char* text, float size,
-                dg::TextAlign align = dg::TextAlign::MiddleCenter, const Color& c = {1, 1, 1, 1}) {
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                const char* text, float size, dg::TextAlign align = dg::TextAlign::MiddleCenter,
+                const Color& c = {1, 1, 1, 1}) {
   RectTransform* rt = RectTransform::create(s, name, parent, d);
   auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
   t->color = c;
@@ -123,30 +124,38 @@ MapArea mapArea(const TrackData& d) {
 void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
   // Bottom centre, between the wheel and the pedals.
-  dg::Image* dial = image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 20}, {420, 250}), Color{0.06f, 0.07f, 0.1f, 0.78f},
-                          dg::Sprite::roundedRect(40));
+  dg::Image* dial = image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 20}, {420, 250}),
+                          Color{0.06f, 0.07f, 0.1f, 0.78f}, dg::Sprite::roundedRect(40));
   dial->sliced = true;
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
-  RectTransform* hub = RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 124}, {0, 0}));
+  RectTransform* hub =
+      RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 124}, {0, 0}));
   for (int k = 0; k <= 8; ++k) {
     const float angle = 90.0f - 22.5f * static_cast<float>(k);
     // Every tick ends on the same outer circle, 116 px from the pivot.
     const bool major = k % 2 == 0;
     const float length = major ? 24.0f : 14.0f;
-    RectDesc t = centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
+    RectDesc t =
+        centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
     t.rotation = angle;
-    image(s, "Tick", &hub->transform(), t, k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, dg::Sprite::roundedRect(3));
+    image(s, "Tick", &hub->transform(), t, k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f},
+          dg::Sprite::roundedRect(3));
   }
   RectDesc needle = centred({0, 0}, {10, 112}, {0.5f, 0.08f});
-  dg::Image* ibre = image(s, "Ibre", &hub->transform(), needle, Color::rgb(255, 140, 30), dg::Sprite::roundedRect(5));
+  dg::Image* ibre = image(s, "Ibre", &hub->transform(), needle, Color::rgb(255, 140, 30),
+                          dg::Sprite::roundedRect(5));
   ibre->transform().setLocalEulerAngles({0, 0, 90});
-  image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), Color{0.9f, 0.92f, 0.95f, 1}, dg::Sprite::circle(64));
-  dg::Text* speed = label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0", 70, dg::TextAlign::MiddleRight);
-  label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h", 28, dg::TextAlign::LowerLeft, Color{1, 1, 1, 0.8f});
-  image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color{1, 1, 1, 0.18f}, dg::Sprite::roundedRect(6));
-  dg::Image* fill = image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color::rgb(255, 140, 30),
-                          dg::Sprite::roundedRect(6));
+  image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), Color{0.9f, 0.92f, 0.95f, 1},
+        dg::Sprite::circle(64));
+  dg::Text* speed = label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0", 70,
+                          dg::TextAlign::MiddleRight);
+  label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h", 28,
+        dg::TextAlign::LowerLeft, Color{1, 1, 1, 0.8f});
+  image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color{1, 1, 1, 0.18f},
+        dg::Sprite::roundedRect(6));
+  dg::Image* fill = image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
+                          Color::rgb(255, 140, 30), dg::Sprite::roundedRect(6));
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->setFillAmount(0.0f);
 
@@ -174,17 +183,21 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   dg::Transform* sagAlt = corner("SagAlt", area.x0 + area.span, area.z0);
 
   // Top right, left of the settings button.
-  image(s, "MiniMapBack", parent, RectDesc::at({1, 1}, {-kMapRight, -24}, {kMapSize + 28, kMapSize + 28}), Color{0.05f, 0.06f, 0.09f, 0.5f},
-        dg::Sprite::roundedRect(36))
+  image(s, "MiniMapBack", parent,
+        RectDesc::at({1, 1}, {-kMapRight, -24}, {kMapSize + 28, kMapSize + 28}),
+        Color{0.05f, 0.06f, 0.09f, 0.5f}, dg::Sprite::roundedRect(36))
       ->sliced = true;
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
-  picture.texture = std::make_shared<dg::Texture>(kMapPixels, kMapPixels,
-                                                  trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
-  RectDesc mapRect = RectDesc::at({1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -38 - kMapSize * 0.5f}, {kMapSize, kMapSize});
+  picture.texture = std::make_shared<dg::Texture>(
+      kMapPixels, kMapPixels,
+      trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
+  RectDesc mapRect = RectDesc::at(
+      {1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -38 - kMapSize * 0.5f}, {kMapSize, kMapSize});
   mapRect.pivot = {0.5f, 0.5f};  // icons are placed from the map's centre
   dg::Image* map = image(s, "Map", parent, mapRect, Color{1, 1, 1, 0.9f}, picture);
-  dg::Image* playerIcon = image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}), Color::rgb(255, 210, 40), arrowSprite());
+  dg::Image* playerIcon = image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}),
+                                Color::rgb(255, 210, 40), arrowSprite());
 
   auto* mini = map->gameObject().addComponent<MiniMap>();
   mini->SolUst = solUst;
@@ -197,9 +210,11 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   dg::Transform* playerIconTransform = &playerIcon->transform();
   auto made = std::make_shared<size_t>(0);
   mini->BotIconPrefab = [scene, playerIconTransform, made](dg::Transform& mapTransform) {
-    static const Color colours[] = {Color::rgb(235, 60, 60), Color::rgb(80, 150, 255), Color::rgb(190, 90, 230)};
+    static const Color colours[] = {Color::rgb(235, 60, 60), Color::rgb(80, 150, 255),
+                                    Color::rgb(190, 90, 230)};
     const size_t k = (*made)++ % 3;
-    dg::Image* icon = image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}), colours[k], dg::Sprite::circle(64));
+    dg::Image* icon = image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}), colours[k],
+                            dg::Sprite::circle(64));
     // The player's arrow stays on top of a bot running alongside: last child, drawn last.
     if (playerIconTransform->parent() == &mapTransform) {
       playerIconTransform->setParent(nullptr, false);
@@ -293,8 +308,9 @@ void buildMotes(TrackRefs& refs) {
 void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
-  dg::Text* text = label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -146}, {420, 34}), "", 22,
-                         dg::TextAlign::MiddleLeft, Color{1, 1, 1, 0.75f});
+  dg::Text* text =
+      label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -146}, {420, 34}), "", 22,
+            dg::TextAlign::MiddleLeft, Color{1, 1, 1, 0.75f});
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;
   if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
@@ -302,7 +318,8 @@ void buildFpsReadout(TrackRefs& refs) {
 
 }  // namespace
 
-std::vector<uint8_t> trackMapPixels(const std::vector<Vec3>& centre, float x0, float z0, float span, int size, float lineWidthPx) {
+std::vector<uint8_t> trackMapPixels(const std::vector<Vec3>& centre, float x0, float z0, float span,
+                                    int size, float lineWidthPx) {
   if (size <= 0) return {};
   std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u, 0);
   if (centre.size() < 2 || !(span > 0.0f)) return px;
@@ -310,14 +327,17 @@ std::vector<uint8_t> trackMapPixels(const std::vector<Vec3>& centre, float x0, f
   const float r = std::max(1.0f, lineWidthPx * 0.5f);
   const float edge = r + 1.5f;  // outline width
   auto plot = [&](float cx, float cy) {
-    const int xa = std::max(0, static_cast<int>(cx - edge - 1)), xb = std::min(size - 1, static_cast<int>(cx + edge + 1));
-    const int ya = std::max(0, static_cast<int>(cy - edge - 1)), yb = std::min(size - 1, static_cast<int>(cy + edge + 1));
+    const int xa = std::max(0, static_cast<int>(cx - edge - 1)),
+              xb = std::min(size - 1, static_cast<int>(cx + edge + 1));
+    const int ya = std::max(0, static_cast<int>(cy - edge - 1)),
+              yb = std::min(size - 1, static_cast<int>(cy + edge + 1));
     for (int y = ya; y <= yb; ++y)
       for (int x = xa; x <= xb; ++x) {
         const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
         const float dist = std::sqrt(dx * dx + dy * dy);
         if (dist > edge) continue;
-        uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4u];
+        uint8_t* p =
+            &px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4u];
         if (dist <= r) {
           p[0] = 235, p[1] = 238, p[2] = 245, p[3] = 255;
         } else if (p[3] < 255) {
@@ -330,7 +350,8 @@ std::vector<uint8_t> trackMapPixels(const std::vector<Vec3>& centre, float x0, f
     const Vec3& b = centre[(i + 1) % centre.size()];
     const float ax = (a.x - x0) * scale, ay = (1.0f - (a.z - z0) / span) * static_cast<float>(size);
     const float bx = (b.x - x0) * scale, by = (1.0f - (b.z - z0) / span) * static_cast<float>(size);
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(bx - ax, by - ay) / std::max(0.5f, r * 0.5f))));
+    const int steps = std::max(
+        1, static_cast<int>(std::ceil(std::hypot(bx - ax, by - ay) / std::max(0.5f, r * 0.5f))));
     for (int k = 0; k <= steps; ++k) {
       const float t = static_cast<float>(k) / static_cast<float>(steps);
       plot(ax + (bx - ax) * t, ay + (by - ay) * t);
@@ -346,10 +367,13 @@ void buildRaceWidgets(TrackRefs& refs) {
   }
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "WidgetCanvas", 11);
-  RectTransform* root = RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch());
+  RectTransform* root =
+      RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch());
   auto* group = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-  if (refs.gameManager) refs.gameManager->canvases.emplace_back(group);
-  else group->setAlpha(1.0f);
+  if (refs.gameManager)
+    refs.gameManager->canvases.emplace_back(group);
+  else
+    group->setAlpha(1.0f);
 
   buildBotLabels(refs, &root->transform());
   buildGauge(refs, &root->transform());

@@ -15,7 +15,7 @@ void buildRaceWidgets(TrackRefs& refs);
 /// RGBA8 picture (size x size, row 0 at the top) of a closed centre line drawn into the square
 /// world area [x0, x0 + span] x [z0, z0 + span] (z grows up the picture). Lines thinner than 2 px
 /// are drawn 2 px wide.
-std::vector<uint8_t> trackMapPixels(const std::vector<dg::Vec3>& centre, float x0, float z0, float span, int size,
-                                    float lineWidthPx);
+std::vector<uint8_t> trackMapPixels(const std::vector<dg::Vec3>& centre, float x0, float z0,
+                                    float span, int size, float lineWidthPx);
 
 }  // namespace content

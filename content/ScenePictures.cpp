@@ -58,11 +58,12 @@ void sky(Canvas& c, int horizon, Rgb top, Rgb bottom) {
 
 // Ground with a road running from the bottom edge to a vanishing point; `bend` moves the far end
 // sideways so the road curves away.
-void roadScene(Canvas& c, int horizon, Rgb grassNear, Rgb grassFar, Rgb asphalt, Rgb kerbA, Rgb kerbB,
-               float bend) {
+void roadScene(Canvas& c, int horizon, Rgb grassNear, Rgb grassFar, Rgb asphalt, Rgb kerbA,
+               Rgb kerbB, float bend) {
   const float vanishX = W * 0.5f + bend;
   for (int y = horizon; y < H; ++y) {
-    const float depth = static_cast<float>(y - horizon) / static_cast<float>(H - horizon);  // 0 far, 1 near
+    const float depth =
+        static_cast<float>(y - horizon) / static_cast<float>(H - horizon);  // 0 far, 1 near
     const Rgb grass = mix(grassFar, grassNear, depth);
     // Quadratic bend: the far part of the road leans the most.
     const float centre = vanishX + (W * 0.5f - vanishX) * (1.0f - (1.0f - depth) * (1.0f - depth));
@@ -89,7 +90,8 @@ void roadScene(Canvas& c, int horizon, Rgb grassNear, Rgb grassFar, Rgb asphalt,
 void hills(Canvas& c, int horizon, Rgb colour, float height, float phase) {
   for (int x = 0; x < W; ++x) {
     const float fx = static_cast<float>(x) / W;
-    const float h = height * (0.55f + 0.25f * std::sin(fx * 9.0f + phase) + 0.2f * std::sin(fx * 23.0f + phase * 2.0f));
+    const float h = height * (0.55f + 0.25f * std::sin(fx * 9.0f + phase) +
+                              0.2f * std::sin(fx * 23.0f + phase * 2.0f));
     for (int y = horizon - static_cast<int>(h); y < horizon; ++y) c.set(x, y, colour);
   }
 }
@@ -98,7 +100,8 @@ std::vector<uint8_t> paintGarage() {
   Canvas c;
   // Back wall, lit from above.
   for (int y = 0; y < H; ++y) {
-    const Rgb row = mix(Rgb{0.93f, 0.95f, 0.98f}, Rgb{0.62f, 0.68f, 0.78f}, static_cast<float>(y) / H);
+    const Rgb row =
+        mix(Rgb{0.93f, 0.95f, 0.98f}, Rgb{0.62f, 0.68f, 0.78f}, static_cast<float>(y) / H);
     for (int x = 0; x < W; ++x) c.set(x, y, row);
   }
   // Roller door with slats, the sky showing at the bottom where it is half open.
@@ -107,12 +110,14 @@ std::vector<uint8_t> paintGarage() {
   for (int y = dy0; y < dy1; ++y) {
     const bool open = y > dy0 + (dy1 - dy0) * 3 / 5;
     const Rgb slat = ((y - dy0) % 12 < 10) ? Rgb{0.80f, 0.83f, 0.88f} : Rgb{0.60f, 0.64f, 0.70f};
-    const Rgb outside = mix(Rgb{0.45f, 0.72f, 1.0f}, Rgb{0.95f, 0.85f, 0.6f}, static_cast<float>(y - dy0) / (dy1 - dy0));
+    const Rgb outside = mix(Rgb{0.45f, 0.72f, 1.0f}, Rgb{0.95f, 0.85f, 0.6f},
+                            static_cast<float>(y - dy0) / (dy1 - dy0));
     for (int x = dx0; x < dx1; ++x) c.set(x, y, open ? outside : slat);
   }
   // Floor with a turntable.
   for (int y = dy1; y < H; ++y) {
-    const Rgb row = mix(Rgb{0.55f, 0.58f, 0.63f}, Rgb{0.32f, 0.35f, 0.40f}, static_cast<float>(y - dy1) / (H - dy1));
+    const Rgb row = mix(Rgb{0.55f, 0.58f, 0.63f}, Rgb{0.32f, 0.35f, 0.40f},
+                        static_cast<float>(y - dy1) / (H - dy1));
     for (int x = 0; x < W; ++x) c.set(x, y, row);
   }
   for (int y = dy1; y < H; ++y)
@@ -141,8 +146,8 @@ std::vector<uint8_t> paintDayTrack() {
   c.fillCircle(W * 0.8f, H * 0.12f, 16.0f, Rgb{1.0f, 0.97f, 0.80f});
   hills(c, horizon, Rgb{0.42f, 0.62f, 0.50f}, 34.0f, 0.3f);
   hills(c, horizon, Rgb{0.32f, 0.55f, 0.30f}, 18.0f, 2.1f);
-  roadScene(c, horizon, Rgb{0.30f, 0.62f, 0.25f}, Rgb{0.45f, 0.70f, 0.38f}, Rgb{0.30f, 0.31f, 0.34f},
-            Rgb{0.90f, 0.12f, 0.12f}, Rgb{0.96f, 0.96f, 0.96f}, -70.0f);
+  roadScene(c, horizon, Rgb{0.30f, 0.62f, 0.25f}, Rgb{0.45f, 0.70f, 0.38f},
+            Rgb{0.30f, 0.31f, 0.34f}, Rgb{0.90f, 0.12f, 0.12f}, Rgb{0.96f, 0.96f, 0.96f}, -70.0f);
   return c.take();
 }
 
@@ -153,8 +158,8 @@ std::vector<uint8_t> paintDuskTrack() {
   c.fillCircle(W * 0.25f, horizon - 6.0f, 26.0f, Rgb{1.0f, 0.80f, 0.45f});
   hills(c, horizon, Rgb{0.38f, 0.25f, 0.40f}, 40.0f, 1.2f);
   hills(c, horizon, Rgb{0.25f, 0.20f, 0.30f}, 20.0f, 4.0f);
-  roadScene(c, horizon, Rgb{0.62f, 0.48f, 0.28f}, Rgb{0.72f, 0.55f, 0.38f}, Rgb{0.24f, 0.22f, 0.26f},
-            Rgb{1.0f, 0.80f, 0.10f}, Rgb{0.12f, 0.12f, 0.14f}, 90.0f);
+  roadScene(c, horizon, Rgb{0.62f, 0.48f, 0.28f}, Rgb{0.72f, 0.55f, 0.38f},
+            Rgb{0.24f, 0.22f, 0.26f}, Rgb{1.0f, 0.80f, 0.10f}, Rgb{0.12f, 0.12f, 0.14f}, 90.0f);
   return c.take();
 }
 
@@ -175,7 +180,8 @@ std::vector<dg::Sprite> scenePictures() {
   std::vector<dg::Sprite> sprites;
   for (int scene = 1; scene <= 3; ++scene) {
     dg::Sprite s;
-    s.texture = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight, scenePicturePixels(scene), false, true);
+    s.texture = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight,
+                                              scenePicturePixels(scene), false, true);
     sprites.push_back(s);
   }
   return sprites;

@@ -17,7 +17,7 @@ struct RaceSounds {
   dg::AudioClip* UpgradeCar = nullptr;
   dg::AudioClip* Deny = nullptr;
   dg::AudioClip* Change = nullptr;
-  dg::AudioClip* Music = nullptr;       ///< a short loop for the music box
+  dg::AudioClip* Music = nullptr;  ///< a short loop for the music box
 };
 
 /// The clips, synthesised on first use.

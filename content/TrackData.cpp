@@ -13,7 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-bool readIndices(const json& j, const char* key, int points, std::vector<int>& out, std::string& why) {
+bool readIndices(const json& j, const char* key, int points, std::vector<int>& out,
+                 std::string& why) {
   out.clear();
   if (!j.contains(key)) return true;
   if (!j[key].is_array()) {
@@ -42,7 +43,8 @@ bool parse(const json& j, TrackData& t, std::string& why) {
   }
   t.centre.clear();
   for (const json& p : j["centre"]) {
-    if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
+    if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
+        !p[2].is_number()) {
       why = "a centre point is not [x, y, z]";
       return false;
     }
@@ -103,8 +105,8 @@ bool parse(const json& j, TrackData& t, std::string& why) {
     why = "'markerLead' must lie between 0 and the track's length";
     return false;
   }
-  return readIndices(j, "checkpoints", n, t.checkpoints, why) && readIndices(j, "gates", n, t.gates, why) &&
-         readIndices(j, "lamps", n, t.lamps, why);
+  return readIndices(j, "checkpoints", n, t.checkpoints, why) &&
+         readIndices(j, "gates", n, t.gates, why) && readIndices(j, "lamps", n, t.lamps, why);
 }
 
 }  // namespace
@@ -133,7 +135,8 @@ bool TrackData::load(const std::string& path) {
 
 float TrackData::length() const {
   float sum = 0.0f;
-  for (size_t i = 0; i < centre.size(); ++i) sum += glm::length(centre[(i + 1) % centre.size()] - centre[i]);
+  for (size_t i = 0; i < centre.size(); ++i)
+    sum += glm::length(centre[(i + 1) % centre.size()] - centre[i]);
   return sum;
 }
 
@@ -146,7 +149,8 @@ int TrackData::wrap(int index) const {
 
 dg::Vec3 TrackData::tangent(int index) const {
   if (centre.size() < 2) return dg::math::kForward;
-  const dg::Vec3 d = centre[static_cast<size_t>(wrap(index + 1))] - centre[static_cast<size_t>(wrap(index - 1))];
+  const dg::Vec3 d =
+      centre[static_cast<size_t>(wrap(index + 1))] - centre[static_cast<size_t>(wrap(index - 1))];
   const dg::Vec3 n = dg::math::normalized(d);
   return n == dg::Vec3(0.0f) ? dg::math::kForward : n;
 }

@@ -12,8 +12,8 @@ struct TrackData {
   std::string name;
   /// Closed loop in driving order, metres, y up. The last point joins the first.
   std::vector<dg::Vec3> centre;
-  float width = 12.0f;  ///< road width, metres
-  int startIndex = 0;   ///< the lap line stands here; the grid lies just past it
+  float width = 12.0f;           ///< road width, metres
+  int startIndex = 0;            ///< the lap line stands here; the grid lies just past it
   std::vector<int> checkpoints;  ///< 8-12 indices in driving order
   std::vector<int> gates;        ///< 4-6 indices in driving order
   std::vector<int> lamps;        ///< lamp posts along the road

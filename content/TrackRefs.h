@@ -27,21 +27,21 @@ struct TrackRefs {
   dg::Scene* scene = nullptr;
   const TrackData* data = nullptr;
   int buildIndex = 2;
-  dg::GameObject* road = nullptr;            ///< the road surface, on kRoadLayer
-  dg::GameObject* playerCar = nullptr;       ///< "PlayerCar"
-  RaceCarController* player = nullptr;       ///< its driving component
-  dg::GameObject* raceCanvas = nullptr;      ///< the race screen's canvas root
+  dg::GameObject* road = nullptr;        ///< the road surface, on kRoadLayer
+  dg::GameObject* playerCar = nullptr;   ///< "PlayerCar"
+  RaceCarController* player = nullptr;   ///< its driving component
+  dg::GameObject* raceCanvas = nullptr;  ///< the race screen's canvas root
   dg::Camera* mainCamera = nullptr;
-  dg::VirtualCamera* raceRig = nullptr;      ///< the chase rig behind the car
-  dg::Transform* leftMarkers = nullptr;      ///< container of the left edge markers
-  dg::Transform* rightMarkers = nullptr;     ///< container of the right edge markers
-  std::vector<dg::Transform*> gridSlots;     ///< start positions, player first
-  std::vector<dg::GameObject*> bots;         ///< the bot cars
+  dg::VirtualCamera* raceRig = nullptr;   ///< the chase rig behind the car
+  dg::Transform* leftMarkers = nullptr;   ///< container of the left edge markers
+  dg::Transform* rightMarkers = nullptr;  ///< container of the right edge markers
+  std::vector<dg::Transform*> gridSlots;  ///< start positions, player first
+  std::vector<dg::GameObject*> bots;      ///< the bot cars
   BotManager* botManager = nullptr;
   GameManager* gameManager = nullptr;
   PlayerSO* playerRecord = nullptr;         ///< the player car record (PlayerSO::asset())
-  dg::GameObject* steeringWheel = nullptr;   ///< "SteeringWheel" on the race canvas
-  CarAudioManager* carAudio = nullptr;       ///< the car's engine and screech ("CarAudio")
+  dg::GameObject* steeringWheel = nullptr;  ///< "SteeringWheel" on the race canvas
+  CarAudioManager* carAudio = nullptr;      ///< the car's engine and screech ("CarAudio")
 };
 
 /// The car audio, built right after the player's car (content/CarAudio.cpp).

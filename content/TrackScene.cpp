@@ -45,7 +45,8 @@ TrackData fallbackTrack() {
   return t;
 }
 
-dg::ParticleSystem* emitter(dg::Scene& s, const char* name, dg::Transform* parent, const Vec3& pos) {
+dg::ParticleSystem* emitter(dg::Scene& s, const char* name, dg::Transform* parent,
+                            const Vec3& pos) {
   dg::GameObject* go = s.createObject(name, parent);
   go->transform().setLocalPosition(pos);
   return go->addComponent<dg::ParticleSystem>(128);
@@ -90,14 +91,16 @@ void buildPlayerCar(TrackRefs& refs) {
   driver->setEnabled(false);  // enabled at the start signal
   driver->Player = &record;
   driver->road = road;
-  driver->CheckPointCurve = dg::AnimationCurve({{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
+  driver->CheckPointCurve = dg::AnimationCurve(
+      {{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
   driver->animationCurve = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
   refs.player = driver;
 
   dg::GameObject* body = s.createObject("CarBody", &car->transform());
   driver->MainCar = &body->transform();
   std::vector<dg::Ref<dg::Transform>> models;
-  for (int i = 0; i < kCarCount; ++i) models.emplace_back(buildCarModel(s, i, &body->transform(), &record, false, false));
+  for (int i = 0; i < kCarCount; ++i)
+    models.emplace_back(buildCarModel(s, i, &body->transform(), &record, false, false));
 
   dg::GameObject* target = s.createObject("CameraTarget", &car->transform());
   target->transform().setLocalPosition({0.0f, 1.3f, 2.5f});
@@ -107,7 +110,8 @@ void buildPlayerCar(TrackRefs& refs) {
   dg::LineRenderer* right = trail(s, "TyreTrailRight", &car->transform(), {-rl.x, 0.2f, rl.z});
   std::vector<dg::Ref<dg::ParticleSystem>> dusts, lights;
   for (float side : {-1.0f, 1.0f}) {
-    dg::ParticleSystem* d = emitter(s, side < 0 ? "DustLeft" : "DustRight", &car->transform(), {side * -rl.x, 0.15f, rl.z - 0.3f});
+    dg::ParticleSystem* d = emitter(s, side < 0 ? "DustLeft" : "DustRight", &car->transform(),
+                                    {side * -rl.x, 0.15f, rl.z - 0.3f});
     d->playOnAwake = false;
     d->emissionRate = 45.0f;
     d->startLifetime = 0.9f;
@@ -120,8 +124,9 @@ void buildPlayerCar(TrackRefs& refs) {
     d->transform().setLocalEulerAngles({-20.0f, 180.0f, 0.0f});
     dusts.emplace_back(d);
 
-    dg::ParticleSystem* l = emitter(s, side < 0 ? "BrakeLightLeft" : "BrakeLightRight", &car->transform(),
-                                    {side * kTailLight.x, kTailLight.y, kTailLight.z});
+    dg::ParticleSystem* l =
+        emitter(s, side < 0 ? "BrakeLightLeft" : "BrakeLightRight", &car->transform(),
+                {side * kTailLight.x, kTailLight.y, kTailLight.z});
     l->emissionRate = 90.0f;
     l->startLifetime = 0.0f;
     l->startSpeed = 0.0f;
@@ -169,12 +174,14 @@ void buildCameras(TrackRefs& refs) {
   body.damping = 0.18f;
   refs.raceRig = rig;
   if (dg::Transform* t = refs.playerCar ? &refs.playerCar->transform() : nullptr)
-    cam->transform().setPositionAndRotation(t->position() + t->rotation() * body.followOffset, t->rotation());
+    cam->transform().setPositionAndRotation(t->position() + t->rotation() * body.followOffset,
+                                            t->rotation());
 }
 
 class TrackSceneBuilder : public dg::SceneBuilder {
  public:
-  TrackSceneBuilder(int buildIndex, std::string file) : buildIndex_(buildIndex), file_(std::move(file)) {}
+  TrackSceneBuilder(int buildIndex, std::string file)
+      : buildIndex_(buildIndex), file_(std::move(file)) {}
 
   void prepare(std::atomic<float>& progress) override {
     load();

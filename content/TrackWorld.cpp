@@ -45,8 +45,8 @@ void tri(dg::Mesh& m, Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& 
   m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
-void quad(dg::Mesh& m, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward,
-          const Color& color) {
+void quad(dg::Mesh& m, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+          const Vec3& outward, const Color& color) {
   tri(m, a, b, c, outward, color);
   tri(m, a, c, d, outward, color);
 }
@@ -69,16 +69,19 @@ void box(dg::Mesh& dst, const Mat4& xf, const Vec3& size, const Color& color) {
   merge(dst, *dg::MeshBuilder::box(size, color), xf);
 }
 
-void cylinder(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments, const Color& color) {
+void cylinder(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments,
+              const Color& color) {
   merge(dst, *dg::MeshBuilder::cylinder(radius, height, segments, color), xf);
 }
 
-void cone(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments, const Color& color) {
+void cone(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segments,
+          const Color& color) {
   dg::Mesh m;
   const Vec3 top(0, height, 0);
   for (int i = 0; i < segments; ++i) {
     const float a0 = 2.0f * dg::math::kPi * static_cast<float>(i) / static_cast<float>(segments);
-    const float a1 = 2.0f * dg::math::kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+    const float a1 =
+        2.0f * dg::math::kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
     const Vec3 p0(std::sin(a0) * radius, 0, std::cos(a0) * radius);
     const Vec3 p1(std::sin(a1) * radius, 0, std::cos(a1) * radius);
     tri(m, p0, p1, top, dg::math::normalized(p0 + p1) + Vec3(0, radius / height, 0), color);
@@ -87,7 +90,8 @@ void cone(dg::Mesh& dst, const Mat4& xf, float radius, float height, int segment
   merge(dst, m, xf);
 }
 
-void blob(dg::Mesh& dst, const Mat4& xf, float radius, int segments, int rings, const Color& color) {
+void blob(dg::Mesh& dst, const Mat4& xf, float radius, int segments, int rings,
+          const Color& color) {
   merge(dst, *dg::MeshBuilder::sphere(radius, segments, rings, color), xf);
 }
 
@@ -130,28 +134,55 @@ struct Theme {
 };
 
 const Theme kMeadow{Theme::Land::Meadow,
-                    Color::rgb(120, 190, 84), Color::rgb(104, 178, 74), Color::rgb(126, 192, 80),
-                    Color::rgb(40, 120, 220), Color::rgb(250, 250, 250), Color::rgb(150, 150, 158),
+                    Color::rgb(120, 190, 84),
+                    Color::rgb(104, 178, 74),
+                    Color::rgb(126, 192, 80),
+                    Color::rgb(40, 120, 220),
+                    Color::rgb(250, 250, 250),
+                    Color::rgb(150, 150, 158),
                     Color::rgb(230, 70, 50),
-                    {0.46f, 0.50f, 0.58f, 1.0f}, Color::rgb(58, 132, 236), Color::rgb(206, 230, 250),
-                    Color::rgb(160, 190, 170), Color::rgb(206, 230, 250), 180.0f, 900.0f,
-                    Color::rgb(255, 246, 228), 0.85f, {48.0f, -35.0f, 0.0f},
-                    Color::rgb(92, 150, 104), Color::rgb(116, 160, 120), Color::rgb(250, 252, 255)};
+                    {0.46f, 0.50f, 0.58f, 1.0f},
+                    Color::rgb(58, 132, 236),
+                    Color::rgb(206, 230, 250),
+                    Color::rgb(160, 190, 170),
+                    Color::rgb(206, 230, 250),
+                    180.0f,
+                    900.0f,
+                    Color::rgb(255, 246, 228),
+                    0.85f,
+                    {48.0f, -35.0f, 0.0f},
+                    Color::rgb(92, 150, 104),
+                    Color::rgb(116, 160, 120),
+                    Color::rgb(250, 252, 255)};
 
 // Desert at sunset: warm sand, a low orange sun behind the mesas, violet sky overhead.
 const Theme kDusk{Theme::Land::Desert,
-                  Color::rgb(206, 158, 102), Color::rgb(218, 172, 114), Color::rgb(208, 160, 104),
-                  Color::rgb(232, 104, 36), Color::rgb(252, 240, 222), Color::rgb(176, 100, 70),
+                  Color::rgb(206, 158, 102),
+                  Color::rgb(218, 172, 114),
+                  Color::rgb(208, 160, 104),
+                  Color::rgb(232, 104, 36),
+                  Color::rgb(252, 240, 222),
+                  Color::rgb(176, 100, 70),
                   Color::rgb(60, 150, 170),
-                  {0.50f, 0.40f, 0.46f, 1.0f}, Color::rgb(64, 56, 138), Color::rgb(255, 168, 104),
-                  Color::rgb(190, 120, 90), Color::rgb(246, 164, 112), 160.0f, 820.0f,
-                  Color::rgb(255, 178, 112), 0.95f, {22.0f, 125.0f, 0.0f},
-                  Color::rgb(178, 92, 58), Color::rgb(196, 112, 70), Color::rgb(255, 196, 178)};
+                  {0.50f, 0.40f, 0.46f, 1.0f},
+                  Color::rgb(64, 56, 138),
+                  Color::rgb(255, 168, 104),
+                  Color::rgb(190, 120, 90),
+                  Color::rgb(246, 164, 112),
+                  160.0f,
+                  820.0f,
+                  Color::rgb(255, 178, 112),
+                  0.95f,
+                  {22.0f, 125.0f, 0.0f},
+                  Color::rgb(178, 92, 58),
+                  Color::rgb(196, 112, 70),
+                  Color::rgb(255, 196, 178)};
 
 const Theme& themeOf(const TrackData& d) {
   if (d.theme.empty() || d.theme == "meadow") return kMeadow;
   if (d.theme == "dusk") return kDusk;
-  dg::Log::warning("track %s: unknown theme '%s', using the meadow", d.name.c_str(), d.theme.c_str());
+  dg::Log::warning("track %s: unknown theme '%s', using the meadow", d.name.c_str(),
+                   d.theme.c_str());
   return kMeadow;
 }
 
@@ -176,7 +207,9 @@ Color jitter(const Color& c, float amount, Scatter& r) {
   return {dg::math::clamp01(c.r * k), dg::math::clamp01(c.g * k), dg::math::clamp01(c.b * k), 1.0f};
 }
 
-float yawOf(const Vec3& dir) { return std::atan2(dir.x, dir.z) * dg::math::kRad2Deg; }
+float yawOf(const Vec3& dir) {
+  return std::atan2(dir.x, dir.z) * dg::math::kRad2Deg;
+}
 
 struct Frame {
   Vec3 c, r;
@@ -184,14 +217,17 @@ struct Frame {
 
 std::vector<Frame> frames(const TrackData& d) {
   std::vector<Frame> f;
-  for (int i = 0; i < static_cast<int>(d.centre.size()); ++i) f.push_back({d.centre[static_cast<size_t>(i)], d.right(i)});
+  for (int i = 0; i < static_cast<int>(d.centre.size()); ++i)
+    f.push_back({d.centre[static_cast<size_t>(i)], d.right(i)});
   return f;
 }
 
 // A band across the road from offset a to offset b (metres right of the centre), lifted by y.
-void band(dg::Mesh& m, const Frame& f0, const Frame& f1, float a, float b, float y, const Color& color) {
+void band(dg::Mesh& m, const Frame& f0, const Frame& f1, float a, float b, float y,
+          const Color& color) {
   const Vec3 up(0, y, 0);
-  quad(m, f0.c + f0.r * a + up, f0.c + f0.r * b + up, f1.c + f1.r * b + up, f1.c + f1.r * a + up, {0, 1, 0}, color);
+  quad(m, f0.c + f0.r * a + up, f0.c + f0.r * b + up, f1.c + f1.r * b + up, f1.c + f1.r * a + up,
+       {0, 1, 0}, color);
 }
 
 Frame lerpFrame(const Frame& a, const Frame& b, float t) {
@@ -205,7 +241,8 @@ dg::GameObject* addMesh(dg::Scene& scene, const char* name, std::shared_ptr<dg::
   return go;
 }
 
-void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr, const std::shared_ptr<dg::Material>& mat) {
+void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
+               const std::shared_ptr<dg::Material>& mat) {
   const TrackData& d = *refs.data;
   const float h = d.width * 0.5f;
   const float wall = barrierOffset(d);
@@ -256,7 +293,8 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr, c
     const float size = d.width / static_cast<float>(squares);
     for (int row = 0; row < 2; ++row)
       for (int q = 0; q < squares; ++q) {
-        const Vec3 o = a.c + a.r * (-h + size * static_cast<float>(q)) + t * (size * static_cast<float>(row)) + Vec3(0, 0.035f, 0);
+        const Vec3 o = a.c + a.r * (-h + size * static_cast<float>(q)) +
+                       t * (size * static_cast<float>(row)) + Vec3(0, 0.035f, 0);
         const Color& c = ((q + row) % 2 == 0) ? Color::rgb(20, 20, 24) : kKerbWhite;
         quad(*road, o, o + a.r * size, o + a.r * size + t * size, o + t * size, {0, 1, 0}, c);
       }
@@ -287,7 +325,8 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr, c
   walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
 }
 
-void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& centre) {
+void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,
+                 const Vec3& centre) {
   dg::Scene& scene = *refs.scene;
   constexpr int kCells = 40;
   constexpr float kSize = 2400.0f;
@@ -296,8 +335,10 @@ void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Mat
   const float cell = kSize / kCells;
   for (int z = 0; z < kCells; ++z)
     for (int x = 0; x < kCells; ++x) {
-      const Vec3 o = centre + Vec3(-kSize * 0.5f + cell * static_cast<float>(x), -0.02f, -kSize * 0.5f + cell * static_cast<float>(z));
-      const Vec3 a = o, b = o + Vec3(cell, 0, 0), c = o + Vec3(cell, 0, cell), d = o + Vec3(0, 0, cell);
+      const Vec3 o = centre + Vec3(-kSize * 0.5f + cell * static_cast<float>(x), -0.02f,
+                                   -kSize * 0.5f + cell * static_cast<float>(z));
+      const Vec3 a = o, b = o + Vec3(cell, 0, 0), c = o + Vec3(cell, 0, cell),
+                 d = o + Vec3(0, 0, cell);
       tri(*m, a, b, c, {0, 1, 0}, jitter(r.next() < 0.5f ? th.groundA : th.groundB, 0.06f, r));
       tri(*m, a, c, d, {0, 1, 0}, jitter(r.next() < 0.5f ? th.groundA : th.groundB, 0.06f, r));
     }
@@ -321,7 +362,8 @@ void pine(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
   const Color g = jitter(Color::rgb(46, 128, 70), 0.12f, r);
   for (int k = 0; k < 3; ++k) {
     const float kf = static_cast<float>(k);
-    cone(m, place(p + Vec3(0, (1.3f + kf * 1.5f) * s, 0), r.range(0, 90), Vec3(s)), 2.2f - kf * 0.55f, 2.6f, 7, g);
+    cone(m, place(p + Vec3(0, (1.3f + kf * 1.5f) * s, 0), r.range(0, 90), Vec3(s)),
+         2.2f - kf * 0.55f, 2.6f, 7, g);
   }
 }
 
@@ -353,11 +395,13 @@ void cactus(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
 // Dry brush: a low, wide tuft.
 void shrub(dg::Mesh& m, const Vec3& p, float s, Scatter& r) {
   const Color c = jitter(Color::rgb(150, 134, 78), 0.15f, r);
-  blob(m, place(p + Vec3(0, 0.35f * s, 0), r.range(0, 90), Vec3(1.4f * s, 0.7f * s, 1.2f * s)), 1.0f, 6, 3, c);
+  blob(m, place(p + Vec3(0, 0.35f * s, 0), r.range(0, 90), Vec3(1.4f * s, 0.7f * s, 1.2f * s)),
+       1.0f, 6, 3, c);
 }
 
 // A flat-topped mesa in layers, each a little narrower than the one below.
-void mesa(dg::Mesh& m, const Vec3& p, float radius, float height, Scatter& r, const Theme& th, bool warm) {
+void mesa(dg::Mesh& m, const Vec3& p, float radius, float height, Scatter& r, const Theme& th,
+          bool warm) {
   const float yaw = r.range(0, 60);
   const Vec3 stretch(r.range(0.8f, 1.4f), 1.0f, r.range(0.6f, 1.0f));
   float y = 0.0f, rad = radius;
@@ -370,13 +414,14 @@ void mesa(dg::Mesh& m, const Vec3& p, float radius, float height, Scatter& r, co
   }
 }
 
-void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& lo,
-                        const Vec3& hi) {
+void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,
+                        const Vec3& lo, const Vec3& hi) {
   const TrackData& d = *refs.data;
   dg::Scene& scene = *refs.scene;
   std::map<std::pair<int, int>, std::shared_ptr<dg::Mesh>> chunks;
   auto chunk = [&](const Vec3& p) -> dg::Mesh& {
-    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)), static_cast<int>(std::floor(p.z / 150.0f)));
+    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)),
+                              static_cast<int>(std::floor(p.z / 150.0f)));
     auto& m = chunks[key];
     if (!m) m = std::make_shared<dg::Mesh>();
     return *m;
@@ -399,8 +444,9 @@ void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<
       // Red boulders, some of them in little heaps.
       const int heap = r.next() < 0.3f ? 3 : 1;
       for (int b = 0; b < heap; ++b)
-        blob(chunk(p), place(p + Vec3(r.range(-2, 2), 0.3f, r.range(-2, 2)), r.range(0, 360),
-                             Vec3(r.range(1.0f, 2.8f), r.range(0.6f, 1.6f), r.range(1.0f, 2.2f))),
+        blob(chunk(p),
+             place(p + Vec3(r.range(-2, 2), 0.3f, r.range(-2, 2)), r.range(0, 360),
+                   Vec3(r.range(1.0f, 2.8f), r.range(0.6f, 1.6f), r.range(1.0f, 2.2f))),
              1.0f, 5, 3, jitter(th.rock, 0.1f, r));
       ++rocks;
     }
@@ -427,14 +473,16 @@ void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<
   for (int i = 0; i < 12; ++i) {
     const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(150, 200), r.range(-700, 700));
     for (int b = 0; b < 3; ++b)
-      blob(*clouds, place(p + Vec3(static_cast<float>(b) * 30.0f - 30.0f, r.range(-2, 2), r.range(-4, 4)), r.range(-10, 10),
-                          Vec3(r.range(26, 40), r.range(3, 5), r.range(8, 12))),
+      blob(*clouds,
+           place(p + Vec3(static_cast<float>(b) * 30.0f - 30.0f, r.range(-2, 2), r.range(-4, 4)),
+                 r.range(-10, 10), Vec3(r.range(26, 40), r.range(3, 5), r.range(8, 12))),
            1.0f, 6, 4, th.cloud);
   }
   addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
 }
 
-void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat, const Vec3& lo, const Vec3& hi) {
+void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,
+                  const Vec3& lo, const Vec3& hi) {
   if (th.land == Theme::Land::Desert) {
     buildDesertScenery(refs, th, mat, lo, hi);
     return;
@@ -444,7 +492,8 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
   // Chunks of 150 m so that distant ones are culled.
   std::map<std::pair<int, int>, std::shared_ptr<dg::Mesh>> chunks;
   auto chunk = [&](const Vec3& p) -> dg::Mesh& {
-    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)), static_cast<int>(std::floor(p.z / 150.0f)));
+    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)),
+                              static_cast<int>(std::floor(p.z / 150.0f)));
     auto& m = chunks[key];
     if (!m) m = std::make_shared<dg::Mesh>();
     return *m;
@@ -458,11 +507,15 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
     if (dist < clear || dist > 140.0f) continue;
     const float s = r.range(0.8f, 1.5f);
     if (trees < 230) {
-      if (r.next() < 0.55f) pine(chunk(p), p, s, r);
-      else roundTree(chunk(p), p, s, r);
+      if (r.next() < 0.55f)
+        pine(chunk(p), p, s, r);
+      else
+        roundTree(chunk(p), p, s, r);
       ++trees;
     } else {
-      blob(chunk(p), place(p + Vec3(0, 0.3f, 0), r.range(0, 360), Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
+      blob(chunk(p),
+           place(p + Vec3(0, 0.3f, 0), r.range(0, 360),
+                 Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
            1.0f, 5, 3, jitter(th.rock, 0.1f, r));
       ++rocks;
     }
@@ -490,21 +543,25 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
   for (int i = 0; i < 14; ++i) {
     const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(130, 180), r.range(-700, 700));
     for (int b = 0; b < 3; ++b)
-      blob(*clouds, place(p + Vec3(static_cast<float>(b) * 18.0f - 18.0f, r.range(-3, 3), r.range(-6, 6)), 0,
-                          Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
+      blob(*clouds,
+           place(p + Vec3(static_cast<float>(b) * 18.0f - 18.0f, r.range(-3, 3), r.range(-6, 6)), 0,
+                 Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
            1.0f, 6, 4, Color::rgb(255, 255, 255));
   }
   addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
 }
 
 // A grandstand on one side of the track, facing the road, with a crowd.
-void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float length, const Color& roof, Scatter& r) {
+void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float length,
+                const Color& roof, Scatter& r) {
   const Vec3 t = d.tangent(index);
   const Vec3 rt = d.right(index);
   const Vec3 base = d.centre[static_cast<size_t>(index)] + rt * side * (barrierOffset(d) + 4.0f);
   const float yaw = yawOf(t);
   // Local frame: x across (away from the road is +x after flipping), z along the track.
-  auto at = [&](float across, float up, float along) { return base + rt * side * across + Vec3(0, up, 0) + t * along; };
+  auto at = [&](float across, float up, float along) {
+    return base + rt * side * across + Vec3(0, up, 0) + t * along;
+  };
   const Color concrete = Color::rgb(200, 200, 206);
   for (int step = 0; step < 5; ++step) {
     const float sf = static_cast<float>(step);
@@ -512,8 +569,9 @@ void grandstand(dg::Mesh& m, const TrackData& d, int index, float side, float le
     box(m, place(at(1.0f + sf * 1.6f, top * 0.5f, 0.0f), yaw), Vec3(1.6f, top, length), concrete);
     for (float z = -length * 0.5f + 0.8f; z < length * 0.5f - 0.6f; z += 1.3f) {
       if (r.next() < 0.2f) continue;
-      const Color c = Color::rgb(60 + static_cast<int>(r.range(0, 195)), 60 + static_cast<int>(r.range(0, 195)),
-                                 60 + static_cast<int>(r.range(0, 195)));
+      const Color c =
+          Color::rgb(60 + static_cast<int>(r.range(0, 195)), 60 + static_cast<int>(r.range(0, 195)),
+                     60 + static_cast<int>(r.range(0, 195)));
       box(m, place(at(1.0f + sf * 1.6f, top + 0.45f, z), yaw), Vec3(0.5f, 0.9f, 0.5f), c);
     }
   }
@@ -532,8 +590,10 @@ void startArch(dg::Mesh& m, const TrackData& d) {
   const float yaw = yawOf(t);
   const float half = d.width * 0.5f + 2.0f;
   const Color post = Color::rgb(40, 44, 54);
-  for (float side : {-1.0f, 1.0f}) box(m, place(c + rt * side * half + Vec3(0, 3.6f, 0), yaw), Vec3(1.2f, 7.2f, 1.2f), post);
-  box(m, place(c + Vec3(0, 7.0f, 0), yaw), Vec3(half * 2.0f + 1.2f, 1.8f, 1.0f), Color::rgb(255, 140, 30));
+  for (float side : {-1.0f, 1.0f})
+    box(m, place(c + rt * side * half + Vec3(0, 3.6f, 0), yaw), Vec3(1.2f, 7.2f, 1.2f), post);
+  box(m, place(c + Vec3(0, 7.0f, 0), yaw), Vec3(half * 2.0f + 1.2f, 1.8f, 1.0f),
+      Color::rgb(255, 140, 30));
   // Chequers on both faces of the banner.
   const int squares = 16;
   for (int row = 0; row < 2; ++row)
@@ -541,7 +601,8 @@ void startArch(dg::Mesh& m, const TrackData& d) {
       if ((q + row) % 2) continue;
       const float x = -half + (2.0f * half) * (static_cast<float>(q) + 0.5f) / squares;
       for (float face : {-0.52f, 0.52f})
-        box(m, place(c + rt * x + Vec3(0, 6.45f + 0.5f * static_cast<float>(row), 0) + t * face, yaw),
+        box(m,
+            place(c + rt * x + Vec3(0, 6.45f + 0.5f * static_cast<float>(row), 0) + t * face, yaw),
             Vec3(2.0f * half / squares, 0.5f, 0.05f), Color::rgb(20, 20, 24));
     }
 }
@@ -556,9 +617,10 @@ void buildMarkersAndGrid(TrackRefs& refs) {
   const int n = static_cast<int>(d.centre.size());
   std::vector<float> along(static_cast<size_t>(n) + 1, 0.0f);
   for (int i = 0; i < n; ++i)
-    along[static_cast<size_t>(i) + 1] = along[static_cast<size_t>(i)] +
-                                        glm::length(d.centre[static_cast<size_t>(d.wrap(d.startIndex + i + 1))] -
-                                                    d.centre[static_cast<size_t>(d.wrap(d.startIndex + i))]);
+    along[static_cast<size_t>(i) + 1] =
+        along[static_cast<size_t>(i)] +
+        glm::length(d.centre[static_cast<size_t>(d.wrap(d.startIndex + i + 1))] -
+                    d.centre[static_cast<size_t>(d.wrap(d.startIndex + i))]);
   const float total = along.back();
   // A point `dist` metres past the lap line: centre and right axis.
   auto at = [&](float dist, Vec3& c, Vec3& r, Vec3& t) {
@@ -568,7 +630,8 @@ void buildMarkersAndGrid(TrackRefs& refs) {
     const float seg = along[static_cast<size_t>(i) + 1] - along[static_cast<size_t>(i)];
     const float k = seg > 0 ? (dist - along[static_cast<size_t>(i)]) / seg : 0.0f;
     const int a = d.wrap(d.startIndex + i), b = d.wrap(d.startIndex + i + 1);
-    c = d.centre[static_cast<size_t>(a)] + (d.centre[static_cast<size_t>(b)] - d.centre[static_cast<size_t>(a)]) * k;
+    c = d.centre[static_cast<size_t>(a)] +
+        (d.centre[static_cast<size_t>(b)] - d.centre[static_cast<size_t>(a)]) * k;
     r = dg::math::normalized(d.right(a) + (d.right(b) - d.right(a)) * k);
     t = dg::math::normalized(d.tangent(a) + (d.tangent(b) - d.tangent(a)) * k);
   };
@@ -578,10 +641,13 @@ void buildMarkersAndGrid(TrackRefs& refs) {
     // Marker markerFirst stands markerLead metres past the line; the others follow one even
     // step apart, numbered with the road or against it.
     const int step = d.markersReversed ? d.markerFirst - k : k - d.markerFirst;
-    at(d.markerLead + total * static_cast<float>(step) / static_cast<float>(d.edgeMarkers), c, r, t);
+    at(d.markerLead + total * static_cast<float>(step) / static_cast<float>(d.edgeMarkers), c, r,
+       t);
     const std::string idx = std::to_string(k);
     scene.createObject("LeftMarker" + idx, refs.leftMarkers)->transform().setPosition(c - r * half);
-    scene.createObject("RightMarker" + idx, refs.rightMarkers)->transform().setPosition(c + r * half);
+    scene.createObject("RightMarker" + idx, refs.rightMarkers)
+        ->transform()
+        .setPosition(c + r * half);
   }
   // Grid: the player in front on the left, the bots in the right lane, so no bot starts
   // behind the player's car.
@@ -591,7 +657,8 @@ void buildMarkersAndGrid(TrackRefs& refs) {
     Vec3 c, r, t;
     at(dist[i], c, r, t);
     dg::GameObject* slot = scene.createObject("GridSlot" + std::to_string(i));
-    slot->transform().setPositionAndRotation(c + r * lane[i] + Vec3(0, 0.05f, 0), dg::math::lookRotation(t));
+    slot->transform().setPositionAndRotation(c + r * lane[i] + Vec3(0, 0.05f, 0),
+                                             dg::math::lookRotation(t));
     refs.gridSlots.push_back(&slot->transform());
   }
 }
@@ -615,7 +682,9 @@ void buildSky(dg::Scene& scene, const Theme& th) {
 
 }  // namespace
 
-float barrierOffset(const TrackData& data) { return data.width * 0.5f + kKerbWidth + kRunOff; }
+float barrierOffset(const TrackData& data) {
+  return data.width * 0.5f + kKerbWidth + kRunOff;
+}
 
 void buildTrackWorld(TrackRefs& refs) {
   const TrackData& d = *refs.data;

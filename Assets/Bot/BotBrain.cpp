@@ -13,10 +13,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 
-
 void BotBrain::Awake() {
   if (!Bot) {
-    dg::Log::error("BotBrain on '%s' has no record; the bot stays idle", gameObject().name().c_str());
+    dg::Log::error("BotBrain on '%s' has no record; the bot stays idle",
+                   gameObject().name().c_str());
     return;
   }
   Bot->rigidbody = rigidbody;
@@ -26,7 +26,9 @@ void BotBrain::Awake() {
   Bot->controller = this;
 }
 
-void BotBrain::Start() { ChangeState(states::Starting); }
+void BotBrain::Start() {
+  ChangeState(states::Starting);
+}
 
 void BotBrain::Update() {
   if (dg::Input::getKeyDown("A")) ChangeState(states::Attacking);
@@ -41,7 +43,8 @@ void BotBrain::OnCollisionEnter(dg::Collision& collision) {
 void BotBrain::ChangeState(states state) {
   if (state == currentState) return;
   currentState = state;
-  if (Bot) dg::Events::emit("bot_state", {{"car", Bot->name.c_str()}, {"state", botStateName(state)}});
+  if (Bot)
+    dg::Events::emit("bot_state", {{"car", Bot->name.c_str()}, {"state", botStateName(state)}});
   for (auto& s : scripts)
     if (dg::Component* c = s.get()) c->setEnabled(false);
   for (auto& d : tozlar)
@@ -54,7 +57,8 @@ void BotBrain::ChangeState(states state) {
       if (auto* p = d.get()) p->play();
   const size_t index = static_cast<size_t>(value - 1);
   if (value < 1 || index >= scripts.size() || !scripts[index]) {
-    dg::Log::error("bot '%s': no component for state %s", gameObject().name().c_str(), botStateName(state));
+    dg::Log::error("bot '%s': no component for state %s", gameObject().name().c_str(),
+                   botStateName(state));
     return;
   }
   scripts[index]->setEnabled(true);
@@ -87,14 +91,22 @@ float BotBrain::playerSpeed() {
 
 const char* botStateName(BotBrain::states state) {
   switch (state) {
-    case BotBrain::states::None: return "None";
-    case BotBrain::states::Starting: return "Starting";
-    case BotBrain::states::Speeding: return "Speeding";
-    case BotBrain::states::Slowing: return "Slowing";
-    case BotBrain::states::Stunned: return "Stunned";
-    case BotBrain::states::Attacking: return "Attacking";
-    case BotBrain::states::Rebounding: return "Rebounding";
-    case BotBrain::states::Flipping: return "Flipping";
+    case BotBrain::states::None:
+      return "None";
+    case BotBrain::states::Starting:
+      return "Starting";
+    case BotBrain::states::Speeding:
+      return "Speeding";
+    case BotBrain::states::Slowing:
+      return "Slowing";
+    case BotBrain::states::Stunned:
+      return "Stunned";
+    case BotBrain::states::Attacking:
+      return "Attacking";
+    case BotBrain::states::Rebounding:
+      return "Rebounding";
+    case BotBrain::states::Flipping:
+      return "Flipping";
   }
   return "?";
 }

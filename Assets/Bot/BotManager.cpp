@@ -14,10 +14,20 @@
 
 void BotManager::pickBand(int zorluk) {
   switch (zorluk) {
-    case 0: Min = EasyMin; Max = EasyMax; break;
-    case 1: Min = MidMin; Max = MidMax; break;
-    case 2: Min = HardMin; Max = HardMax; break;
-    default: break;  // an unknown difficulty keeps the designer's band
+    case 0:
+      Min = EasyMin;
+      Max = EasyMax;
+      break;
+    case 1:
+      Min = MidMin;
+      Max = MidMax;
+      break;
+    case 2:
+      Min = HardMin;
+      Max = HardMax;
+      break;
+    default:
+      break;  // an unknown difficulty keeps the designer's band
   }
 }
 
@@ -47,8 +57,8 @@ void BotManager::setUpBots() {
     if (map && i < map->Bots.size()) {
       map->Bots[i] = &brain->transform();
     } else if (map && !warned) {
-      dg::Log::warning("mini-map has %zu bot slots for %zu bots; the rest get no icon", map->Bots.size(),
-                       brains.size());
+      dg::Log::warning("mini-map has %zu bot slots for %zu bots; the rest get no icon",
+                       map->Bots.size(), brains.size());
       warned = true;
     }
   }

@@ -9,4 +9,6 @@ float BotSO::speedRatio() const {
   return speed / maxSpeed;
 }
 
-float BotSO::speedRatio01() const { return dg::math::clamp01(speedRatio()); }
+float BotSO::speedRatio01() const {
+  return dg::math::clamp01(speedRatio());
+}

@@ -39,7 +39,9 @@ class BotSO {
   std::string name;
 
   /// The name for the event log; "bot<index>" when the roster has not named it.
-  std::string eventName(int index) const { return name.empty() ? "bot" + std::to_string(index) : name; }
+  std::string eventName(int index) const {
+    return name.empty() ? "bot" + std::to_string(index) : name;
+  }
 
   /// speed / maxSpeed, unclamped; 0 once maxSpeed is 0 (the race-end stop) or not a number.
   float speedRatio() const;
@@ -50,5 +52,9 @@ class BotSO {
 using BotRecord = std::shared_ptr<BotSO>;
 
 /// The record behind a plain pointer or a shared handle.
-inline BotSO* recordOf(BotSO* p) { return p; }
-inline BotSO* recordOf(const BotRecord& p) { return p.get(); }
+inline BotSO* recordOf(BotSO* p) {
+  return p;
+}
+inline BotSO* recordOf(const BotRecord& p) {
+  return p.get();
+}

@@ -23,7 +23,9 @@ void BotSlowingState::Start() {
     if (dg::Transform* player = BotBrain::playerTransform()) Bot->currentEnemy = player;
 }
 
-void BotSlowingState::OnDisable() { stopAllRoutines(); }
+void BotSlowingState::OnDisable() {
+  stopAllRoutines();
+}
 
 dg::Routine BotSlowingState::check() {
   co_await dg::seconds(3.0);

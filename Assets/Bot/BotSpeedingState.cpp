@@ -27,7 +27,9 @@ void BotSpeedingState::Start() {
     if (dg::Transform* player = BotBrain::playerTransform()) Bot->currentEnemy = player;
 }
 
-void BotSpeedingState::OnDisable() { stopAllRoutines(); }
+void BotSpeedingState::OnDisable() {
+  stopAllRoutines();
+}
 
 dg::Routine BotSpeedingState::check() {
   co_await dg::seconds(3.0);

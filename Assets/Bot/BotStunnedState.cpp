@@ -19,8 +19,10 @@ void BotStunnedState::OnEnable() {
     rb->setUseGravity(true);
     // Not normalised on purpose: the farther apart the two cars' origins, the harder the throw;
     // the lift grows with the player's speed.
-    const dg::Vec3 enemy = Bot->currentEnemy ? Bot->currentEnemy->position() : transform().position();
-    rb->setVelocity((transform().position() - enemy) + transform().up() * 0.5f * BotBrain::playerSpeed());
+    const dg::Vec3 enemy =
+        Bot->currentEnemy ? Bot->currentEnemy->position() : transform().position();
+    rb->setVelocity((transform().position() - enemy) +
+                    transform().up() * 0.5f * BotBrain::playerSpeed());
   }
   startRoutine(StunProtocol());
 }

@@ -9,8 +9,8 @@
 namespace dg {
 namespace {
 
-Text* label(Scene& scene, Transform* parent, const char* name, const RectDesc& rect, const char* text, float size,
-            const Color& color) {
+Text* label(Scene& scene, Transform* parent, const char* name, const RectDesc& rect,
+            const char* text, float size, const Color& color) {
   auto* rt = RectTransform::create(scene, name, parent, rect);
   auto* t = rt->gameObject().addComponent<Text>(text, size);
   t->setBold(true);
@@ -32,25 +32,30 @@ void AdOverlay::open(bool rewarded, std::function<void()> onClose) {
   auto* back = RectTransform::create(scene, "Backdrop", top, RectDesc::stretch());
   back->gameObject().addComponent<Image>(Color(0.06f, 0.07f, 0.12f, 0.96f));
 
-  auto* card = RectTransform::create(scene, "Card", top, RectDesc::at({0.5f, 0.5f}, {0.0f, 20.0f}, {1280.0f, 720.0f}));
-  auto* cardImage = card->gameObject().addComponent<Image>(Sprite::roundedRect(40), Color(1.0f, 0.78f, 0.18f, 1.0f));
+  auto* card = RectTransform::create(scene, "Card", top,
+                                     RectDesc::at({0.5f, 0.5f}, {0.0f, 20.0f}, {1280.0f, 720.0f}));
+  auto* cardImage = card->gameObject().addComponent<Image>(Sprite::roundedRect(40),
+                                                           Color(1.0f, 0.78f, 0.18f, 1.0f));
   cardImage->sliced = true;
   cardImage->raycastTarget = false;
   Transform* c = &card->transform();
-  label(scene, c, "Sponsor", RectDesc::at({0.5f, 1.0f}, {0.0f, -60.0f}, {1200.0f, 120.0f}), "NITRO FIZZ", 110.0f,
-        Color(0.55f, 0.08f, 0.10f, 1.0f));
+  label(scene, c, "Sponsor", RectDesc::at({0.5f, 1.0f}, {0.0f, -60.0f}, {1200.0f, 120.0f}),
+        "NITRO FIZZ", 110.0f, Color(0.55f, 0.08f, 0.10f, 1.0f));
   label(scene, c, "Slogan", RectDesc::at({0.5f, 0.5f}, {0.0f, 20.0f}, {1150.0f, 200.0f}),
         "The drink that drifts. Now in cherry!", 64.0f, Color(0.15f, 0.12f, 0.10f, 1.0f));
-  countdown_ = label(scene, c, "Countdown", RectDesc::at({0.5f, 0.0f}, {0.0f, 60.0f}, {1150.0f, 110.0f}), "", 56.0f,
-                     Color(0.15f, 0.12f, 0.10f, 1.0f));
-  label(scene, top, "AdTag", RectDesc::at({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 70.0f}), rewarded ? "Reward ad" : "Ad",
-        40.0f, Color(1.0f, 1.0f, 1.0f, 0.8f));
+  countdown_ =
+      label(scene, c, "Countdown", RectDesc::at({0.5f, 0.0f}, {0.0f, 60.0f}, {1150.0f, 110.0f}), "",
+            56.0f, Color(0.15f, 0.12f, 0.10f, 1.0f));
+  label(scene, top, "AdTag", RectDesc::at({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 70.0f}),
+        rewarded ? "Reward ad" : "Ad", 40.0f, Color(1.0f, 1.0f, 1.0f, 0.8f));
 
   // A phone-sized close button in the top right corner.
-  auto* close = RectTransform::create(scene, "CloseButton", top, RectDesc::at({1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}));
+  auto* close = RectTransform::create(
+      scene, "CloseButton", top, RectDesc::at({1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}));
   close->gameObject().addComponent<Image>(Sprite::circle(128), Color(1.0f, 1.0f, 1.0f, 0.92f));
   auto* button = close->gameObject().addComponent<Button>();
-  label(scene, &close->transform(), "X", RectDesc::stretch(), "X", 80.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+  label(scene, &close->transform(), "X", RectDesc::stretch(), "X", 80.0f,
+        Color(0.1f, 0.1f, 0.12f, 1.0f));
   button->addListener(std::move(onClose), true);
   shown_ = -1;
 }
@@ -73,6 +78,8 @@ void AdOverlay::close() {
   countdown_ = {};
 }
 
-bool AdOverlay::isOpen() const { return root_.get() != nullptr; }
+bool AdOverlay::isOpen() const {
+  return root_.get() != nullptr;
+}
 
 }  // namespace dg

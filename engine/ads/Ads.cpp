@@ -7,7 +7,9 @@
 
 namespace dg {
 
-std::string AdError::toString() const { return "code " + std::to_string(code) + ": " + message; }
+std::string AdError::toString() const {
+  return "code " + std::to_string(code) + ": " + message;
+}
 
 struct MainThreadQueue::Impl {
   mutable std::mutex mutex;
@@ -49,9 +51,15 @@ AdsSdk& Ads::sdk() {
   return *current();
 }
 
-void Ads::install(std::unique_ptr<AdsSdk> sdk) { current() = std::move(sdk); }
-bool Ads::installed() { return current() != nullptr; }
-void Ads::reset() { current().reset(); }
+void Ads::install(std::unique_ptr<AdsSdk> sdk) {
+  current() = std::move(sdk);
+}
+bool Ads::installed() {
+  return current() != nullptr;
+}
+void Ads::reset() {
+  current().reset();
+}
 
 void Ads::update(float unscaledSeconds) {
   if (current()) current()->update(unscaledSeconds);

@@ -67,7 +67,8 @@ class AdsSdk {
   virtual ~AdsSdk() = default;
   virtual void initialize(std::function<void()> onComplete) = 0;
   /// Exactly one of ad and error is set in the callback.
-  virtual void loadRewarded(const std::string& unitId, const AdRequest& request, AdLoadCallback<RewardedAd> done) = 0;
+  virtual void loadRewarded(const std::string& unitId, const AdRequest& request,
+                            AdLoadCallback<RewardedAd> done) = 0;
   virtual void loadInterstitial(const std::string& unitId, const AdRequest& request,
                                 AdLoadCallback<InterstitialAd> done) = 0;
   /// Main thread, once a frame: advances the network's clock by unscaled seconds and delivers

@@ -56,7 +56,8 @@ struct SimulatedAdNetwork::Core {
 /// One simulated ad of either kind.
 class SimAd : public std::enable_shared_from_this<SimAd> {
  public:
-  explicit SimAd(std::weak_ptr<SimulatedAdNetwork::Core> core, bool rewarded) : core_(std::move(core)), rewarded_(rewarded) {}
+  explicit SimAd(std::weak_ptr<SimulatedAdNetwork::Core> core, bool rewarded)
+      : core_(std::move(core)), rewarded_(rewarded) {}
   bool canShow() const { return !shown_ && !destroyed_ && !core_.expired(); }
   void destroy() { destroyed_ = true; }
   void show(FullScreenAd& self, std::function<void(const AdReward&)> onReward);
@@ -79,7 +80,9 @@ class SimRewarded : public RewardedAd {
   ~SimRewarded() override { ad_->self = nullptr; }
   bool canShowAd() const override { return ad_->canShow(); }
   void destroy() override { ad_->destroy(); }
-  void show(std::function<void(const AdReward&)> onReward) override { ad_->show(*this, std::move(onReward)); }
+  void show(std::function<void(const AdReward&)> onReward) override {
+    ad_->show(*this, std::move(onReward));
+  }
 
  private:
   std::shared_ptr<SimAd> ad_;
@@ -140,7 +143,8 @@ void SimulatedAdNetwork::Core::close() {
   if (ad->self) postClosed(queue, *ad->self);
 }
 
-SimulatedAdNetwork::SimulatedAdNetwork(const SimulatedAdSettings& settings) : core_(std::make_shared<Core>()) {
+SimulatedAdNetwork::SimulatedAdNetwork(const SimulatedAdSettings& settings)
+    : core_(std::make_shared<Core>()) {
   setSettings(settings);
 }
 
@@ -154,21 +158,26 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
   core_->overlay.close();
 }
 
-const SimulatedAdSettings& SimulatedAdNetwork::settings() const { return core_->settings; }
+const SimulatedAdSettings& SimulatedAdNetwork::settings() const {
+  return core_->settings;
+}
 
 void SimulatedAdNetwork::setSettings(const SimulatedAdSettings& s) {
   SimulatedAdSettings v = s;
   if (!(v.fillRate >= 0.0f && v.fillRate <= 1.0f)) {
-    Log::warning("ads: fill rate %g is outside 0..1; using %g", static_cast<double>(v.fillRate),
-                 std::isnan(v.fillRate) ? 1.0 : static_cast<double>(std::clamp(v.fillRate, 0.0f, 1.0f)));
+    Log::warning(
+        "ads: fill rate %g is outside 0..1; using %g", static_cast<double>(v.fillRate),
+        std::isnan(v.fillRate) ? 1.0 : static_cast<double>(std::clamp(v.fillRate, 0.0f, 1.0f)));
     v.fillRate = std::isnan(v.fillRate) ? 1.0f : std::clamp(v.fillRate, 0.0f, 1.0f);
   }
   if (!(v.loadLatency >= 0.0f && std::isfinite(v.loadLatency))) {
-    Log::warning("ads: load latency %g is not a duration; using 1 s", static_cast<double>(v.loadLatency));
+    Log::warning("ads: load latency %g is not a duration; using 1 s",
+                 static_cast<double>(v.loadLatency));
     v.loadLatency = 1.0f;
   }
   if (!(v.adSeconds >= 0.0f && std::isfinite(v.adSeconds))) {
-    Log::warning("ads: ad length %g is not a duration; using 5 s", static_cast<double>(v.adSeconds));
+    Log::warning("ads: ad length %g is not a duration; using 5 s",
+                 static_cast<double>(v.adSeconds));
     v.adSeconds = 5.0f;
   }
   core_->settings = v;
@@ -180,8 +189,8 @@ void SimulatedAdNetwork::initialize(std::function<void()> onComplete) {
 }
 
 template <class Public, class Impl>
-static void requestLoad(const std::shared_ptr<SimulatedAdNetwork::Core>& core, bool rewarded, const std::string& unitId,
-                        AdLoadCallback<Public> done) {
+static void requestLoad(const std::shared_ptr<SimulatedAdNetwork::Core>& core, bool rewarded,
+                        const std::string& unitId, AdLoadCallback<Public> done) {
   SimulatedAdNetwork::Core& c = *core;
   ++c.requested;
   ++c.pending;
@@ -220,11 +229,13 @@ static void requestLoad(const std::shared_ptr<SimulatedAdNetwork::Core>& core, b
   });
 }
 
-void SimulatedAdNetwork::loadRewarded(const std::string& unitId, const AdRequest&, AdLoadCallback<RewardedAd> done) {
+void SimulatedAdNetwork::loadRewarded(const std::string& unitId, const AdRequest&,
+                                      AdLoadCallback<RewardedAd> done) {
   requestLoad<RewardedAd, SimRewarded>(core_, true, unitId, std::move(done));
 }
 
-void SimulatedAdNetwork::loadInterstitial(const std::string& unitId, const AdRequest&, AdLoadCallback<InterstitialAd> done) {
+void SimulatedAdNetwork::loadInterstitial(const std::string& unitId, const AdRequest&,
+                                          AdLoadCallback<InterstitialAd> done) {
   requestLoad<InterstitialAd, SimInterstitial>(core_, false, unitId, std::move(done));
 }
 
@@ -250,15 +261,23 @@ void SimulatedAdNetwork::update(float dt) {
   c.queue.drain();
 }
 
-bool SimulatedAdNetwork::showing() const { return core_->showing != nullptr; }
+bool SimulatedAdNetwork::showing() const {
+  return core_->showing != nullptr;
+}
 
 float SimulatedAdNetwork::secondsLeft() const {
   if (!core_->showing) return 0.0f;
   return std::max(0.0f, core_->settings.adSeconds - core_->shownFor);
 }
 
-void SimulatedAdNetwork::closeShowingAd() { core_->close(); }
-int SimulatedAdNetwork::loadsRequested() const { return core_->requested; }
-int SimulatedAdNetwork::loadsPending() const { return core_->pending; }
+void SimulatedAdNetwork::closeShowingAd() {
+  core_->close();
+}
+int SimulatedAdNetwork::loadsRequested() const {
+  return core_->requested;
+}
+int SimulatedAdNetwork::loadsPending() const {
+  return core_->pending;
+}
 
 }  // namespace dg

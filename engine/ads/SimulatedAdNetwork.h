@@ -36,8 +36,10 @@ class SimulatedAdNetwork : public AdsSdk {
   ~SimulatedAdNetwork() override;
 
   void initialize(std::function<void()> onComplete) override;
-  void loadRewarded(const std::string& unitId, const AdRequest& request, AdLoadCallback<RewardedAd> done) override;
-  void loadInterstitial(const std::string& unitId, const AdRequest& request, AdLoadCallback<InterstitialAd> done) override;
+  void loadRewarded(const std::string& unitId, const AdRequest& request,
+                    AdLoadCallback<RewardedAd> done) override;
+  void loadInterstitial(const std::string& unitId, const AdRequest& request,
+                        AdLoadCallback<InterstitialAd> done) override;
   void update(float unscaledSeconds) override;
 
   const SimulatedAdSettings& settings() const;

@@ -67,7 +67,8 @@ float AnimationCurve::evaluate(float t) const {
   if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   // First key after t; keys_ has at least two entries here.
-  auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+  auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
+                             [](float v, const Keyframe& k) { return v < k.time; });
   const Keyframe& k1 = *hi;
   const Keyframe& k0 = *(hi - 1);
   if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;

@@ -43,8 +43,8 @@ void Animator::addClip(AnimClip clip) {
 void Animator::declare(std::string_view name, bool isBool) {
   if (const Param* p = find(name)) {
     if (p->isBool != isBool)
-      Log::warning("Animator: parameter '%.*s' is already a %s", static_cast<int>(name.size()), name.data(),
-                   p->isBool ? "bool" : "float");
+      Log::warning("Animator: parameter '%.*s' is already a %s", static_cast<int>(name.size()),
+                   name.data(), p->isBool ? "bool" : "float");
     return;
   }
   params_.push_back(Param{std::string(name), isBool, 0.0f, false});
@@ -76,13 +76,15 @@ const Animator::Param* Animator::find(std::string_view name) const {
   return i < 0 ? nullptr : &params_[static_cast<size_t>(i)];
 }
 
-bool Animator::hasParameter(std::string_view name) const { return indexOf(name) >= 0; }
+bool Animator::hasParameter(std::string_view name) const {
+  return indexOf(name) >= 0;
+}
 
 void Animator::warnOnce(const char* what, std::string_view name) const {
   if (warned_) return;
   warned_ = true;
-  Log::warning("Animator: %s '%.*s' (further parameter warnings of this animator are dropped)", what,
-               static_cast<int>(name.size()), name.data());
+  Log::warning("Animator: %s '%.*s' (further parameter warnings of this animator are dropped)",
+               what, static_cast<int>(name.size()), name.data());
 }
 
 void Animator::setFloat(std::string_view name, float value) {
@@ -127,7 +129,8 @@ void Animator::resolve(ClipState& c) {
   Transform* t = c.desc.target.empty() ? &transform() : transform().find(c.desc.target.c_str());
   if (!t) {
     if (!c.missing)
-      Log::warning("Animator on '%s': no child '%s' to animate", gameObject().name().c_str(), c.desc.target.c_str());
+      Log::warning("Animator on '%s': no child '%s' to animate", gameObject().name().c_str(),
+                   c.desc.target.c_str());
     c.missing = true;
     return;
   }
@@ -138,7 +141,9 @@ void Animator::resolve(ClipState& c) {
   c.baseRotation = t->localRotation();
 }
 
-void Animator::Update() { advance(Time::deltaTime); }
+void Animator::Update() {
+  advance(Time::deltaTime);
+}
 
 void Animator::advance(float dt) {
   if (!(dt > 0.0f)) dt = 0.0f;
@@ -150,7 +155,8 @@ void Animator::advance(float dt) {
     }
     Transform& t = *c.target.get();
     const AnimClip& d = c.desc;
-    const float paramValue = c.speedIndex >= 0 ? params_[static_cast<size_t>(c.speedIndex)].f : 1.0f;
+    const float paramValue =
+        c.speedIndex >= 0 ? params_[static_cast<size_t>(c.speedIndex)].f : 1.0f;
     if (d.kind == AnimClip::Kind::Pose) {
       const bool open = c.boolIndex >= 0 && params_[static_cast<size_t>(c.boolIndex)].b;
       const float goal = open ? 1.0f : 0.0f;

@@ -33,7 +33,7 @@ struct AnimClip {
   AnimationCurve shape = AnimationCurve::linear(0.0f, 0.0f, 1.0f, 1.0f);  ///< blend 0..1 -> weight
 
   // Spin
-  Vec3 axis{1.0f, 0.0f, 0.0f};   ///< local axis
+  Vec3 axis{1.0f, 0.0f, 0.0f};      ///< local axis
   float degreesPerSecond = 360.0f;  ///< at a parameter value of 1
 };
 
@@ -85,8 +85,8 @@ class Animator : public Component {
     Ref<Transform> target;
     bool resolved = false;
     bool missing = false;
-    float blend = 0.0f;   // pose: 0..1
-    float angle = 0.0f;   // spin: degrees
+    float blend = 0.0f;  // pose: 0..1
+    float angle = 0.0f;  // spin: degrees
     Quat baseRotation{1, 0, 0, 0};
     bool applied = false;
     int boolIndex = -1;

@@ -47,11 +47,14 @@ State& state() {
   return *s;
 }
 
-bool live() { return state().context != nullptr; }
+bool live() {
+  return state().context != nullptr;
+}
 
 ALCdevice* openLoopback() {
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   return open ? open(nullptr) : nullptr;
 }
 
@@ -71,8 +74,8 @@ ALuint ensureBuffer(AudioClip& clip) {
   ALuint b = 0;
   alGenBuffers(1, &b);
   const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(b, format, clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)),
-               clip.sampleRate());
+  alBufferData(b, format, clip.samples().data(),
+               static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
   if (alGetError() != AL_NO_ERROR) {
     if (b) alDeleteBuffers(1, &b);
     Log::error("Audio: could not upload clip '%s'", clip.name().c_str());
@@ -103,7 +106,8 @@ VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double sta
     for (int i = 1; i < s.voiceCount; ++i)
       if (s.voices[i].order < s.voices[pick].order) pick = i;
     if (!s.warnedStealing) {
-      Log::warning("Audio: all %d voices busy; the longest-playing sound gives up its voice", s.voiceCount);
+      Log::warning("Audio: all %d voices busy; the longest-playing sound gives up its voice",
+                   s.voiceCount);
       s.warnedStealing = true;
     }
     stopVoice(s.voices[pick]);
@@ -185,7 +189,9 @@ void addSource(AudioSource* src) {
   s.sources.push_back(src);
 }
 
-void removeSource(AudioSource* src) { std::erase(state().sources, src); }
+void removeSource(AudioSource* src) {
+  std::erase(state().sources, src);
+}
 
 }  // namespace audio_backend
 
@@ -208,8 +214,13 @@ bool Audio::init(bool wantDevice) {
   if (!s.device) {
     s.device = openLoopback();
     if (s.device) {
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                              ALC_FREQUENCY, 44100, 0};
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_SHORT_SOFT,
+                              ALC_FREQUENCY,
+                              44100,
+                              0};
       s.context = alcCreateContext(s.device, attrs);
       if (!s.context) {
         alcCloseDevice(s.device);
@@ -217,8 +228,10 @@ bool Audio::init(bool wantDevice) {
       }
     }
     if (wantDevice)
-      Log::warning(s.device ? "Audio: no sound device; sound runs silent"
-                            : "Audio: no sound device and no OpenAL output; sound runs silent without OpenAL");
+      Log::warning(
+          s.device
+              ? "Audio: no sound device; sound runs silent"
+              : "Audio: no sound device and no OpenAL output; sound runs silent without OpenAL");
     else
       Log::info(s.device ? "Audio: silent output" : "Audio: silent, without OpenAL");
   }
@@ -237,7 +250,8 @@ bool Audio::init(bool wantDevice) {
       ++v.generation;
       s.voiceCount = i + 1;
     }
-    if (s.voiceCount < kVoiceCount) Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+    if (s.voiceCount < kVoiceCount)
+      Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
   }
   return s.realDevice;
 }
@@ -276,9 +290,15 @@ void Audio::shutdown() {
   s.initialised = false;
 }
 
-bool Audio::initialised() { return state().initialised; }
-bool Audio::hasDevice() { return state().realDevice; }
-bool Audio::hasOpenAL() { return live(); }
+bool Audio::initialised() {
+  return state().initialised;
+}
+bool Audio::hasDevice() {
+  return state().realDevice;
+}
+bool Audio::hasOpenAL() {
+  return live();
+}
 
 int Audio::busyVoices() {
   const State& s = state();

@@ -6,7 +6,7 @@
 namespace dg {
 class AudioClip;
 class AudioSource;
-}
+}  // namespace dg
 
 namespace dg::audio_backend {
 

@@ -17,12 +17,19 @@ namespace dg {
 
 namespace {
 
-uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t readU32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t readU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
-bool isOgg(std::span<const uint8_t> b) { return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0; }
+bool isOgg(std::span<const uint8_t> b) {
+  return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0;
+}
 bool isWav(std::span<const uint8_t> b) {
-  return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WAVE", 4) == 0;
+  return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
+         std::memcmp(b.data() + 8, "WAVE", 4) == 0;
 }
 
 std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> b) {
@@ -43,22 +50,26 @@ std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
     pos += 8 + size + (size & 1);
   }
   if (!fmt || !data) {
-    Log::error("AudioClip: '%s' is not a usable WAV file (missing fmt or data chunk)", name.c_str());
+    Log::error("AudioClip: '%s' is not a usable WAV file (missing fmt or data chunk)",
+               name.c_str());
     return nullptr;
   }
   int format = readU16(fmt);
   const int channels = readU16(fmt + 2);
   const int rate = static_cast<int>(readU32(fmt + 4));
   const int bits = readU16(fmt + 14);
-  if (format == 0xFFFE && readU32(fmt - 4) >= 26) format = readU16(fmt + 24);  // extensible: sub-format
-  const bool pcm8 = format == 1 && bits == 8, pcm16 = format == 1 && bits == 16, f32 = format == 3 && bits == 32;
+  if (format == 0xFFFE && readU32(fmt - 4) >= 26)
+    format = readU16(fmt + 24);  // extensible: sub-format
+  const bool pcm8 = format == 1 && bits == 8, pcm16 = format == 1 && bits == 16,
+             f32 = format == 3 && bits == 32;
   if (!(pcm8 || pcm16 || f32) || channels < 1 || channels > 2) {
-    Log::error("AudioClip: '%s' has an unsupported WAV format (format %d, %d bits, %d channels)", name.c_str(),
-               format, bits, channels);
+    Log::error("AudioClip: '%s' has an unsupported WAV format (format %d, %d bits, %d channels)",
+               name.c_str(), format, bits, channels);
     return nullptr;
   }
   const size_t bytesPerSample = static_cast<size_t>(bits / 8);
-  const size_t count = dataSize / bytesPerSample / static_cast<size_t>(channels) * static_cast<size_t>(channels);
+  const size_t count =
+      dataSize / bytesPerSample / static_cast<size_t>(channels) * static_cast<size_t>(channels);
   std::vector<int16_t> samples(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* s = data + i * bytesPerSample;
@@ -80,7 +91,8 @@ std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
 std::unique_ptr<AudioClip> decodeOgg(std::string name, std::span<const uint8_t> b) {
   int channels = 0, rate = 0;
   short* out = nullptr;
-  const int frames = stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &out);
+  const int frames =
+      stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &out);
   if (frames <= 0 || !out) {
     std::free(out);
     Log::error("AudioClip: '%s' could not be decoded as Ogg Vorbis", name.c_str());
@@ -88,10 +100,12 @@ std::unique_ptr<AudioClip> decodeOgg(std::string name, std::span<const uint8_t> 
   }
   if (channels < 1 || channels > 2) {
     std::free(out);
-    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(), channels);
+    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(),
+               channels);
     return nullptr;
   }
-  std::vector<int16_t> samples(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  std::vector<int16_t> samples(out,
+                               out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
   std::free(out);
   return AudioClip::fromSamples(std::move(name), std::move(samples), channels, rate);
 }
@@ -99,19 +113,25 @@ std::unique_ptr<AudioClip> decodeOgg(std::string name, std::span<const uint8_t> 
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {}
+    : name_(std::move(name)),
+      samples_(std::move(samples)),
+      channels_(channels),
+      sampleRate_(sampleRate) {}
 
-AudioClip::~AudioClip() { audio_backend::clipDestroyed(*this); }
+AudioClip::~AudioClip() {
+  audio_backend::clipDestroyed(*this);
+}
 
-std::unique_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<int16_t> samples, int channels,
-                                                  int sampleRate) {
+std::unique_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<int16_t> samples,
+                                                  int channels, int sampleRate) {
   if (channels != 1 && channels != 2) {
-    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(), channels);
+    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(),
+               channels);
     return nullptr;
   }
   if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
-    Log::error("AudioClip: '%s' has a sample rate of %d Hz, outside %d..%d", name.c_str(), sampleRate,
-               kMinSampleRate, kMaxSampleRate);
+    Log::error("AudioClip: '%s' has a sample rate of %d Hz, outside %d..%d", name.c_str(),
+               sampleRate, kMinSampleRate, kMaxSampleRate);
     return nullptr;
   }
   if (samples.empty() || samples.size() % static_cast<size_t>(channels) != 0) {
@@ -119,11 +139,12 @@ std::unique_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
                name.c_str(), samples.size(), channels);
     return nullptr;
   }
-  return std::unique_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, sampleRate));
+  return std::unique_ptr<AudioClip>(
+      new AudioClip(std::move(name), std::move(samples), channels, sampleRate));
 }
 
-std::unique_ptr<AudioClip> AudioClip::fromFloats(std::string name, std::span<const float> samples, int channels,
-                                                 int sampleRate) {
+std::unique_ptr<AudioClip> AudioClip::fromFloats(std::string name, std::span<const float> samples,
+                                                 int channels, int sampleRate) {
   std::vector<int16_t> pcm(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) {
     const float f = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
@@ -145,7 +166,8 @@ std::unique_ptr<AudioClip> AudioClip::load(const std::string& path) {
     Log::error("AudioClip: cannot open '%s'", path.c_str());
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return decode(path, bytes);
 }
 

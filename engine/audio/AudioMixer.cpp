@@ -7,7 +7,8 @@
 namespace dg {
 
 namespace {
-constexpr const char* kParamNames[kAudioGroupCount] = {"Master", "MusicVolume", "MotorVolume", "EffectVolume"};
+constexpr const char* kParamNames[kAudioGroupCount] = {"Master", "MusicVolume", "MotorVolume",
+                                                       "EffectVolume"};
 
 int groupOf(std::string_view name) {
   for (int i = 0; i < kAudioGroupCount; ++i)
@@ -21,19 +22,23 @@ float AudioMixer::decibelsToGain(float decibels) {
   return std::pow(10.0f, decibels / 20.0f);
 }
 
-const char* AudioMixer::parameterName(AudioGroup group) { return kParamNames[static_cast<int>(group)]; }
+const char* AudioMixer::parameterName(AudioGroup group) {
+  return kParamNames[static_cast<int>(group)];
+}
 
 bool AudioMixer::setFloat(std::string_view name, float decibels) {
   const int g = groupOf(name);
   if (g < 0) {
-    Log::warning("AudioMixer: no exposed parameter '%.*s'", static_cast<int>(name.size()), name.data());
+    Log::warning("AudioMixer: no exposed parameter '%.*s'", static_cast<int>(name.size()),
+                 name.data());
     return false;
   }
   if (std::isnan(decibels)) {
     Log::warning("AudioMixer: '%s' set to not-a-number, kept at %.1f dB", kParamNames[g], db_[g]);
     return false;
   }
-  db_[g] = decibels < kMinDecibels ? kMinDecibels : (decibels > kMaxDecibels ? kMaxDecibels : decibels);
+  db_[g] =
+      decibels < kMinDecibels ? kMinDecibels : (decibels > kMaxDecibels ? kMaxDecibels : decibels);
   return true;
 }
 

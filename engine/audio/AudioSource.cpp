@@ -12,7 +12,9 @@ namespace dg {
 namespace {
 constexpr float kMaxPitch = 3.0f;
 
-audio_backend::VoiceRef toRef(int16_t index, uint32_t generation) { return {index, generation}; }
+audio_backend::VoiceRef toRef(int16_t index, uint32_t generation) {
+  return {index, generation};
+}
 }  // namespace
 
 AudioSource::AudioSource(const AudioSourceDesc& desc)
@@ -36,7 +38,8 @@ void AudioSource::setClip(AudioClip* clip) {
 
 void AudioSource::setVolume(float v) {
   if (std::isnan(v)) {
-    Log::warning("AudioSource '%s': volume is not a number, kept at %.2f", gameObjectName(), volume_);
+    Log::warning("AudioSource '%s': volume is not a number, kept at %.2f", gameObjectName(),
+                 volume_);
     return;
   }
   volume_ = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
@@ -51,7 +54,9 @@ void AudioSource::setPitch(float p) {
 }
 
 // Awoken components are attached to an object; before that there is no name to give.
-const char* AudioSource::gameObjectName() const { return awoken() ? gameObject().name().c_str() : "(unattached)"; }
+const char* AudioSource::gameObjectName() const {
+  return awoken() ? gameObject().name().c_str() : "(unattached)";
+}
 
 void AudioSource::play() {
   if (awoken() && !isActiveAndEnabled()) {
@@ -70,7 +75,8 @@ void AudioSource::play() {
 void AudioSource::playOneShot(AudioClip* clip, float volumeScale) {
   if (!clip) return;
   if (awoken() && !isActiveAndEnabled()) {
-    Log::warning("AudioSource '%s': cannot play a one-shot while disabled or inactive", gameObjectName());
+    Log::warning("AudioSource '%s': cannot play a one-shot while disabled or inactive",
+                 gameObjectName());
     return;
   }
   if (std::isnan(volumeScale)) volumeScale = 0.0f;
@@ -97,17 +103,21 @@ void AudioSource::pause() {
   if (paused_) return;
   paused_ = true;
   audio_backend::setPaused(toRef(main_.voice.index, main_.voice.generation), true);
-  for (Playback& p : oneShots_) audio_backend::setPaused(toRef(p.voice.index, p.voice.generation), true);
+  for (Playback& p : oneShots_)
+    audio_backend::setPaused(toRef(p.voice.index, p.voice.generation), true);
 }
 
 void AudioSource::unPause() {
   if (!paused_) return;
   paused_ = false;
   audio_backend::setPaused(toRef(main_.voice.index, main_.voice.generation), false);
-  for (Playback& p : oneShots_) audio_backend::setPaused(toRef(p.voice.index, p.voice.generation), false);
+  for (Playback& p : oneShots_)
+    audio_backend::setPaused(toRef(p.voice.index, p.voice.generation), false);
 }
 
-bool AudioSource::isPlaying() const { return main_.active && !paused_ && main_.clip; }
+bool AudioSource::isPlaying() const {
+  return main_.active && !paused_ && main_.clip;
+}
 
 int AudioSource::oneShotsPlaying() const {
   int n = 0;
@@ -129,13 +139,17 @@ void AudioSource::setTime(float seconds) {
   audio_backend::seek(toRef(main_.voice.index, main_.voice.generation), main_.frame);
 }
 
-float AudioSource::effectiveGain() const { return mute_ ? 0.0f : volume_ * Audio::mixer().gain(group_); }
+float AudioSource::effectiveGain() const {
+  return mute_ ? 0.0f : volume_ * Audio::mixer().gain(group_);
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake_ && clip_) play();
 }
 
-void AudioSource::OnDisable() { stop(); }
+void AudioSource::OnDisable() {
+  stop();
+}
 
 void AudioSource::start(Playback& p, AudioClip* clip, float volumeScale, bool loop) {
   end(p);

@@ -12,9 +12,9 @@ namespace dg {
 struct AudioSourceDesc {
   AudioClip* clip = nullptr;  ///< must outlive nothing: the source holds a weak handle
   bool loop = false;
-  float volume = 1.0f;        ///< 0..1
-  float pitch = 1.0f;         ///< playback rate, 0..3 (0 holds the sound where it is)
-  bool playOnAwake = false;   ///< play the clip each time the source is enabled
+  float volume = 1.0f;       ///< 0..1
+  float pitch = 1.0f;        ///< playback rate, 0..3 (0 holds the sound where it is)
+  bool playOnAwake = false;  ///< play the clip each time the source is enabled
   AudioGroup group = AudioGroup::Master;
 };
 

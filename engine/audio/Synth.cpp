@@ -17,10 +17,14 @@ size_t sampleCount(float seconds, int sampleRate) {
 
 float waveAt(Wave w, double phase) {  // phase in cycles, [0, 1)
   switch (w) {
-    case Wave::Sine: return static_cast<float>(std::sin(kTau * phase));
-    case Wave::Square: return phase < 0.5 ? 1.0f : -1.0f;
-    case Wave::Saw: return static_cast<float>(2.0 * phase - 1.0);
-    case Wave::Triangle: return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    case Wave::Sine:
+      return static_cast<float>(std::sin(kTau * phase));
+    case Wave::Square:
+      return phase < 0.5 ? 1.0f : -1.0f;
+    case Wave::Saw:
+      return static_cast<float>(2.0 * phase - 1.0);
+    case Wave::Triangle:
+      return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
   }
   return 0.0f;
 }
@@ -31,8 +35,8 @@ std::vector<float> tone(const ToneDesc& d, int sampleRate) {
   std::vector<float> out(n);
   if (n == 0) return out;
   if (!(d.frequency >= 0.0f) || !(d.frequencyEnd >= 0.0f)) {
-    Log::warning("synth: tone frequency %.1f..%.1f Hz is negative or not a number; silence", d.frequency,
-                 d.frequencyEnd);
+    Log::warning("synth: tone frequency %.1f..%.1f Hz is negative or not a number; silence",
+                 d.frequency, d.frequencyEnd);
     return out;
   }
   const double f0 = d.frequency;
@@ -48,15 +52,15 @@ std::vector<float> tone(const ToneDesc& d, int sampleRate) {
   return out;
 }
 
-std::vector<float> noise(float seconds, float amplitude, uint32_t seed, int sampleRate, float cutoffHz) {
+std::vector<float> noise(float seconds, float amplitude, uint32_t seed, int sampleRate,
+                         float cutoffHz) {
   const size_t n = sampleCount(seconds, sampleRate);
   std::vector<float> out(n);
   const float amp = std::clamp(amplitude, 0.0f, 1.0f);
   uint32_t x = seed ? seed : 0x9E3779B9u;  // xorshift32 must not start at 0
   // One-pole low-pass: y += a (x - y), a from the cutoff.
-  const float a = cutoffHz > 0.0f
-                      ? static_cast<float>(1.0 - std::exp(-kTau * cutoffHz / sampleRate))
-                      : 1.0f;
+  const float a =
+      cutoffHz > 0.0f ? static_cast<float>(1.0 - std::exp(-kTau * cutoffHz / sampleRate)) : 1.0f;
   float y = 0.0f;
   for (size_t i = 0; i < n; ++i) {
     x ^= x << 13;
@@ -69,7 +73,9 @@ std::vector<float> noise(float seconds, float amplitude, uint32_t seed, int samp
   return out;
 }
 
-std::vector<float> silence(float seconds, int sampleRate) { return std::vector<float>(sampleCount(seconds, sampleRate)); }
+std::vector<float> silence(float seconds, int sampleRate) {
+  return std::vector<float>(sampleCount(seconds, sampleRate));
+}
 
 void applyEnvelope(std::span<float> s, const Envelope& env, int sampleRate) {
   const double n = static_cast<double>(s.size());
@@ -105,7 +111,9 @@ void mixInto(std::vector<float>& dst, std::span<const float> src, float gain, si
   for (size_t i = 0; i < src.size(); ++i) dst[offset + i] += src[i] * gain;
 }
 
-void append(std::vector<float>& dst, std::span<const float> src) { dst.insert(dst.end(), src.begin(), src.end()); }
+void append(std::vector<float>& dst, std::span<const float> src) {
+  dst.insert(dst.end(), src.begin(), src.end());
+}
 
 void normalize(std::span<float> s, float peak) {
   float m = 0.0f;

@@ -14,7 +14,7 @@ enum class Wave { Sine, Square, Saw, Triangle };
 /// A tone whose frequency glides linearly from frequency to frequencyEnd (0: no glide).
 struct ToneDesc {
   Wave wave = Wave::Sine;
-  float frequency = 440.0f;  ///< Hz at the start
+  float frequency = 440.0f;   ///< Hz at the start
   float frequencyEnd = 0.0f;  ///< Hz at the end; 0 keeps frequency
   float seconds = 0.25f;
   float amplitude = 0.5f;  ///< 0..1

@@ -10,7 +10,9 @@ namespace {
 AssertHandler gHandler = nullptr;
 }
 
-void setAssertHandler(AssertHandler handler) { gHandler = handler; }
+void setAssertHandler(AssertHandler handler) {
+  gHandler = handler;
+}
 
 void assertFailed(const char* expr, const char* msg, const char* file, int line) {
   if (gHandler) gHandler(expr, msg, file, line);

@@ -12,7 +12,7 @@ void setAssertHandler(AssertHandler handler);
 
 }  // namespace dg
 
-#define DG_ASSERT(cond, msg)                                     \
-  do {                                                           \
+#define DG_ASSERT(cond, msg)                                         \
+  do {                                                               \
     if (!(cond)) ::dg::assertFailed(#cond, msg, __FILE__, __LINE__); \
   } while (0)

@@ -6,11 +6,17 @@
 
 namespace dg {
 
-Component::~Component() { RoutineScheduler::stopAll(this); }
+Component::~Component() {
+  RoutineScheduler::stopAll(this);
+}
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+  return live_;
+}
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
@@ -26,8 +32,8 @@ void Component::callAwake() {
 
 void Component::refreshActive() {
   if (!gameObject_) return;
-  const bool should = gameObject_->scene().activated() && gameObject_->activeInHierarchy() && enabled_ &&
-                      awoken_ && !destroyed_;
+  const bool should = gameObject_->scene().activated() && gameObject_->activeInHierarchy() &&
+                      enabled_ && awoken_ && !destroyed_;
   if (should && !live_) {
     live_ = true;
     OnEnable();
@@ -44,8 +50,12 @@ RoutineHandle Component::startRoutine(Routine routine) {
   return RoutineScheduler::start(this, std::move(routine));
 }
 
-void Component::stopRoutine(RoutineHandle handle) { RoutineScheduler::stop(handle); }
+void Component::stopRoutine(RoutineHandle handle) {
+  RoutineScheduler::stop(handle);
+}
 
-void Component::stopAllRoutines() { RoutineScheduler::stopAll(this); }
+void Component::stopAllRoutines() {
+  RoutineScheduler::stopAll(this);
+}
 
 }  // namespace dg

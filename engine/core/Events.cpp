@@ -25,7 +25,9 @@ State& st() {
   return s;
 }
 
-bool active() { return st().file || !st().listeners.empty(); }
+bool active() {
+  return st().file || !st().listeners.empty();
+}
 
 struct Writer {
   char buf[4096];
@@ -66,11 +68,26 @@ size_t jsonQuote(std::string_view s, char* out, size_t cap) {
   put('"');
   for (unsigned char c : s) {
     switch (c) {
-      case '"': put('\\'); put('"'); break;
-      case '\\': put('\\'); put('\\'); break;
-      case '\n': put('\\'); put('n'); break;
-      case '\r': put('\\'); put('r'); break;
-      case '\t': put('\\'); put('t'); break;
+      case '"':
+        put('\\');
+        put('"');
+        break;
+      case '\\':
+        put('\\');
+        put('\\');
+        break;
+      case '\n':
+        put('\\');
+        put('n');
+        break;
+      case '\r':
+        put('\\');
+        put('r');
+        break;
+      case '\t':
+        put('\\');
+        put('t');
+        break;
       default:
         if (c < 0x20) {
           char tmp[8];
@@ -101,7 +118,9 @@ void Events::close() {
   st().file = nullptr;
 }
 
-bool Events::isOpen() { return st().file != nullptr; }
+bool Events::isOpen() {
+  return st().file != nullptr;
+}
 
 void Events::emit(const char* event, std::initializer_list<EventField> fields) {
   if (!active()) return;
@@ -116,10 +135,18 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
     w.quoted(f.key);
     w.put(":");
     switch (f.kind) {
-      case EventField::Kind::Int: w.integer(f.i); break;
-      case EventField::Kind::Float: w.number(f.f); break;
-      case EventField::Kind::Text: w.quoted(f.s); break;
-      case EventField::Kind::Bool: w.put(f.b ? "true" : "false"); break;
+      case EventField::Kind::Int:
+        w.integer(f.i);
+        break;
+      case EventField::Kind::Float:
+        w.number(f.f);
+        break;
+      case EventField::Kind::Text:
+        w.quoted(f.s);
+        break;
+      case EventField::Kind::Bool:
+        w.put(f.b ? "true" : "false");
+        break;
     }
   }
   w.put("}");
@@ -130,7 +157,8 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
     std::fputc('\n', st().file);
     std::fflush(st().file);
   }
-  for (size_t i = 0; i < st().listeners.size(); ++i) st().listeners[i].fn(w.buf, st().listeners[i].user);
+  for (size_t i = 0; i < st().listeners.size(); ++i)
+    st().listeners[i].fn(w.buf, st().listeners[i].user);
   st().inEmit = false;
 }
 

@@ -36,7 +36,8 @@ class Events {
   static void removeListener(int id);
 };
 
-/// Writes s as a JSON string literal (with quotes) into out; returns the bytes written, at most cap.
+/// Writes s as a JSON string literal (with quotes) into out; returns the bytes written, at most
+/// cap.
 size_t jsonQuote(std::string_view s, char* out, size_t cap);
 
 }  // namespace dg

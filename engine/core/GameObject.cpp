@@ -74,7 +74,8 @@ void GameObject::destroy(GameObject* object) {
 
 void GameObject::destroy(Component* component) {
   if (!component || component->destroyed_) return;
-  DG_ASSERT(dynamic_cast<Transform*>(component) == nullptr, "a Transform cannot be destroyed alone");
+  DG_ASSERT(dynamic_cast<Transform*>(component) == nullptr,
+            "a Transform cannot be destroyed alone");
   component->destroyed_ = true;
   component->gameObject().scene_->queueDestroy();
 }

@@ -1,8 +1,8 @@
 #include "engine/core/Input.h"
 
+#include <strings.h>
 #include <array>
 #include <cstring>
-#include <strings.h>
 
 namespace dg {
 namespace {
@@ -69,7 +69,9 @@ bool Input::getKeyUp(const char* name) {
   const KeyState* k = findKey(name, false);
   return k && k->up;
 }
-bool Input::anyKeyDown() { return st().anyDown; }
+bool Input::anyKeyDown() {
+  return st().anyDown;
+}
 
 float Input::getAxis(const char* name) {
   const Axis* a = findAxis(name);
@@ -80,12 +82,22 @@ float Input::getAxisRaw(const char* name) {
   return a ? rawOf(*a) : 0.0f;
 }
 
-float Input::gamepad(GamepadAxis axis) { return st().pad[static_cast<size_t>(axis)]; }
-void Input::setGamepad(GamepadAxis axis, float value) { st().pad[static_cast<size_t>(axis)] = value; }
+float Input::gamepad(GamepadAxis axis) {
+  return st().pad[static_cast<size_t>(axis)];
+}
+void Input::setGamepad(GamepadAxis axis, float value) {
+  st().pad[static_cast<size_t>(axis)] = value;
+}
 
-int Input::pointerEventCount() { return st().pointerCount; }
-const PointerSample& Input::pointerEvent(int i) { return st().pointers[static_cast<size_t>(i)]; }
-Vec2 Input::mousePosition() { return st().mouse; }
+int Input::pointerEventCount() {
+  return st().pointerCount;
+}
+const PointerSample& Input::pointerEvent(int i) {
+  return st().pointers[static_cast<size_t>(i)];
+}
+Vec2 Input::mousePosition() {
+  return st().mouse;
+}
 
 void Input::injectKey(const char* name, bool down) {
   KeyState* k = findKey(name, true);

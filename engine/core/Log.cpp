@@ -27,9 +27,12 @@ void vwrite(LogLevel level, const char* fmt, va_list args) {
 
 const char* Log::levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -39,15 +42,21 @@ void Log::write(LogLevel level, const char* text) {
   for (auto& s : sinks()) s.sink(level, text);
 }
 
-#define DG_LOG_BODY(level)   \
-  va_list args;              \
-  va_start(args, fmt);       \
-  vwrite(level, fmt, args);  \
+#define DG_LOG_BODY(level)  \
+  va_list args;             \
+  va_start(args, fmt);      \
+  vwrite(level, fmt, args); \
   va_end(args)
 
-void Log::info(const char* fmt, ...) { DG_LOG_BODY(LogLevel::Info); }
-void Log::warning(const char* fmt, ...) { DG_LOG_BODY(LogLevel::Warning); }
-void Log::error(const char* fmt, ...) { DG_LOG_BODY(LogLevel::Error); }
+void Log::info(const char* fmt, ...) {
+  DG_LOG_BODY(LogLevel::Info);
+}
+void Log::warning(const char* fmt, ...) {
+  DG_LOG_BODY(LogLevel::Warning);
+}
+void Log::error(const char* fmt, ...) {
+  DG_LOG_BODY(LogLevel::Error);
+}
 
 int Log::addSink(Sink sink) {
   sinks().push_back({gNextSink, std::move(sink)});
@@ -64,6 +73,8 @@ void Log::removeSink(int id) {
   }
 }
 
-void Log::setStderr(bool on) { gStderr = on; }
+void Log::setStderr(bool on) {
+  gStderr = on;
+}
 
 }  // namespace dg

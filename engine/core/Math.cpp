@@ -6,7 +6,8 @@ namespace dg {
 
 Color lerp(const Color& a, const Color& b, float t) {
   t = math::clamp01(t);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 
 namespace math {
@@ -16,7 +17,9 @@ float moveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float repeat(float t, float length) {
+  return clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float deltaAngle(float current, float target) {
   float d = repeat(target - current, 360.0f);
@@ -30,7 +33,9 @@ float smoothStep(float from, float to, float t) {
   return to * t + from * (1.0f - t);
 }
 
-Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
+Quat angleAxis(float degrees, const Vec3& axis) {
+  return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
+}
 
 Quat euler(const Vec3& d) {
   const Quat qx = angleAxis(d.x, kRight);
@@ -103,7 +108,9 @@ float signedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {
   return s < 0 ? -un : un;
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+  return glm::normalize(glm::slerp(a, b, clamp01(t)));
+}
 
 Quat lerp(const Quat& a, const Quat& b, float t) {
   t = clamp01(t);
@@ -137,7 +144,9 @@ double roundHalfEven(double v) {
   return r;
 }
 
-int roundToInt(float v) { return static_cast<int>(roundHalfEven(v)); }
+int roundToInt(float v) {
+  return static_cast<int>(roundHalfEven(v));
+}
 
 }  // namespace math
 }  // namespace dg

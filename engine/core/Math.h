@@ -15,7 +15,9 @@ using Mat4 = glm::mat4;
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;
-  static Color rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+  static Color rgb(int r, int g, int b, float a = 1.0f) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+  }
   Vec4 vec() const { return {r, g, b, a}; }
 };
 Color lerp(const Color& a, const Color& b, float t);
@@ -30,12 +32,24 @@ inline const Vec3 kForward{0, 0, 1};
 inline const Vec3 kUp{0, 1, 0};
 inline const Vec3 kRight{1, 0, 0};
 
-inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
-inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
-inline float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+inline float clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float clamp01(float v) {
+  return clamp(v, 0.0f, 1.0f);
+}
+inline float lerp(float a, float b, float t) {
+  return a + (b - a) * clamp01(t);
+}
+inline float lerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+  return a + (b - a) * clamp01(t);
+}
+inline float inverseLerp(float a, float b, float v) {
+  return a == b ? 0.0f : clamp01((v - a) / (b - a));
+}
 float moveTowards(float current, float target, float maxDelta);
 /// Shortest signed difference between two angles in degrees, in (-180, 180].
 float deltaAngle(float current, float target);
@@ -44,7 +58,9 @@ float smoothStep(float from, float to, float t);
 
 /// Rotation from Euler degrees (x, y, z), applied z, then x, then y.
 Quat euler(const Vec3& degrees);
-inline Quat euler(float x, float y, float z) { return euler(Vec3(x, y, z)); }
+inline Quat euler(float x, float y, float z) {
+  return euler(Vec3(x, y, z));
+}
 /// Euler degrees of a rotation, each in [0, 360).
 Vec3 eulerAngles(const Quat& q);
 Quat angleAxis(float degrees, const Vec3& axis);

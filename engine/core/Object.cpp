@@ -51,6 +51,8 @@ bool Object::alive(ObjectId id) {
   return s.used && s.generation == id.generation;
 }
 
-uint32_t Object::liveCount() { return registry().live; }
+uint32_t Object::liveCount() {
+  return registry().live;
+}
 
 }  // namespace dg

@@ -37,7 +37,9 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* target) : ptr_(target), id_(target ? static_cast<const Object*>(target)->id() : ObjectId{}) {}  // NOLINT
+  Ref(T* target)
+      : ptr_(target),
+        id_(target ? static_cast<const Object*>(target)->id() : ObjectId{}) {}  // NOLINT
 
   T* get() const { return ptr_ && Object::alive(id_) ? ptr_ : nullptr; }
   T* operator->() const {

@@ -4,7 +4,9 @@ namespace dg {
 namespace {
 uint32_t gState[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
 
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 uint64_t splitmix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -42,8 +44,12 @@ int Random::range(int min, int max) {
   return static_cast<int>(min + static_cast<int64_t>(next() % span));
 }
 
-float Random::value() { return static_cast<float>(next() >> 8) / static_cast<float>(0xFFFFFF); }
+float Random::value() {
+  return static_cast<float>(next() >> 8) / static_cast<float>(0xFFFFFF);
+}
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+  return min + (max - min) * value();
+}
 
 }  // namespace dg

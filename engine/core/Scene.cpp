@@ -11,7 +11,9 @@ Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(
   pendingStart_.reserve(256);
 }
 
-Scene::~Scene() { unload(); }
+Scene::~Scene() {
+  unload();
+}
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
@@ -29,7 +31,9 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
   return raw;
 }
 
-void Scene::registerComponent(Component* c) { components_.push_back(c); }
+void Scene::registerComponent(Component* c) {
+  components_.push_back(c);
+}
 
 void Scene::queueStart(Component* c) {
   if (c->startQueued_) return;
@@ -111,7 +115,8 @@ void Scene::flushDestroyed() {
     for (auto& o : objects_) {
       if (o->destroyed_) continue;
       auto& cs = o->components_;
-      cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+      cs.erase(std::remove_if(cs.begin(), cs.end(),
+                              [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
                cs.end());
     }
     // Whole objects: unhook from parents that stay, then delete.
@@ -120,7 +125,8 @@ void Scene::flushDestroyed() {
       if (o->destroyed_) dead.push_back(std::move(o));
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     dead.clear();
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
   }
 }
 
@@ -152,7 +158,8 @@ void Scene::moveTo(GameObject* root, Scene& other) {
     for (Transform* ch : subtree[i]->transform().children()) subtree.push_back(&ch->gameObject());
   for (GameObject* g : subtree) {
     for (auto& c : g->components_) {
-      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+      std::replace(components_.begin(), components_.end(), c.get(),
+                   static_cast<Component*>(nullptr));
       auto it = std::find(pendingStart_.begin(), pendingStart_.end(), c.get());
       if (it != pendingStart_.end()) {
         pendingStart_.erase(it);
@@ -164,7 +171,8 @@ void Scene::moveTo(GameObject* root, Scene& other) {
       if (o.get() == g) other.objects_.push_back(std::move(o));
     g->scene_ = &other;
   }
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                    components_.end());
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 

@@ -52,7 +52,8 @@ void activateBuilt(int index, SceneBuilder& builder) {
 void moveSurvivors() {
   State& s = st();
   for (auto& ref : s.survivors)
-    if (GameObject* g = ref.get(); g && !g->destroyed() && &g->scene() != &SceneManager::persistentScene())
+    if (GameObject* g = ref.get();
+        g && !g->destroyed() && &g->scene() != &SceneManager::persistentScene())
       g->scene().moveTo(g, SceneManager::persistentScene());
   s.survivors.clear();
 }
@@ -67,8 +68,12 @@ void SceneManager::registerScene(int index, std::string name, SceneFactory facto
   st().registry[index] = {std::move(name), std::move(factory)};
 }
 
-bool SceneManager::hasScene(int index) { return st().registry.count(index) != 0; }
-int SceneManager::sceneCount() { return static_cast<int>(st().registry.size()); }
+bool SceneManager::hasScene(int index) {
+  return st().registry.count(index) != 0;
+}
+int SceneManager::sceneCount() {
+  return static_cast<int>(st().registry.size());
+}
 
 void SceneManager::loadScene(int index) {
   if (!hasScene(index)) {
@@ -112,7 +117,9 @@ void SceneManager::loadSceneNow(int index) {
   activateBuilt(index, *builder);
 }
 
-Scene* SceneManager::activeScene() { return st().active.get(); }
+Scene* SceneManager::activeScene() {
+  return st().active.get();
+}
 
 Scene& SceneManager::persistentScene() {
   State& s = st();
@@ -128,7 +135,6 @@ void SceneManager::dontDestroyOnLoad(GameObject* root) {
   st().survivors.emplace_back(root);
 }
 
-
 int SceneManager::addSceneLoadedListener(std::function<void(int)> fn) {
   st().listeners.emplace_back(st().nextListener, std::move(fn));
   return st().nextListener++;
@@ -143,7 +149,9 @@ void SceneManager::removeSceneLoadedListener(int id) {
     }
 }
 
-void SceneManager::setDeterministicLoads(bool on) { st().deterministic = on; }
+void SceneManager::setDeterministicLoads(bool on) {
+  st().deterministic = on;
+}
 
 void SceneManager::processPending() {
   State& s = st();

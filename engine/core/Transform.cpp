@@ -11,7 +11,9 @@ namespace {
 uint64_t gStamp = 0;
 }
 
-void Transform::touch() { stamp_ = ++gStamp; }
+void Transform::touch() {
+  stamp_ = ++gStamp;
+}
 
 void Transform::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
@@ -32,7 +34,9 @@ Mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * m : m;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
@@ -64,9 +68,13 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
   setRotation(q);
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+  return Vec3(localToWorld() * Vec4(p, 1.0f));
+}
 
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+}
 
 void Transform::rotate(const Vec3& e, bool worldSpace) {
   const Quat r = math::euler(e);
@@ -98,7 +106,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
+    setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z));
   } else {
     touch();
   }

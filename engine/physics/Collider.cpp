@@ -19,7 +19,9 @@ Collider::~Collider() {
     if (World* w = World::peek()) w->removeCollider(this);
 }
 
-void Collider::OnEnable() { World::get().addCollider(this); }
+void Collider::OnEnable() {
+  World::get().addCollider(this);
+}
 
 void Collider::OnDisable() {
   if (World* w = World::peek()) w->removeCollider(this);
@@ -34,12 +36,13 @@ void Collider::setTrigger(bool on) {
 void Collider::setMaterial(const PhysicsMaterial& m) {
   PhysicsMaterial clean = m;
   if (!std::isfinite(clean.friction) || clean.friction < 0.0f) {
-    Log::warning("physics: friction %g on '%s' taken as 0", static_cast<double>(m.friction), gameObject().name().c_str());
+    Log::warning("physics: friction %g on '%s' taken as 0", static_cast<double>(m.friction),
+                 gameObject().name().c_str());
     clean.friction = 0.0f;
   }
   if (!std::isfinite(clean.bounciness) || clean.bounciness < 0.0f || clean.bounciness > 1.0f) {
-    Log::warning("physics: bounciness %g on '%s' clamped to 0..1", static_cast<double>(m.bounciness),
-                 gameObject().name().c_str());
+    Log::warning("physics: bounciness %g on '%s' clamped to 0..1",
+                 static_cast<double>(m.bounciness), gameObject().name().c_str());
     clean.bounciness = std::isfinite(clean.bounciness) ? math::clamp01(clean.bounciness) : 0.0f;
   }
   if (clean == material_) return;
@@ -51,7 +54,9 @@ Rigidbody* Collider::attachedRigidbody() const {
   return slot_ && slot_->body ? slot_->body->body : nullptr;
 }
 
-const std::string& Collider::tag() const { return gameObject().tag(); }
+const std::string& Collider::tag() const {
+  return gameObject().tag();
+}
 
 void Collider::copyBaseTo(Collider& other) const {
   other.setTrigger(trigger_);

@@ -50,8 +50,8 @@ struct Collision {
 struct ShapeDesc {
   enum class Kind { Box, Sphere, Mesh } kind = Kind::Box;
   Vec3 center{0.0f};
-  Vec3 size{1.0f};        ///< box edge lengths
-  float radius = 0.5f;    ///< sphere
+  Vec3 size{1.0f};      ///< box edge lengths
+  float radius = 0.5f;  ///< sphere
   std::shared_ptr<const MeshData> mesh;
 };
 

@@ -7,7 +7,8 @@
 
 namespace dg {
 
-void MeshCollider::setMesh(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices) {
+void MeshCollider::setMesh(const std::vector<Vec3>& vertices,
+                           const std::vector<uint32_t>& indices) {
   auto mesh = std::make_shared<MeshData>();
   mesh->vertices = vertices;
   mesh->indices.reserve(indices.size());
@@ -32,9 +33,11 @@ void MeshCollider::setMesh(const std::vector<Vec3>& vertices, const std::vector<
     mesh->indices.push_back(c);
   }
   if (bad > 0)
-    Log::warning("physics: mesh collider on '%s': %zu bad indices dropped (out of range, non-finite or a partial "
-                 "triangle)",
-                 gameObject().name().c_str(), bad);
+    Log::warning(
+        "physics: mesh collider on '%s': %zu bad indices dropped (out of range, non-finite or a "
+        "partial "
+        "triangle)",
+        gameObject().name().c_str(), bad);
   mesh_ = std::move(mesh);
   changed();
 }
@@ -44,7 +47,9 @@ void MeshCollider::setSharedMesh(std::shared_ptr<const MeshData> mesh) {
   changed();
 }
 
-int MeshCollider::triangleCount() const { return mesh_ ? static_cast<int>(mesh_->indices.size() / 3) : 0; }
+int MeshCollider::triangleCount() const {
+  return mesh_ ? static_cast<int>(mesh_->indices.size() / 3) : 0;
+}
 
 Collider* MeshCollider::copyTo(GameObject& target) const {
   auto* m = target.addComponent<MeshCollider>();

@@ -38,11 +38,19 @@ void Physics::endRenderInterpolation() {
   if (World* w = World::peek()) w->endRender();
 }
 
-void Physics::reset() { World::destroy(); }
+void Physics::reset() {
+  World::destroy();
+}
 
-int Physics::bodyCount() { return World::peek() ? World::peek()->bodyCount() : 0; }
-int Physics::colliderCount() { return World::peek() ? World::peek()->colliderCount() : 0; }
-uint64_t Physics::stepCount() { return World::peek() ? World::peek()->steps() : 0; }
+int Physics::bodyCount() {
+  return World::peek() ? World::peek()->bodyCount() : 0;
+}
+int Physics::colliderCount() {
+  return World::peek() ? World::peek()->colliderCount() : 0;
+}
+uint64_t Physics::stepCount() {
+  return World::peek() ? World::peek()->steps() : 0;
+}
 
 void Physics::setGravity(const Vec3& g) {
   if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) {
@@ -55,22 +63,26 @@ void Physics::setGravity(const Vec3& g) {
     Settings::get().gravity = g;
 }
 
-Vec3 Physics::gravity() { return Settings::get().gravity; }
+Vec3 Physics::gravity() {
+  return Settings::get().gravity;
+}
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask) {
   World& w = World::get();
   w.sync();
   return w.raycast(origin, direction, maxDistance, mask, &hit);
 }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                      LayerMask mask) {
   World& w = World::get();
   w.sync();
   return w.raycast(origin, direction, maxDistance, mask, nullptr);
 }
 
-bool Physics::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                         LayerMask mask) {
+bool Physics::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                         float maxDistance, LayerMask mask) {
   World& w = World::get();
   w.sync();
   return w.sphereCast(origin, radius, direction, maxDistance, mask, &hit);
@@ -114,6 +126,8 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
   }
 }
 
-bool Physics::getIgnoreLayerCollision(int a, int b) { return !Settings::get().layersCollide(a, b); }
+bool Physics::getIgnoreLayerCollision(int a, int b) {
+  return !Settings::get().layersCollide(a, b);
+}
 
 }  // namespace dg

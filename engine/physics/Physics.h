@@ -24,9 +24,9 @@ struct LayerMask {
 
 /// Nearest hit of a ray or sphere cast.
 struct RaycastHit {
-  Vec3 point{0.0f};      ///< world point of contact
-  Vec3 normal{0.0f};     ///< surface normal at the point, unit length
-  float distance = 0.0f; ///< metres from the origin along the direction
+  Vec3 point{0.0f};       ///< world point of contact
+  Vec3 normal{0.0f};      ///< surface normal at the point, unit length
+  float distance = 0.0f;  ///< metres from the origin along the direction
   Collider* collider = nullptr;
   Rigidbody* rigidbody = nullptr;  ///< body the collider belongs to, nullptr for scenery
 };

@@ -24,7 +24,8 @@ struct CastFilter {
     const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
     return !c->builtTrigger && (!exclude || c->body != exclude);
   }
-  ColliderSlot* accept(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) const {
+  ColliderSlot* accept(const btCollisionObject* o,
+                       const btCollisionWorld::LocalShapeInfo* info) const {
     const int child = info ? info->m_triangleIndex : -1;
     ColliderSlot* c = World::colliderOf(o, o->getUserIndex() == kBodyObject ? child : -1);
     if (!c || c->builtTrigger) return nullptr;
@@ -53,11 +54,13 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   CastFilter filter;
   ColliderSlot* hitSlot = nullptr;
-  SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+  SweepCallback(const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.objectOk(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     ColliderSlot* c = filter.accept(r.m_hitCollisionObject, r.m_localShapeInfo);
     if (!c) return m_closestHitFraction;
     hitSlot = c;
@@ -85,12 +88,13 @@ bool sweepPoint(const Vec3& o, const Vec3& d, float r, const Vec3& v, float maxT
 }
 
 // Same against the segment a-b (a capsule); q is the touched point on the segment.
-bool sweepEdge(const Vec3& o, const Vec3& d, float r, const Vec3& a, const Vec3& b, float maxT, float& t, Vec3& q) {
+bool sweepEdge(const Vec3& o, const Vec3& d, float r, const Vec3& a, const Vec3& b, float maxT,
+               float& t, Vec3& q) {
   const Vec3 ab = b - a, ao = o - a;
   const float dd = glm::dot(ab, ab);
   if (dd < 1e-12f) return false;
   const float m = glm::dot(ao, ab), nd = glm::dot(d, ab);
-  const float A = dd - nd * nd;  // d is unit length
+  const float A = dd - nd * nd;      // d is unit length
   if (A < 1e-9f * dd) return false;  // running along the edge: the corners catch it
   const float B = dd * glm::dot(ao, d) - nd * m;
   const float C = dd * (glm::dot(ao, ao) - r * r) - m * m;
@@ -121,7 +125,8 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
   const float vb = d5 * d2 - d1 * d6;
   if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return a + ac * (d2 / (d2 - d6));
   const float va = d3 * d6 - d5 * d4;
-  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+    return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
   const float denom = 1.0f / (va + vb + vc);
   return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -209,11 +214,12 @@ struct SweepCandidates : btBroadphaseAabbCallback {
     if (!cb->needsCollision(p)) return true;
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
     const btCollisionShape* shape = o->getCollisionShape();
-    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && o->getUserIndex() == kColliderObject &&
-        shape->getLocalScaling() == btVector3(1, 1, 1)) {
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+        o->getUserIndex() == kColliderObject && shape->getLocalScaling() == btVector3(1, 1, 1)) {
       meshSweep(*o, *static_cast<const btBvhTriangleMeshShape*>(shape));
     } else {
-      btCollisionWorld::objectQuerySingle(sphere, from, to, o, shape, o->getWorldTransform(), *cb, 0.0f);
+      btCollisionWorld::objectQuerySingle(sphere, from, to, o, shape, o->getWorldTransform(), *cb,
+                                          0.0f);
     }
     return true;
   }
@@ -233,16 +239,20 @@ struct SweepCandidates : btBroadphaseAabbCallback {
     if (!tris.found) return;
     btVector3 normal = basis * bt(tris.normal);
     if (normal.length2() > 0.0f) normal.normalize();
-    btCollisionWorld::LocalConvexResult r(&o, nullptr, normal, pose * bt(tris.point), tris.bestT / maxDistance);
+    btCollisionWorld::LocalConvexResult r(&o, nullptr, normal, pose * bt(tris.point),
+                                          tris.bestT / maxDistance);
     if (r.m_hitFraction <= cb->m_closestHitFraction) cb->addSingleResult(r, true);
   }
 };
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Checks the cast's arguments; logs a bad one once per kind so that a per-frame probe does not
 // flood the log.
-bool castArgsOk(const char* what, const Vec3& origin, const Vec3& dir, float& maxDistance, Vec3& unitDir) {
+bool castArgsOk(const char* what, const Vec3& origin, const Vec3& dir, float& maxDistance,
+                Vec3& unitDir) {
   static bool loggedOrigin = false, loggedDir = false, loggedDist = false;
   if (!finite(origin)) {
     if (!loggedOrigin) Log::warning("physics: %s from a non-finite origin; no hit", what);
@@ -265,7 +275,8 @@ bool castArgsOk(const char* what, const Vec3& origin, const Vec3& dir, float& ma
   return true;
 }
 
-void fillHit(RaycastHit* hit, ColliderSlot* c, const Vec3& point, const Vec3& normal, float distance) {
+void fillHit(RaycastHit* hit, ColliderSlot* c, const Vec3& point, const Vec3& normal,
+             float distance) {
   if (!hit) return;
   hit->point = point;
   const float nl = glm::length(normal);
@@ -277,8 +288,8 @@ void fillHit(RaycastHit* hit, ColliderSlot* c, const Vec3& point, const Vec3& no
 
 }  // namespace
 
-bool World::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, LayerMask mask, RaycastHit* hit,
-                    const BodySlot* exclude, int layerForMatrix) {
+bool World::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, LayerMask mask,
+                    RaycastHit* hit, const BodySlot* exclude, int layerForMatrix) {
   Vec3 d;
   if (!castArgsOk("raycast", origin, dir, maxDistance, d)) return false;
   if (maxDistance == 0.0f) return false;
@@ -287,17 +298,20 @@ bool World::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, Laye
   cb.filter = {mask.value, exclude, layerForMatrix};
   world_->rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hitSlot) return false;
-  fillHit(hit, cb.hitSlot, toVec(cb.m_hitPointWorld), toVec(cb.m_hitNormalWorld), cb.m_closestHitFraction * maxDistance);
+  fillHit(hit, cb.hitSlot, toVec(cb.m_hitPointWorld), toVec(cb.m_hitNormalWorld),
+          cb.m_closestHitFraction * maxDistance);
   return true;
 }
 
-bool World::sphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, LayerMask mask,
-                       RaycastHit* hit) {
+bool World::sphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance,
+                       LayerMask mask, RaycastHit* hit) {
   Vec3 d;
   if (!castArgsOk("sphere cast", origin, dir, maxDistance, d)) return false;
   if (!(radius > 0.0f) || !std::isfinite(radius)) {
     static bool logged = false;
-    if (!logged) Log::warning("physics: sphere cast with radius %g; cast as a ray", static_cast<double>(radius));
+    if (!logged)
+      Log::warning("physics: sphere cast with radius %g; cast as a ray",
+                   static_cast<double>(radius));
     logged = true;
     return raycast(origin, d, maxDistance, mask, hit);
   }
@@ -317,9 +331,11 @@ bool World::sphereCast(const Vec3& origin, float radius, const Vec3& dir, float 
   q.maxDistance = maxDistance;
   // Only what the swept sphere's box touches.
   const Vec3 pad(radius);
-  world_->getBroadphase()->aabbTest(bt(glm::min(origin, end) - pad), bt(glm::max(origin, end) + pad), q);
+  world_->getBroadphase()->aabbTest(bt(glm::min(origin, end) - pad),
+                                    bt(glm::max(origin, end) + pad), q);
   if (!cb.hasHit() || !cb.hitSlot) return false;
-  fillHit(hit, cb.hitSlot, toVec(cb.m_hitPointWorld), toVec(cb.m_hitNormalWorld), cb.m_closestHitFraction * maxDistance);
+  fillHit(hit, cb.hitSlot, toVec(cb.m_hitPointWorld), toVec(cb.m_hitNormalWorld),
+          cb.m_closestHitFraction * maxDistance);
   return true;
 }
 

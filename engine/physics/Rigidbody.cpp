@@ -14,7 +14,9 @@ using physics_detail::toVec;
 using physics_detail::World;
 
 namespace {
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool checkFinite(const Vec3& v, const char* what, const Rigidbody& rb) {
   if (finite(v)) return true;
   Log::warning("physics: %s on '%s' ignored: not finite", what, rb.gameObject().name().c_str());
@@ -27,7 +29,9 @@ Rigidbody::~Rigidbody() {
     if (World* w = World::peek()) w->removeBody(this);
 }
 
-void Rigidbody::OnEnable() { World::get().addBody(this); }
+void Rigidbody::OnEnable() {
+  World::get().addBody(this);
+}
 
 void Rigidbody::OnDisable() {
   if (World* w = World::peek()) w->removeBody(this);
@@ -55,10 +59,16 @@ void Rigidbody::setMass(float kg) {
   if (slot_ && !slot_->dirty) World::get().applyMass(*slot_);
 }
 
-void Rigidbody::setDrag(float d) { drag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f; }
-void Rigidbody::setAngularDrag(float d) { angularDrag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f; }
+void Rigidbody::setDrag(float d) {
+  drag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f;
+}
+void Rigidbody::setAngularDrag(float d) {
+  angularDrag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f;
+}
 
-Vec3 Rigidbody::velocity() const { return slot_ ? toVec(slot_->rb->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const {
+  return slot_ ? toVec(slot_->rb->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::setVelocity(const Vec3& v) {
   if (!checkFinite(v, "velocity", *this)) return;
@@ -66,9 +76,13 @@ void Rigidbody::setVelocity(const Vec3& v) {
   if (slot_) slot_->rb->setLinearVelocity(bt(v));
 }
 
-float Rigidbody::speed() const { return glm::length(velocity()); }
+float Rigidbody::speed() const {
+  return glm::length(velocity());
+}
 
-Vec3 Rigidbody::angularVelocity() const { return slot_ ? toVec(slot_->rb->getAngularVelocity()) : angularVelocity_; }
+Vec3 Rigidbody::angularVelocity() const {
+  return slot_ ? toVec(slot_->rb->getAngularVelocity()) : angularVelocity_;
+}
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
   if (!checkFinite(w, "angular velocity", *this)) return;
@@ -79,27 +93,47 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
   if (!slot_ || kinematic_ || !checkFinite(f, "force", *this)) return;
   switch (mode) {
-    case ForceMode::Force: slot_->force += f; break;
-    case ForceMode::Acceleration: slot_->accel += f; break;
-    case ForceMode::Impulse: slot_->impulse += f; break;
-    case ForceMode::VelocityChange: slot_->dv += f; break;
+    case ForceMode::Force:
+      slot_->force += f;
+      break;
+    case ForceMode::Acceleration:
+      slot_->accel += f;
+      break;
+    case ForceMode::Impulse:
+      slot_->impulse += f;
+      break;
+    case ForceMode::VelocityChange:
+      slot_->dv += f;
+      break;
   }
 }
 
-void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(transform().rotation() * f, mode); }
+void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) {
+  addForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
   if (!slot_ || kinematic_ || !checkFinite(t, "torque", *this)) return;
   switch (mode) {
-    case ForceMode::Force: slot_->torque += t; break;
-    case ForceMode::Acceleration: slot_->angAccel += t; break;
-    case ForceMode::Impulse: slot_->angImpulse += t; break;
-    case ForceMode::VelocityChange: slot_->dw += t; break;
+    case ForceMode::Force:
+      slot_->torque += t;
+      break;
+    case ForceMode::Acceleration:
+      slot_->angAccel += t;
+      break;
+    case ForceMode::Impulse:
+      slot_->angImpulse += t;
+      break;
+    case ForceMode::VelocityChange:
+      slot_->dw += t;
+      break;
   }
 }
 
 void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
-  if (!slot_ || kinematic_ || !checkFinite(f, "force", *this) || !checkFinite(p, "force point", *this)) return;
+  if (!slot_ || kinematic_ || !checkFinite(f, "force", *this) ||
+      !checkFinite(p, "force point", *this))
+    return;
   addForce(f, mode);
   const Vec3 arm = p - position();
   const Vec3 t = glm::cross(arm, f);
@@ -110,7 +144,9 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     addTorque(t * mass_, mode == ForceMode::Acceleration ? ForceMode::Force : ForceMode::Impulse);
 }
 
-Vec3 Rigidbody::pointVelocity(const Vec3& p) const { return velocity() + glm::cross(angularVelocity(), p - position()); }
+Vec3 Rigidbody::pointVelocity(const Vec3& p) const {
+  return velocity() + glm::cross(angularVelocity(), p - position());
+}
 
 void Rigidbody::movePosition(const Vec3& p) {
   if (!checkFinite(p, "movePosition", *this)) return;
@@ -125,7 +161,8 @@ void Rigidbody::movePosition(const Vec3& p) {
 void Rigidbody::moveRotation(const Quat& q) {
   if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w) ||
       glm::dot(q, q) < 1e-12f) {
-    Log::warning("physics: moveRotation on '%s' ignored: not a rotation", gameObject().name().c_str());
+    Log::warning("physics: moveRotation on '%s' ignored: not a rotation",
+                 gameObject().name().c_str());
     return;
   }
   if (!slot_) {
@@ -146,7 +183,8 @@ Vec3 Rigidbody::position() const {
 }
 
 Quat Rigidbody::rotation() const {
-  return slot_ ? glm::normalize(toQuat(slot_->rb->getWorldTransform().getRotation())) : transform().rotation();
+  return slot_ ? glm::normalize(toQuat(slot_->rb->getWorldTransform().getRotation()))
+               : transform().rotation();
 }
 
 }  // namespace dg

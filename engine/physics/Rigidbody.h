@@ -72,7 +72,8 @@ class Rigidbody : public Component {
   void addRelativeForce(const Vec3& localForce, ForceMode mode = ForceMode::Force);
   void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
   /// Force at a world point: adds the matching torque about the centre of mass.
-  void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(const Vec3& force, const Vec3& worldPoint,
+                          ForceMode mode = ForceMode::Force);
   /// Velocity of the body at a world point (linear + angular part), m/s.
   Vec3 pointVelocity(const Vec3& worldPoint) const;
 

@@ -32,10 +32,12 @@ void World::updateWheels(float dt) {
       const float travel = std::max(0.0f, w->suspensionDistance);
       // Hub mount in the body's current pose (the transform may lag a teleport or a move).
       const Transform& bt0 = r.transform();
-      const Vec3 localMount = glm::inverse(bt0.rotation()) * (w->transform().position() - bt0.position());
+      const Vec3 localMount =
+          glm::inverse(bt0.rotation()) * (w->transform().position() - bt0.position());
       const Vec3 mount = toVec(pose * bt(localMount));
       RaycastHit hit;
-      const bool onGround = dynamic && raycast(mount, -up, travel + radius, LayerMask::all(), &hit, &b, layer);
+      const bool onGround =
+          dynamic && raycast(mount, -up, travel + radius, LayerMask::all(), &hit, &b, layer);
       w->grounded_ = onGround;
       const float inertia = std::max(0.01f, 0.5f * w->mass * radius * radius);
       float omega = w->rpm_ / kRpmPerRadPerSec;
@@ -61,18 +63,22 @@ void World::updateWheels(float dt) {
       const float weight = r.useGravity() ? sprung * std::fabs(glm::dot(g, up)) : 0.0f;
       const JointSpring& sp = w->suspensionSpring;
       const float rest = travel * math::clamp01(sp.targetPosition);
-      const float load = std::max(0.0f, weight + sp.spring * (rest - len) + sp.damper * compressionSpeed);
+      const float load =
+          std::max(0.0f, weight + sp.spring * (rest - len) + sp.damper * compressionSpeed);
 
       const Vec3 n = hit.normal;
       const Vec3 steered = bodyRot * math::angleAxis(w->steerAngle(), math::kUp) * math::kForward;
       const Vec3 fwd = math::normalized(steered - n * glm::dot(steered, n));
       const Vec3 side = math::normalized(glm::cross(n, fwd));
       const Vec3 hub = mount - up * len;
-      const Vec3 v = toVec(b.rb->getLinearVelocity()) + glm::cross(toVec(b.rb->getAngularVelocity()), hub - com);
+      const Vec3 v = toVec(b.rb->getLinearVelocity()) +
+                     glm::cross(toVec(b.rb->getAngularVelocity()), hub - com);
       const float vLong = glm::dot(v, fwd), vLat = glm::dot(v, side);
 
-      const float gripLong = std::max(0.0f, w->forwardFriction.extremumValue * w->forwardFriction.stiffness) * load;
-      const float gripLat = std::max(0.0f, w->sidewaysFriction.extremumValue * w->sidewaysFriction.stiffness) * load;
+      const float gripLong =
+          std::max(0.0f, w->forwardFriction.extremumValue * w->forwardFriction.stiffness) * load;
+      const float gripLat =
+          std::max(0.0f, w->sidewaysFriction.extremumValue * w->sidewaysFriction.stiffness) * load;
       const float lat = math::clamp(-vLat * sprung / dt * kGripRelaxation, -gripLat, gripLat);
       const float drive = w->motorTorque() / radius;
       // The brake takes out at most the speed there is: it never drives the car backwards.
@@ -87,7 +93,8 @@ void World::updateWheels(float dt) {
       b.torque += glm::cross(hub - com, f);
 
       // Rolling wheel; a locked one (brake beats motor) stands still.
-      const bool locked = w->brakeTorque() > 0.0f && brakeMax >= brakeStop && std::fabs(drive) < brakeMax;
+      const bool locked =
+          w->brakeTorque() > 0.0f && brakeMax >= brakeStop && std::fabs(drive) < brakeMax;
       omega = locked ? 0.0f : vLong / radius;
       w->rpm_ = omega * kRpmPerRadPerSec;
       w->spinAngle_ = std::fmod(w->spinAngle_ + w->rpm_ * 6.0f * dt, 360.0f);

@@ -16,7 +16,6 @@ std::unique_ptr<World>& instance() {
   return w;
 }
 
-
 // Latest write to `from` or any ancestor below `stop` (exclusive).
 uint64_t chainStamp(const Transform* from, const Transform* stop) {
   uint64_t s = 0;
@@ -24,7 +23,9 @@ uint64_t chainStamp(const Transform* from, const Transform* stop) {
   return s;
 }
 
-btTransform poseOf(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
+btTransform poseOf(const Transform& t) {
+  return btTransform(bt(t.rotation()), bt(t.position()));
+}
 
 Vec3 absScale(const Transform& t) {
   const Vec3 s = t.lossyScale();
@@ -33,7 +34,9 @@ Vec3 absScale(const Transform& t) {
 
 // Bullet multiplies the two sides' friction and restitution; storing square roots makes the
 // combined value their geometric mean (equal materials keep their value).
-float combineRoot(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
+float combineRoot(float v) {
+  return v > 0.0f ? std::sqrt(v) : 0.0f;
+}
 
 struct SideInfo {
   BodySlot* body = nullptr;  // body the object moves with
@@ -90,8 +93,9 @@ void deliver(GameObject& target, bool trigger, Collider& other, Collision* col) 
 
 // contacts: the world's scratch list, swapped into the Collision for the hooks and back out, so
 // its storage is kept from step to step.
-void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody, bool trigger,
-              const Vec3& vSelf, const Vec3& vOther, std::vector<ContactPoint>& contacts, bool flip) {
+void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody,
+              bool trigger, const Vec3& vSelf, const Vec3& vOther,
+              std::vector<ContactPoint>& contacts, bool flip) {
   Collision col;
   if (!trigger) {
     col.collider = &other;
@@ -111,7 +115,8 @@ void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* o
   Ref<Collider> otherRef(&other);
   GameObject& own = self.gameObject();
   deliver(own, trigger, other, &col);
-  if (selfBody && &selfBody->gameObject() != &own && otherRef) deliver(selfBody->gameObject(), trigger, other, &col);
+  if (selfBody && &selfBody->gameObject() != &own && otherRef)
+    deliver(selfBody->gameObject(), trigger, other, &col);
 }
 
 }  // namespace
@@ -137,7 +142,9 @@ Settings& Settings::get() {
 class Dispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
-  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override { return pairAllowed(a, b); }
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return pairAllowed(a, b);
+  }
 };
 
 class PairFilter : public btOverlapFilterCallback {
@@ -155,7 +162,8 @@ World::World() {
   filter_ = std::make_unique<PairFilter>();
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                     solver_.get(), config_.get());
   world_->setGravity(bt(Settings::get().gravity));
   // Scenery keeps its bounds until it is moved (we refresh those ourselves).
   world_->setForceUpdateAllAabbs(false);
@@ -192,8 +200,12 @@ World& World::get() {
   if (!w) w = std::make_unique<World>();
   return *w;
 }
-World* World::peek() { return instance().get(); }
-void World::destroy() { instance().reset(); }
+World* World::peek() {
+  return instance().get();
+}
+void World::destroy() {
+  instance().reset();
+}
 
 // --- registration ----------------------------------------------------------------------------
 
@@ -229,7 +241,8 @@ void World::removeBody(Rigidbody* r) {
   for (ColliderSlot* c : s->children) c->body = nullptr;
   for (ColliderSlot* c : s->triggers) c->body = nullptr;
   r->slot_ = nullptr;
-  bodies_.erase(std::find_if(bodies_.begin(), bodies_.end(), [s](auto& p) { return p.get() == s; }));
+  bodies_.erase(
+      std::find_if(bodies_.begin(), bodies_.end(), [s](auto& p) { return p.get() == s; }));
   structureDirty_ = true;
 }
 
@@ -260,7 +273,8 @@ void World::removeCollider(Collider* c) {
   removeOwnObject(*s);
   detachFromBody(*s);
   c->slot_ = nullptr;
-  const auto it = std::find_if(colliders_.begin(), colliders_.end(), [s](auto& p) { return p.get() == s; });
+  const auto it =
+      std::find_if(colliders_.begin(), colliders_.end(), [s](auto& p) { return p.get() == s; });
   std::unique_ptr<ColliderSlot> freed = std::move(*it);
   colliders_.erase(it);
   *freed = ColliderSlot{};  // drops the shape and object now
@@ -279,11 +293,14 @@ void World::removeWheel(WheelCollider* w) {
   if (!w->registered_) return;
   w->registered_ = false;
   wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), w), wheels_.end());
-  for (auto& b : bodies_) b->wheels.erase(std::remove(b->wheels.begin(), b->wheels.end(), w), b->wheels.end());
+  for (auto& b : bodies_)
+    b->wheels.erase(std::remove(b->wheels.begin(), b->wheels.end(), w), b->wheels.end());
   structureDirty_ = true;
 }
 
-BodySlot* World::slotFor(const Rigidbody* rb) const { return rb ? rb->slot_ : nullptr; }
+BodySlot* World::slotFor(const Rigidbody* rb) const {
+  return rb ? rb->slot_ : nullptr;
+}
 
 // --- structure -------------------------------------------------------------------------------
 
@@ -314,7 +331,8 @@ void World::detachFromBody(ColliderSlot& c) {
     // The compound still points at our shape: take the body out and empty it now, rebuild later.
     removeFromWorld(*b);
     if (b->compound) {
-      while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+      while (b->compound->getNumChildShapes() > 0)
+        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
     }
     b->rb->setCollisionShape(b->empty.get());
     b->children.erase(it);
@@ -327,7 +345,8 @@ void World::detachFromBody(ColliderSlot& c) {
 BodySlot* World::nearestBody(const Transform& from) {
   for (const Transform* t = &from; t; t = t->parent())
     for (auto& comp : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->slot_ && !rb->destroyed()) return rb->slot_;
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->slot_ && !rb->destroyed())
+        return rb->slot_;
   return nullptr;
 }
 
@@ -349,8 +368,9 @@ void World::resolveAttachments() {
       static bool logged = false;
       if (!logged) {
         logged = true;
-        Log::warning("physics: MeshCollider on '%s' sits under a Rigidbody; it stays static scenery",
-                     col.gameObject().name().c_str());
+        Log::warning(
+            "physics: MeshCollider on '%s' sits under a Rigidbody; it stays static scenery",
+            col.gameObject().name().c_str());
       }
       body = nullptr;
     }
@@ -364,7 +384,10 @@ void World::resolveAttachments() {
     }
     c.stamp = ~0ull;
     if (body) {
-      const size_t bi = static_cast<size_t>(std::find_if(bodies_.begin(), bodies_.end(), [body](auto& p) { return p.get() == body; }) - bodies_.begin());
+      const size_t bi =
+          static_cast<size_t>(std::find_if(bodies_.begin(), bodies_.end(),
+                                           [body](auto& p) { return p.get() == body; }) -
+                              bodies_.begin());
       if (own)
         body->triggers.push_back(&c);
       else
@@ -376,7 +399,8 @@ void World::resolveAttachments() {
     if (wanted[i] != b.children) {
       removeFromWorld(b);
       if (b.compound)
-        while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        while (b.compound->getNumChildShapes() > 0)
+          b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
       b.rb->setCollisionShape(b.empty.get());
       b.children.swap(wanted[i]);  // the old list's storage serves the next pass
       b.dirty = true;
@@ -396,7 +420,8 @@ void World::rebuildShape(ColliderSlot& c) {
     BodySlot& b = *c.body;
     removeFromWorld(b);
     if (b.compound)
-      while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+      while (b.compound->getNumChildShapes() > 0)
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     b.rb->setCollisionShape(b.empty.get());
     b.dirty = true;
   }
@@ -477,8 +502,10 @@ void World::rebuildShape(ColliderSlot& c) {
 void World::rebuildBody(BodySlot& b) {
   removeFromWorld(b);
   if (!b.children.empty()) {
-    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
-    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    if (!b.compound)
+      b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    while (b.compound->getNumChildShapes() > 0)
+      b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     for (ColliderSlot* c : b.children) b.compound->addChildShape(c->local, c->shape.get());
     b.rb->setCollisionShape(b.compound.get());
     const PhysicsMaterial& m = b.children.front()->collider->material();
@@ -521,8 +548,10 @@ void World::applyKinematic(BodySlot& b) {
   } else {
     flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   }
-  if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (b.children.empty())
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  else
+    flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
   b.rb->setCollisionFlags(flags);
   // Starting from rest, a kinematic body is seen as still until it is moved.
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
@@ -546,8 +575,10 @@ void World::applyGravity(BodySlot& b) {
 
 void World::applyConstraints(BodySlot& b) {
   const uint32_t f = b.body->constraints();
-  b.rb->setLinearFactor(btVector3(f & FreezePositionX ? 0 : 1, f & FreezePositionY ? 0 : 1, f & FreezePositionZ ? 0 : 1));
-  b.rb->setAngularFactor(btVector3(f & FreezeRotationX ? 0 : 1, f & FreezeRotationY ? 0 : 1, f & FreezeRotationZ ? 0 : 1));
+  b.rb->setLinearFactor(btVector3(f & FreezePositionX ? 0 : 1, f & FreezePositionY ? 0 : 1,
+                                  f & FreezePositionZ ? 0 : 1));
+  b.rb->setAngularFactor(btVector3(f & FreezeRotationX ? 0 : 1, f & FreezeRotationY ? 0 : 1,
+                                   f & FreezeRotationZ ? 0 : 1));
 }
 
 void World::setGravity(const Vec3& g) {
@@ -573,12 +604,14 @@ void World::sync() {
         const btTransform centre(btQuaternion::getIdentity(), bt(d.center * c.builtScale));
         if (c.body) {
           // Offsets inside the body changed: take the new relative pose.
-          const btTransform rel = poseOf(c.body->body->transform()).inverse() * poseOf(col.transform()) * centre;
+          const btTransform rel =
+              poseOf(c.body->body->transform()).inverse() * poseOf(col.transform()) * centre;
           c.local = rel;
           if (!c.ownObject()) {
             const auto it = std::find(c.body->children.begin(), c.body->children.end(), &c);
             if (it != c.body->children.end() && c.body->compound && !c.body->dirty) {
-              c.body->compound->updateChildTransform(static_cast<int>(it - c.body->children.begin()), rel, true);
+              c.body->compound->updateChildTransform(
+                  static_cast<int>(it - c.body->children.begin()), rel, true);
             }
           }
         } else if (c.object) {
@@ -688,7 +721,8 @@ void World::writeBack() {
     b.curPos = toVec(t.getOrigin());
     b.curRot = glm::normalize(toQuat(t.getRotation()));
     b.hasPrev = true;
-    if (!b.body->isKinematic() || moved) b.body->transform().setPositionAndRotation(b.curPos, b.curRot);
+    if (!b.body->isKinematic() || moved)
+      b.body->transform().setPositionAndRotation(b.curPos, b.curRot);
   }
   // Stamps after all writes, so a body under another body is not taken for teleported.
   for (auto& bp : bodies_) bp->stamp = bp->body->transform().worldStamp();
@@ -697,7 +731,8 @@ void World::writeBack() {
 ColliderSlot* World::colliderOf(const btCollisionObject* o, int childIndex) {
   if (o->getUserIndex() == kBodyObject) {
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
-    if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) return b->children[static_cast<size_t>(childIndex)];
+    if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+      return b->children[static_cast<size_t>(childIndex)];
     return b->children.size() == 1 ? b->children.front() : nullptr;
   }
   if (o->getUserIndex() == kColliderObject) return static_cast<ColliderSlot*>(o->getUserPointer());
@@ -733,8 +768,9 @@ void World::collectContacts() {
       contacts_.push_back(e);
     }
   }
-  std::sort(contacts_.begin(), contacts_.end(),
-            [](const ContactEntry& x, const ContactEntry& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  std::sort(contacts_.begin(), contacts_.end(), [](const ContactEntry& x, const ContactEntry& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+  });
 }
 
 void World::dispatchEvents() {
@@ -743,7 +779,9 @@ void World::dispatchEvents() {
   eventContacts_.clear();
   for (size_t i = 0; i < contacts_.size();) {
     size_t j = i;
-    while (j < contacts_.size() && contacts_[j].a == contacts_[i].a && contacts_[j].b == contacts_[i].b) ++j;
+    while (j < contacts_.size() && contacts_[j].a == contacts_[i].a &&
+           contacts_[j].b == contacts_[i].b)
+      ++j;
     const PairKey key{contacts_[i].a, contacts_[i].b};
     touchingNext_.push_back(key);
     if (!std::binary_search(touching_.begin(), touching_.end(), key)) {
@@ -759,7 +797,8 @@ void World::dispatchEvents() {
       ev.firstContact = eventContacts_.size();
       if (!e.trigger)
         for (size_t k = i; k < j; ++k)
-          eventContacts_.push_back({contacts_[k].point, contacts_[k].normalTowardA, contacts_[k].distance});
+          eventContacts_.push_back(
+              {contacts_[k].point, contacts_[k].normalTowardA, contacts_[k].distance});
       ev.contactCount = eventContacts_.size() - ev.firstContact;
       events_.push_back(ev);
     }
@@ -776,7 +815,8 @@ void World::dispatchEvents() {
     };
     if (!ev.a || !ev.b) continue;
     fill();
-    sendSide(*ev.a, ev.ra.get(), *ev.b, ev.rb.get(), ev.trigger, ev.va, ev.vb, sideContacts_, false);
+    sendSide(*ev.a, ev.ra.get(), *ev.b, ev.rb.get(), ev.trigger, ev.va, ev.vb, sideContacts_,
+             false);
     if (!ev.a || !ev.b) continue;
     fill();
     sendSide(*ev.b, ev.rb.get(), *ev.a, ev.ra.get(), ev.trigger, ev.vb, ev.va, sideContacts_, true);
@@ -793,7 +833,8 @@ void World::beginRender(float alpha) {
     b.renderMoved = false;
     Transform& t = b.body->transform();
     if (!b.body->interpolate() || !b.hasPrev || !b.inWorld || t.worldStamp() != b.stamp) continue;
-    t.setPositionAndRotation(glm::mix(b.prevPos, b.curPos, alpha), math::slerp(b.prevRot, b.curRot, alpha));
+    t.setPositionAndRotation(glm::mix(b.prevPos, b.curPos, alpha),
+                             math::slerp(b.prevRot, b.curRot, alpha));
     b.renderStamp = t.worldStamp();
     b.renderMoved = true;
   }

@@ -19,10 +19,18 @@ namespace dg::physics_detail {
 
 struct BodySlot;
 
-inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 bt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 toVec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline Quat toQuat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 /// Tells the collision objects' user index apart.
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
@@ -36,8 +44,8 @@ struct ColliderSlot {
   BodySlot* body = nullptr;  // body it moves with (compound child or following trigger)
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
-  std::shared_ptr<const MeshData> mesh;  // keeps the arrays alive for Bullet
-  std::unique_ptr<btCollisionObject> object;  // own object: static, trigger, mesh
+  std::shared_ptr<const MeshData> mesh;            // keeps the arrays alive for Bullet
+  std::unique_ptr<btCollisionObject> object;       // own object: static, trigger, mesh
   btTransform local = btTransform::getIdentity();  // pose relative to the body
   uint32_t builtVersion = 0;
   Vec3 builtScale{1.0f};
@@ -146,10 +154,10 @@ class World {
   void beginRender(float alpha);
   void endRender();
 
-  bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, LayerMask mask, RaycastHit* hit,
-               const BodySlot* exclude = nullptr, int layerForMatrix = -1);
-  bool sphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, LayerMask mask,
-                  RaycastHit* hit);
+  bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, LayerMask mask,
+               RaycastHit* hit, const BodySlot* exclude = nullptr, int layerForMatrix = -1);
+  bool sphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance,
+                  LayerMask mask, RaycastHit* hit);
 
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
@@ -192,7 +200,7 @@ class World {
   uint64_t steps_ = 0;
 
   // Scratch storage kept across steps so that a running game does not allocate here.
-  std::vector<std::vector<ColliderSlot*>> wanted_;      // resolveAttachments: children per body
+  std::vector<std::vector<ColliderSlot*>> wanted_;  // resolveAttachments: children per body
   std::vector<std::unique_ptr<ColliderSlot>> spareColliders_;
   std::vector<PendingEvent> events_;
   std::vector<ContactPoint> eventContacts_;
@@ -201,7 +209,7 @@ class World {
   uint64_t nextColliderSeq_ = 0;
 
   std::vector<ContactEntry> contacts_;
-  std::vector<PairKey> touching_;      // pairs touching after the last step, sorted
+  std::vector<PairKey> touching_;  // pairs touching after the last step, sorted
   std::vector<PairKey> touchingNext_;
 };
 

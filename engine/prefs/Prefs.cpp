@@ -44,7 +44,8 @@ void closeDb() {
 // when it is usable.
 std::string tryOpen(const std::string& path) {
   State& s = st();
-  if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     std::string err = s.db ? sqlite3_errmsg(s.db) : "out of memory";
     closeDb();
     return err;
@@ -53,7 +54,8 @@ std::string tryOpen(const std::string& path) {
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=FULL;"
-      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);";
+      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+      "value NOT NULL);";
   char* msg = nullptr;
   if (sqlite3_exec(s.db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
     std::string err = msg ? msg : "unknown error";
@@ -61,9 +63,10 @@ std::string tryOpen(const std::string& path) {
     closeDb();
     return err;
   }
-  if (sqlite3_prepare_v2(s.db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &s.get, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1, &s.put,
-                         nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(s.db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &s.get,
+                         nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                         -1, &s.put, nullptr) != SQLITE_OK) {
     std::string err = sqlite3_errmsg(s.db);
     closeDb();
     return err;
@@ -75,8 +78,10 @@ std::string tryOpen(const std::string& path) {
     err = sqlite3_errmsg(s.db);
   } else {
     const int rc = sqlite3_step(check);
-    if (rc != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
-      err = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : sqlite3_errmsg(s.db);
+    if (rc != SQLITE_ROW ||
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
+      err = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                             : sqlite3_errmsg(s.db);
   }
   sqlite3_finalize(check);
   if (!err.empty()) closeDb();
@@ -102,7 +107,9 @@ void moveAside(const std::string& path) {
     std::error_code ignored;
     if (fs::exists(path + ext, ignored)) fs::rename(path + ext, aside + ext, ignored);
   }
-  if (ec) Log::error("could not move the damaged preference file %s aside: %s", path.c_str(), ec.message().c_str());
+  if (ec)
+    Log::error("could not move the damaged preference file %s aside: %s", path.c_str(),
+               ec.message().c_str());
 }
 
 bool readRow(const std::string& key, int& type, sqlite3_stmt*& out) {
@@ -132,7 +139,8 @@ void writeRow(const std::string& key, int type, double value, bool isInt, int in
     sqlite3_bind_int(s.put, 3, intValue);
   else
     sqlite3_bind_double(s.put, 3, value);
-  if (sqlite3_step(s.put) != SQLITE_DONE) Log::error("could not store preference %s: %s", key.c_str(), sqlite3_errmsg(s.db));
+  if (sqlite3_step(s.put) != SQLITE_DONE)
+    Log::error("could not store preference %s: %s", key.c_str(), sqlite3_errmsg(s.db));
   sqlite3_reset(s.put);
 }
 
@@ -154,31 +162,39 @@ PrefsOpenResult Prefs::open(const std::string& path) {
   s.memoryOnly = false;
   std::string err = tryOpen(path);
   if (err.empty()) return PrefsOpenResult::Opened;
-  Log::error("the preference file %s is not readable (%s); it was moved aside and the game starts from defaults",
-             path.c_str(), err.c_str());
+  Log::error(
+      "the preference file %s is not readable (%s); it was moved aside and the game starts from "
+      "defaults",
+      path.c_str(), err.c_str());
   moveAside(path);
   err = tryOpen(path);
   if (err.empty()) return PrefsOpenResult::RecoveredCorrupt;
-  Log::error("cannot create the preference file %s (%s); progress of this run will not be kept", path.c_str(),
-             err.c_str());
+  Log::error("cannot create the preference file %s (%s); progress of this run will not be kept",
+             path.c_str(), err.c_str());
   s.memoryOnly = true;
   return PrefsOpenResult::Failed;
 }
 
-const std::string& Prefs::path() { return st().path; }
+const std::string& Prefs::path() {
+  return st().path;
+}
 
 void Prefs::close() {
   closeDb();
   st().memory.clear();
 }
 
-bool Prefs::isOpen() { return st().db != nullptr || st().memoryOnly; }
+bool Prefs::isOpen() {
+  return st().db != nullptr || st().memoryOnly;
+}
 
 int Prefs::getInt(const std::string& key, int def) {
   State& s = st();
   if (!s.db) {
     auto it = s.memory.find(key);
-    return it != s.memory.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : def;
+    return it != s.memory.end() && std::holds_alternative<int>(it->second)
+               ? std::get<int>(it->second)
+               : def;
   }
   int type = -1;
   sqlite3_stmt* row = nullptr;
@@ -192,7 +208,9 @@ float Prefs::getFloat(const std::string& key, float def) {
   State& s = st();
   if (!s.db) {
     auto it = s.memory.find(key);
-    return it != s.memory.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : def;
+    return it != s.memory.end() && std::holds_alternative<float>(it->second)
+               ? std::get<float>(it->second)
+               : def;
   }
   int type = -1;
   sqlite3_stmt* row = nullptr;
@@ -202,8 +220,12 @@ float Prefs::getFloat(const std::string& key, float def) {
   return v;
 }
 
-void Prefs::setInt(const std::string& key, int value) { writeRow(key, kTypeInt, 0, true, value); }
+void Prefs::setInt(const std::string& key, int value) {
+  writeRow(key, kTypeInt, 0, true, value);
+}
 
-void Prefs::setFloat(const std::string& key, float value) { writeRow(key, kTypeFloat, value, false, 0); }
+void Prefs::setFloat(const std::string& key, float value) {
+  writeRow(key, kTypeFloat, value, false, 0);
+}
 
 }  // namespace dg

@@ -5,9 +5,9 @@ namespace dg {
 
 /// What opening the store ended in.
 enum class PrefsOpenResult {
-  Opened,        ///< an existing store, or a new empty one
+  Opened,            ///< an existing store, or a new empty one
   RecoveredCorrupt,  ///< the file was not a store: moved aside, started empty
-  Failed,        ///< could not open even a fresh file: values live in memory for this run
+  Failed,            ///< could not open even a fresh file: values live in memory for this run
 };
 
 /// The preference store: 32-bit ints and floats by string key, on SQLite. Every write is its own

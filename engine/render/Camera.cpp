@@ -9,10 +9,18 @@ namespace dg {
 
 using Reg = detail::Registry<Camera>;
 
-Camera::~Camera() { Reg::remove(this); }
-void Camera::OnEnable() { Reg::add(this); }
-void Camera::OnDisable() { Reg::remove(this); }
-const std::vector<Camera*>& Camera::all() { return Reg::items(); }
+Camera::~Camera() {
+  Reg::remove(this);
+}
+void Camera::OnEnable() {
+  Reg::add(this);
+}
+void Camera::OnDisable() {
+  Reg::remove(this);
+}
+const std::vector<Camera*>& Camera::all() {
+  return Reg::items();
+}
 
 Camera* Camera::main() {
   for (Camera* c : Reg::items())

@@ -16,7 +16,8 @@ class Light : public Component {
   ~Light() override;
   LightType type;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
-  /// Directional: 1 is full sun. Point: see RenderSettings::pointLightScale (1000 is a bright lamp).
+  /// Directional: 1 is full sun. Point: see RenderSettings::pointLightScale (1000 is a bright
+  /// lamp).
   float intensity = 1.0f;
   /// Point: metres at which the light has faded to nothing.
   float range = 10.0f;

@@ -8,8 +8,12 @@ namespace dg {
 
 using Reg = detail::Registry<LineRenderer>;
 
-LineRenderer::LineRenderer() : material(std::make_shared<Material>(ShaderKind::Line)) { points_.reserve(16); }
-LineRenderer::~LineRenderer() { Reg::remove(this); }
+LineRenderer::LineRenderer() : material(std::make_shared<Material>(ShaderKind::Line)) {
+  points_.reserve(16);
+}
+LineRenderer::~LineRenderer() {
+  Reg::remove(this);
+}
 
 void LineRenderer::setPositionCount(int n) {
   if (n < 0) n = 0;
@@ -27,8 +31,9 @@ void LineRenderer::setPositionCount(int n) {
 
 void LineRenderer::setPosition(int i, const Vec3& p) {
   if (i < 0 || i >= positionCount()) {
-    if (!warned_) Log::warning("LineRenderer on %s: position index %d outside 0..%d", gameObject().name().c_str(), i,
-                               positionCount() - 1);
+    if (!warned_)
+      Log::warning("LineRenderer on %s: position index %d outside 0..%d",
+                   gameObject().name().c_str(), i, positionCount() - 1);
     warned_ = true;
     return;
   }
@@ -46,8 +51,14 @@ void LineRenderer::addPosition(const Vec3& p) {
   points_.back() = p;
 }
 
-void LineRenderer::OnEnable() { Reg::add(this); }
-void LineRenderer::OnDisable() { Reg::remove(this); }
-const std::vector<LineRenderer*>& LineRenderer::all() { return Reg::items(); }
+void LineRenderer::OnEnable() {
+  Reg::add(this);
+}
+void LineRenderer::OnDisable() {
+  Reg::remove(this);
+}
+const std::vector<LineRenderer*>& LineRenderer::all() {
+  return Reg::items();
+}
 
 }  // namespace dg

@@ -100,7 +100,8 @@ std::shared_ptr<Texture> Material::getTexture(const std::string& name) const {
   return v ? *v : nullptr;
 }
 bool Material::hasProperty(const std::string& name) const {
-  return findProp(floats_, name) || findProp(colors_, name) || findProp(vectors_, name) || findProp(textures_, name);
+  return findProp(floats_, name) || findProp(colors_, name) || findProp(vectors_, name) ||
+         findProp(textures_, name);
 }
 
 }  // namespace dg

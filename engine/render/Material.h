@@ -31,7 +31,8 @@ class Material : public Object {
   explicit Material(ShaderKind kind = ShaderKind::Lit);
   /// A copy with the same kind and properties (a new object).
   std::shared_ptr<Material> clone() const;
-  static std::shared_ptr<Material> create(ShaderKind kind = ShaderKind::Lit, const Color& color = {});
+  static std::shared_ptr<Material> create(ShaderKind kind = ShaderKind::Lit,
+                                          const Color& color = {});
 
   ShaderKind kind() const { return kind_; }
   void setKind(ShaderKind k) { kind_ = k; }

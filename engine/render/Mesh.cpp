@@ -6,7 +6,9 @@
 
 namespace dg {
 
-Mesh::~Mesh() { detail::releaseMesh(gpu); }
+Mesh::~Mesh() {
+  detail::releaseMesh(gpu);
+}
 
 SubMesh Mesh::subMesh(int i) const {
   if (subMeshes.empty()) return {0, static_cast<uint32_t>(indices.size())};
@@ -62,7 +64,8 @@ void Mesh::makeFlat() {
 }
 
 void Mesh::append(const Mesh& other, const Mat4& m) {
-  if (subMeshes.empty() && !indices.empty()) subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
+  if (subMeshes.empty() && !indices.empty())
+    subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
   const uint32_t base = static_cast<uint32_t>(positions.size());
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
   // Keep the optional arrays the same length as positions.
@@ -71,7 +74,8 @@ void Mesh::append(const Mesh& other, const Mat4& m) {
   if (uvs.size() < positions.size()) uvs.resize(positions.size(), Vec2(0.0f));
   for (size_t i = 0; i < other.positions.size(); ++i) {
     positions.push_back(Vec3(m * Vec4(other.positions[i], 1.0f)));
-    normals.push_back(i < other.normals.size() ? glm::normalize(nm * other.normals[i]) : Vec3(0, 1, 0));
+    normals.push_back(i < other.normals.size() ? glm::normalize(nm * other.normals[i])
+                                               : Vec3(0, 1, 0));
     colors.push_back(i < other.colors.size() ? other.colors[i] : Color{});
     uvs.push_back(i < other.uvs.size() ? other.uvs[i] : Vec2(0.0f));
   }

@@ -9,8 +9,8 @@ namespace dg {
 namespace {
 
 /// Appends one flat triangle, wound so that its face normal points along `outward`.
-void addTri(Mesh& m, Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& color, Vec2 ua = {}, Vec2 ub = {},
-            Vec2 uc = {}) {
+void addTri(Mesh& m, Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& color, Vec2 ua = {},
+            Vec2 ub = {}, Vec2 uc = {}) {
   Vec3 n = glm::cross(b - a, c - a);
   if (glm::dot(n, outward) < 0.0f) {
     std::swap(b, c);
@@ -27,8 +27,8 @@ void addTri(Mesh& m, Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& c
   m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
-void addQuad(Mesh& m, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& outward,
-             const Color& color) {
+void addQuad(Mesh& m, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3,
+             const Vec3& outward, const Color& color) {
   addTri(m, p0, p1, p2, outward, color, {0, 0}, {1, 0}, {1, 1});
   addTri(m, p0, p2, p3, outward, color, {0, 0}, {1, 1}, {0, 1});
 }
@@ -58,7 +58,8 @@ std::shared_ptr<Mesh> MeshBuilder::box(const Vec3& size, const Color& color) {
   return finish(m);
 }
 
-std::shared_ptr<Mesh> MeshBuilder::cylinder(float radius, float height, int segments, const Color& color) {
+std::shared_ptr<Mesh> MeshBuilder::cylinder(float radius, float height, int segments,
+                                            const Color& color) {
   if (segments < 3) {
     Log::warning("MeshBuilder::cylinder: %d segments raised to 3", segments);
     segments = 3;
@@ -71,15 +72,16 @@ std::shared_ptr<Mesh> MeshBuilder::cylinder(float radius, float height, int segm
     const Vec3 p0(std::sin(a0) * radius, 0, std::cos(a0) * radius);
     const Vec3 p1(std::sin(a1) * radius, 0, std::cos(a1) * radius);
     const Vec3 out = glm::normalize(p0 + p1 + Vec3(0, 1e-6f, 0));
-    addQuad(*m, p0 + Vec3(0, -hy, 0), p1 + Vec3(0, -hy, 0), p1 + Vec3(0, hy, 0), p0 + Vec3(0, hy, 0), out, color);
+    addQuad(*m, p0 + Vec3(0, -hy, 0), p1 + Vec3(0, -hy, 0), p1 + Vec3(0, hy, 0),
+            p0 + Vec3(0, hy, 0), out, color);
     addTri(*m, Vec3(0, hy, 0), p0 + Vec3(0, hy, 0), p1 + Vec3(0, hy, 0), {0, 1, 0}, color);
     addTri(*m, Vec3(0, -hy, 0), p0 + Vec3(0, -hy, 0), p1 + Vec3(0, -hy, 0), {0, -1, 0}, color);
   }
   return finish(m);
 }
 
-std::shared_ptr<Mesh> MeshBuilder::plane(float sizeX, float sizeZ, int cellsX, int cellsZ, const Color& color,
-                                         float uvTiling) {
+std::shared_ptr<Mesh> MeshBuilder::plane(float sizeX, float sizeZ, int cellsX, int cellsZ,
+                                         const Color& color, float uvTiling) {
   cellsX = cellsX < 1 ? 1 : cellsX;
   cellsZ = cellsZ < 1 ? 1 : cellsZ;
   auto m = std::make_shared<Mesh>();
@@ -104,7 +106,8 @@ std::shared_ptr<Mesh> MeshBuilder::plane(float sizeX, float sizeZ, int cellsX, i
   return finish(m);
 }
 
-std::shared_ptr<Mesh> MeshBuilder::sphere(float radius, int segments, int rings, const Color& color) {
+std::shared_ptr<Mesh> MeshBuilder::sphere(float radius, int segments, int rings,
+                                          const Color& color) {
   segments = segments < 3 ? 3 : segments;
   rings = rings < 2 ? 2 : rings;
   auto m = std::make_shared<Mesh>();
@@ -124,8 +127,8 @@ std::shared_ptr<Mesh> MeshBuilder::sphere(float radius, int segments, int rings,
   return finish(m);
 }
 
-std::shared_ptr<Mesh> MeshBuilder::road(const std::vector<Vec3>& centre, float width, bool closed, const Color& color,
-                                        float uvMetres) {
+std::shared_ptr<Mesh> MeshBuilder::road(const std::vector<Vec3>& centre, float width, bool closed,
+                                        const Color& color, float uvMetres) {
   auto m = std::make_shared<Mesh>();
   const size_t n = centre.size();
   if (n < 2) {
@@ -154,7 +157,8 @@ std::shared_ptr<Mesh> MeshBuilder::road(const std::vector<Vec3>& centre, float w
     // Repeated points or a vertical tangent: keep the previous section's direction.
     right = glm::dot(right, right) > 1e-12f ? glm::normalize(right) : lastRight;
     lastRight = right;
-    const Vec3 up = glm::dot(tangent, tangent) > 1e-12f ? glm::normalize(glm::cross(tangent, right)) : math::kUp;
+    const Vec3 up = glm::dot(tangent, tangent) > 1e-12f ? glm::normalize(glm::cross(tangent, right))
+                                                        : math::kUp;
     const float v = along / uvMetres;
     m->positions.push_back(p - right * hw);
     m->positions.push_back(p + right * hw);

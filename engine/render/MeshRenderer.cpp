@@ -6,10 +6,13 @@ namespace dg {
 
 using Reg = detail::Registry<MeshRenderer>;
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> material) : mesh(std::move(m)) {
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> material)
+    : mesh(std::move(m)) {
   if (material) setSharedMaterial(std::move(material));
 }
-MeshRenderer::~MeshRenderer() { Reg::remove(this); }
+MeshRenderer::~MeshRenderer() {
+  Reg::remove(this);
+}
 
 void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
   materials_ = std::move(m);
@@ -35,8 +38,14 @@ Material* MeshRenderer::material(int i) {
   return materials_[k].get();
 }
 
-void MeshRenderer::OnEnable() { Reg::add(this); }
-void MeshRenderer::OnDisable() { Reg::remove(this); }
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Reg::items(); }
+void MeshRenderer::OnEnable() {
+  Reg::add(this);
+}
+void MeshRenderer::OnDisable() {
+  Reg::remove(this);
+}
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+  return Reg::items();
+}
 
 }  // namespace dg

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a mesh with one material per submesh. Shadow-less. Found by the renderer while the
-// component is active and enabled; hidden ones are still found by getComponentsInChildren(.., true).
+// component is active and enabled; hidden ones are still found by getComponentsInChildren(..,
+// true).
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,9 @@ class MeshRenderer : public Component {
   /// The materials as assigned, shared with every other renderer that uses them.
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
   void setSharedMaterials(std::vector<std::shared_ptr<Material>> m);
-  std::shared_ptr<Material> sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
+  std::shared_ptr<Material> sharedMaterial() const {
+    return materials_.empty() ? nullptr : materials_[0];
+  }
   void setSharedMaterial(std::shared_ptr<Material> m);
   /// This renderer's own copy of material i, made on first access and kept from then on (edits
   /// do not touch other renderers). nullptr when i is out of range.

@@ -19,21 +19,32 @@ constexpr int kMaxPool = 1 << 16;
 }  // namespace
 
 ParticleSystem::ParticleSystem(int maxParticles)
-    : material(std::make_shared<Material>(ShaderKind::Particle)), rng_(gSeedCounter += 0x6D2B79F5u) {
+    : material(std::make_shared<Material>(ShaderKind::Particle)),
+      rng_(gSeedCounter += 0x6D2B79F5u) {
   if (maxParticles < 1) maxParticles = 1;
   if (maxParticles > kMaxPool) maxParticles = kMaxPool;
   pool_.resize(static_cast<size_t>(maxParticles));
 }
-ParticleSystem::~ParticleSystem() { Reg::remove(this); }
+ParticleSystem::~ParticleSystem() {
+  Reg::remove(this);
+}
 
 void ParticleSystem::Awake() {
   if (playOnAwake) play();
 }
-void ParticleSystem::OnEnable() { Reg::add(this); }
-void ParticleSystem::OnDisable() { Reg::remove(this); }
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Reg::items(); }
+void ParticleSystem::OnEnable() {
+  Reg::add(this);
+}
+void ParticleSystem::OnDisable() {
+  Reg::remove(this);
+}
+const std::vector<ParticleSystem*>& ParticleSystem::all() {
+  return Reg::items();
+}
 
-void ParticleSystem::play() { playing_ = true; }
+void ParticleSystem::play() {
+  playing_ = true;
+}
 void ParticleSystem::stop() {
   playing_ = false;
   emitAccumulator_ = 0.0f;
@@ -44,7 +55,8 @@ void ParticleSystem::clear() {
 }
 
 float ParticleSystem::rand01() {
-  // xorshift32: cheap, and each system has its own stream so particles never disturb game randomness.
+  // xorshift32: cheap, and each system has its own stream so particles never disturb game
+  // randomness.
   rng_ ^= rng_ << 13;
   rng_ ^= rng_ >> 17;
   rng_ ^= rng_ << 5;
@@ -70,7 +82,8 @@ void ParticleSystem::emitOne(const Vec3& origin, const Quat& rotation) {
     offset = dir * (radius * std::cbrt(rand01()));
   } else {
     const float a = rand01() * 2.0f * math::kPi;
-    const float spread = std::tan(math::clamp(coneAngle, 0.0f, 89.0f) * math::kDeg2Rad) * std::sqrt(rand01());
+    const float spread =
+        std::tan(math::clamp(coneAngle, 0.0f, 89.0f) * math::kDeg2Rad) * std::sqrt(rand01());
     const Vec3 local = glm::normalize(Vec3(std::cos(a) * spread, std::sin(a) * spread, 1.0f));
     dir = rotation * local;
     const float rr = radius * std::sqrt(rand01());
@@ -84,7 +97,9 @@ void ParticleSystem::emitOne(const Vec3& origin, const Quat& rotation) {
   p.lifetime = startLifetime > 1e-4f ? startLifetime : 1e-4f;
 }
 
-void ParticleSystem::Update() { simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+  simulate(Time::deltaTime);
+}
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;

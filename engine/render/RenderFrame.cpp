@@ -26,7 +26,9 @@ using namespace detail;
 
 namespace {
 
-bool isLitKind(ShaderKind k) { return k == ShaderKind::Lit || k == ShaderKind::TransparentLit; }
+bool isLitKind(ShaderKind k) {
+  return k == ShaderKind::Lit || k == ShaderKind::TransparentLit;
+}
 
 /// The cheapest program variant that draws this material (forceTex: the particle sprite).
 const SceneProgram& programFor(const Material& m, bool forceTex) {
@@ -61,7 +63,8 @@ void useProgram(FrameCtx& f, const SceneProgram& p) {
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   glUniform3fv(p.camPos, 1, &f.camPos[0]);
   const float span = RenderSettings::fogEnd - RenderSettings::fogStart;
-  glUniform2f(p.fog, RenderSettings::fogStart, RenderSettings::fog && span > 1e-3f ? 1.0f / span : 0.0f);
+  glUniform2f(p.fog, RenderSettings::fogStart,
+              RenderSettings::fog && span > 1e-3f ? 1.0f / span : 0.0f);
   const Vec3 fogc = rgb(RenderSettings::fogColor);
   glUniform3fv(p.fogColor, 1, &fogc[0]);
   if (p.ambient >= 0) {
@@ -154,12 +157,16 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
   bindMaterial(f, *d.material, s.white.get());
   const int cull = d.material->doubleSided ? 0 : 1;
   if (cull != f.cull) {
-    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    if (cull)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
     f.cull = cull;
   }
   glBindVertexArray(vao);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
+  glDrawElements(
+      GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
   ++s.stats.drawCalls;
   s.stats.triangles += d.sub.indexCount / 3;
 }
@@ -186,7 +193,8 @@ void collect(FrameCtx& f) {
     const Mat4 m = r->transform().localToWorld();
     const Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     const Vec3 ext = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
-    const float sc = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    const float sc =
+        std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
     const Vec3 centre = Vec3(m * Vec4(lc, 1.0f));
     const float radius = glm::length(ext) * sc;
     const float dist = glm::length(centre - f.camPos);
@@ -200,17 +208,21 @@ void collect(FrameCtx& f) {
     const int subs = mesh->subMeshCount();
     const size_t nIdx = mesh->indices.size();
     for (int i = 0; i < subs; ++i) {
-      Material* mat = mats.empty() ? s.defaultMaterial.get() : i < static_cast<int>(mats.size()) ? mats[static_cast<size_t>(i)].get() : nullptr;
+      Material* mat = mats.empty()                        ? s.defaultMaterial.get()
+                      : i < static_cast<int>(mats.size()) ? mats[static_cast<size_t>(i)].get()
+                                                          : nullptr;
       if (!mat) continue;
       SubMesh sub = mesh->subMesh(i);
       if (sub.firstIndex >= nIdx) continue;
-      sub.indexCount = std::min<uint32_t>(sub.indexCount, static_cast<uint32_t>(nIdx - sub.firstIndex)) / 3 * 3;
+      sub.indexCount =
+          std::min<uint32_t>(sub.indexCount, static_cast<uint32_t>(nIdx - sub.firstIndex)) / 3 * 3;
       if (sub.indexCount == 0 || mat->kind() == ShaderKind::FullScreen) continue;
       DrawItem d{dist, mat->renderQueue, mi, mesh, mat, sub, centre, radius};
       (mat->transparent() ? s.transparent : s.opaque).push_back(d);
     }
   }
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  std::sort(s.opaque.begin(), s.opaque.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.depth > b.depth;
   });
@@ -279,10 +291,11 @@ void buildDynamic(FrameCtx& f) {
       s.dynVerts.push_back({c3.x, c3.y, c3.z, rgba, 0, 1});
       quad(base);
     }
-    s.dynDraws.push_back({glm::length(ps->transform().position() - f.camPos), ps->material.get(), firstIdx,
-                          static_cast<uint32_t>(s.dynIdx.size()) - firstIdx, true});
+    s.dynDraws.push_back({glm::length(ps->transform().position() - f.camPos), ps->material.get(),
+                          firstIdx, static_cast<uint32_t>(s.dynIdx.size()) - firstIdx, true});
   }
-  std::sort(s.dynDraws.begin(), s.dynDraws.end(), [](const DynDraw& a, const DynDraw& b) { return a.depth > b.depth; });
+  std::sort(s.dynDraws.begin(), s.dynDraws.end(),
+            [](const DynDraw& a, const DynDraw& b) { return a.depth > b.depth; });
 }
 
 void drawDynamic(FrameCtx& f) {
@@ -290,9 +303,12 @@ void drawDynamic(FrameCtx& f) {
   if (s.dynDraws.empty()) return;
   glBindVertexArray(s.dynVao);
   ensureBuffer(GL_ARRAY_BUFFER, s.dynVbo, s.dynVerts.size() * sizeof(DynVertex), s.dynVboCap);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.dynVerts.size() * sizeof(DynVertex)), s.dynVerts.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(s.dynVerts.size() * sizeof(DynVertex)),
+                  s.dynVerts.data());
   ensureBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo, s.dynIdx.size() * sizeof(uint32_t), s.dynIboCap);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.dynIdx.size() * sizeof(uint32_t)), s.dynIdx.data());
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(s.dynIdx.size() * sizeof(uint32_t)), s.dynIdx.data());
   glDisable(GL_CULL_FACE);
   f.cull = 0;
   const Mat4 identity(1.0f);
@@ -347,7 +363,8 @@ void drawScene(Camera& cam, float aspect) {
   f.program = nullptr;
   const Mat4 inv = glm::inverse(f.viewProj);
   glUniformMatrix4fv(s.skyInv, 1, GL_FALSE, &inv[0][0]);
-  const Vec3 top = rgb(RenderSettings::skyTop), hor = rgb(RenderSettings::skyHorizon), gr = rgb(RenderSettings::skyGround);
+  const Vec3 top = rgb(RenderSettings::skyTop), hor = rgb(RenderSettings::skyHorizon),
+             gr = rgb(RenderSettings::skyGround);
   glUniform3fv(s.skyTop, 1, &top[0]);
   glUniform3fv(s.skyHorizon, 1, &hor[0]);
   glUniform3fv(s.skyGround, 1, &gr[0]);
@@ -397,8 +414,9 @@ void drawPasses(int w, int h) {
     const Material* m = pass->material.get();
     if (!m) continue;
     if (m->kind() != ShaderKind::FullScreen) {
-      if (!s.warnedPass) Log::error("FullScreenPass on %s: its material is not a FullScreen material; skipped",
-                                    pass->gameObject().name().c_str());
+      if (!s.warnedPass)
+        Log::error("FullScreenPass on %s: its material is not a FullScreen material; skipped",
+                   pass->gameObject().name().c_str());
       s.warnedPass = true;
       continue;
     }
@@ -440,18 +458,24 @@ void drawUi(const UiDrawList& ui, int w, int h) {
   glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
   glBindVertexArray(s.uiVao);
   ensureBuffer(GL_ARRAY_BUFFER, s.uiVbo, ui.vertices.size() * sizeof(UiVertex), s.uiVboCap);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)),
+                  ui.vertices.data());
   ensureBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo, ui.indices.size() * sizeof(uint32_t), s.uiIboCap);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data());
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data());
   glActiveTexture(GL_TEXTURE0);
   const size_t nIdx = ui.indices.size();
   for (const UiDrawCmd& c : ui.commands) {
     if (c.firstIndex >= nIdx) continue;
-    const uint32_t count = std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
-    glBindTexture(GL_TEXTURE_2D, textureName(c.texture ? const_cast<Texture*>(c.texture) : s.white.get()));
+    const uint32_t count =
+        std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+    glBindTexture(GL_TEXTURE_2D,
+                  textureName(c.texture ? const_cast<Texture*>(c.texture) : s.white.get()));
     glUniform1i(s.uiAlphaFromRed, c.alphaFromRed ? 1 : 0);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
     ++s.stats.drawCalls;
   }
 }
@@ -461,7 +485,8 @@ void buildOverlay() {
   UiDrawList& l = s.overlayList;
   l.clear();
   auto rect = [&](float x, float y, float w, float h, uint32_t c) {
-    const UiVertex q[4] = {{x, y, 0, 0, c}, {x + w, y, 1, 0, c}, {x + w, y + h, 1, 1, c}, {x, y + h, 0, 1, c}};
+    const UiVertex q[4] = {
+        {x, y, 0, 0, c}, {x + w, y, 1, 0, c}, {x + w, y + h, 1, 1, c}, {x, y + h, 0, 1, c}};
     l.addQuad(nullptr, false, q);
   };
   const float x0 = 12, y0 = 12, gh = 80, bw = 2;
@@ -470,8 +495,9 @@ void buildOverlay() {
   for (int i = 0; i < kN; ++i) {
     const float ms = s.frameTimes[(s.frameCursor + i) % kN];
     const float h = std::min(gh, ms / 33.3f * gh);
-    const uint32_t c = ms <= 16.7f ? packRgba(0.3f, 1, 0.4f, 0.9f) : ms <= 33.4f ? packRgba(1, 0.8f, 0.2f, 0.9f)
-                                                                            : packRgba(1, 0.25f, 0.2f, 0.9f);
+    const uint32_t c = ms <= 16.7f   ? packRgba(0.3f, 1, 0.4f, 0.9f)
+                       : ms <= 33.4f ? packRgba(1, 0.8f, 0.2f, 0.9f)
+                                     : packRgba(1, 0.25f, 0.2f, 0.9f);
     rect(x0 + static_cast<float>(i) * bw, y0 + gh - h, bw, h, c);
   }
   rect(x0, y0 + gh * 0.5f, kN * bw, 1, packRgba(1, 1, 1, 0.8f));  // the 16.7 ms line
@@ -483,7 +509,8 @@ void waitForLastFrame() {
   if (!s.frameFence) return;
   // A second is far beyond any real frame: a hung driver gets logged, not waited on forever.
   const GLenum r = glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-  if (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED) Log::warning("Renderer: the last frame did not finish within 1 s");
+  if (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED)
+    Log::warning("Renderer: the last frame did not finish within 1 s");
   glDeleteSync(s.frameFence);
   s.frameFence = nullptr;
 }
@@ -494,7 +521,8 @@ void Renderer::render(const UiDrawList& ui) {
   State& s = S();
   if (!s.ready) return;
   const auto t0 = Clock::now();
-  if (s.haveLastFrame) s.stats.frameMs = std::chrono::duration<float, std::milli>(t0 - s.lastFrame).count();
+  if (s.haveLastFrame)
+    s.stats.frameMs = std::chrono::duration<float, std::milli>(t0 - s.lastFrame).count();
   s.lastFrame = t0;
   s.haveLastFrame = true;
   waitForLastFrame();
@@ -523,7 +551,8 @@ void Renderer::render(const UiDrawList& ui) {
   const Color bg = RenderSettings::skyHorizon;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (Camera* cam = Camera::main()) drawScene(*cam, static_cast<float>(w3) / static_cast<float>(h3));
+  if (Camera* cam = Camera::main())
+    drawScene(*cam, static_cast<float>(w3) / static_cast<float>(h3));
   glViewport(0, 0, w, h);
   if (scaled) {
     // Upscale with one textured triangle (no depth, no blending): the full frame is overwritten.

@@ -33,8 +33,12 @@ namespace dg {
 
 using namespace detail;
 
-uint32_t Renderer::contextId() { return detail::currentContext(); }
-bool Renderer::available() { return S().ready; }
+uint32_t Renderer::contextId() {
+  return detail::currentContext();
+}
+bool Renderer::available() {
+  return S().ready;
+}
 
 bool Renderer::init() {
   State& s = S();
@@ -53,9 +57,11 @@ bool Renderer::init() {
   for (int v = 0; v < 16; ++v) {
     if ((v & 1) && !(v & 2)) continue;  // an emission map without emission is never used
     char defines[96];
-    std::snprintf(defines, sizeof defines, "%s%s%s%s", (v & 8) ? "#define LIT\n" : "", (v & 4) ? "#define TEX\n" : "",
-                  (v & 2) ? "#define EMISSION\n" : "", (v & 1) ? "#define EMISSION_MAP\n" : "");
-    s.scene[v].id = detail::buildProgram((v & 8) ? "lit" : "unlit", detail::kSceneVs, detail::kSceneFs, defines, es);
+    std::snprintf(defines, sizeof defines, "%s%s%s%s", (v & 8) ? "#define LIT\n" : "",
+                  (v & 4) ? "#define TEX\n" : "", (v & 2) ? "#define EMISSION\n" : "",
+                  (v & 1) ? "#define EMISSION_MAP\n" : "");
+    s.scene[v].id = detail::buildProgram((v & 8) ? "lit" : "unlit", detail::kSceneVs,
+                                         detail::kSceneFs, defines, es);
     s.scene[v].lit = (v & 8) != 0;
     sceneOk = sceneOk && s.scene[v].id != 0;
   }
@@ -100,11 +106,14 @@ bool Renderer::init() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo);
   const GLsizei ds = sizeof(DynVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<void*>(offsetof(DynVertex, x)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds,
+                        reinterpret_cast<void*>(offsetof(DynVertex, x)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ds, reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ds,
+                        reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<void*>(offsetof(DynVertex, u)));
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ds,
+                        reinterpret_cast<void*>(offsetof(DynVertex, u)));
   glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
 
   glGenVertexArrays(1, &s.uiVao);
@@ -115,11 +124,14 @@ bool Renderer::init() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
   const GLsizei us = sizeof(UiVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
   glBindVertexArray(0);
   s.dynVboCap = s.dynIboCap = s.uiVboCap = s.uiIboCap = 0;
 
@@ -166,9 +178,15 @@ void Renderer::finish() {
   if (S().ready) glFinish();
 }
 
-RenderStats Renderer::stats() { return S().stats; }
-void Renderer::setOverlay(bool on) { S().overlay = on; }
-bool Renderer::overlay() { return S().overlay; }
+RenderStats Renderer::stats() {
+  return S().stats;
+}
+void Renderer::setOverlay(bool on) {
+  S().overlay = on;
+}
+bool Renderer::overlay() {
+  return S().overlay;
+}
 
 void Renderer::updateCameraRigs(float dt) {
   // Copy: a rig's update may not enable or disable rigs, but be safe against it anyway.
@@ -176,7 +194,8 @@ void Renderer::updateCameraRigs(float dt) {
   for (size_t i = 0; i < rigs.size(); ++i) rigs[i]->updateRig(dt);
   Camera* cam = Camera::main();
   if (!cam) return;
-  if (CameraBrain* brain = cam->gameObject().getComponent<CameraBrain>(); brain && brain->isActiveAndEnabled()) {
+  if (CameraBrain* brain = cam->gameObject().getComponent<CameraBrain>();
+      brain && brain->isActiveAndEnabled()) {
     brain->step(dt);
   } else if (VirtualCamera* live = VirtualCamera::live()) {
     // No brain: the main camera cuts to the live rig.
@@ -186,4 +205,3 @@ void Renderer::updateCameraRigs(float dt) {
 }
 
 }  // namespace dg
-

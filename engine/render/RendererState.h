@@ -1,5 +1,6 @@
 #pragma once
-// Internal: the renderer's GL state and per-frame lists, shared by Renderer.cpp and RenderFrame.cpp.
+// Internal: the renderer's GL state and per-frame lists, shared by Renderer.cpp and
+// RenderFrame.cpp.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -130,7 +131,9 @@ inline State& S() {
   return s;
 }
 
-inline Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+inline Vec3 rgb(const Color& c) {
+  return {c.r, c.g, c.b};
+}
 
 template <class V>
 const V* prop(const std::vector<Material::Prop<V>>& list, const char* name) {
@@ -152,7 +155,8 @@ inline std::shared_ptr<Texture> makeParticleSprite() {
   std::vector<uint8_t> px(static_cast<size_t>(n * n * 4));
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+      const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
       const float a = math::clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
       uint8_t* p = &px[static_cast<size_t>((y * n + x) * 4)];
       p[0] = p[1] = p[2] = 255;

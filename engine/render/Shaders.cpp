@@ -185,7 +185,8 @@ void main() { o_color = texture(u_tex, v_uv); }
 
 namespace {
 GLuint compile(const char* name, GLenum type, const char* body, const char* defines, bool es) {
-  const char* header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  const char* header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                          : "#version 330 core\n";
   const char* parts[3] = {header, defines ? defines : "", body};
   GLuint s = glCreateShader(type);
   glShaderSource(s, 3, parts, nullptr);
@@ -195,7 +196,8 @@ GLuint compile(const char* name, GLenum type, const char* body, const char* defi
   if (!ok) {
     char log[1024] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::error("shader %s (%s) does not compile: %s", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    Log::error("shader %s (%s) does not compile: %s", name,
+               type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
     glDeleteShader(s);
     return 0;
   }
@@ -203,7 +205,8 @@ GLuint compile(const char* name, GLenum type, const char* body, const char* defi
 }
 }  // namespace
 
-uint32_t buildProgram(const char* name, const char* vs, const char* fs, const char* defines, bool es) {
+uint32_t buildProgram(const char* name, const char* vs, const char* fs, const char* defines,
+                      bool es) {
   GLuint v = compile(name, GL_VERTEX_SHADER, vs, defines, es);
   GLuint f = v ? compile(name, GL_FRAGMENT_SHADER, fs, defines, es) : 0;
   if (!v || !f) {

@@ -17,6 +17,7 @@ extern const char* const kBlitFs;
 
 /// Compiles and links a program from a vertex and fragment body with optional #define lines
 /// placed after the version line. 0 (and one logged error with the compiler's message) on failure.
-uint32_t buildProgram(const char* name, const char* vs, const char* fs, const char* defines, bool es);
+uint32_t buildProgram(const char* name, const char* vs, const char* fs, const char* defines,
+                      bool es);
 
 }  // namespace dg::detail

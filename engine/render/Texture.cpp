@@ -9,8 +9,8 @@
 
 namespace dg {
 
-Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat, bool smooth, TextureFormat format,
-                 bool mipmaps)
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat, bool smooth,
+                 TextureFormat format, bool mipmaps)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       pixels_(std::move(pixels)),
@@ -18,7 +18,8 @@ Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat
       smooth_(smooth),
       format_(format),
       mipmaps_(mipmaps) {
-  const size_t want = static_cast<size_t>(width_) * static_cast<size_t>(height_) * bytesPerPixel(format_);
+  const size_t want =
+      static_cast<size_t>(width_) * static_cast<size_t>(height_) * bytesPerPixel(format_);
   if (width < 1 || height < 1 || pixels_.size() != want) {
     Log::error("Texture: %zu bytes for a %dx%d %s texture; cleared", pixels_.size(), width, height,
                format_ == TextureFormat::R8 ? "R8" : "RGBA8");
@@ -26,7 +27,9 @@ Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat
   }
 }
 
-Texture::~Texture() { detail::releaseTexture(*this); }
+Texture::~Texture() {
+  detail::releaseTexture(*this);
+}
 
 std::shared_ptr<Texture> Texture::load(const std::string& path) {
   int w = 0, h = 0, n = 0;

@@ -20,8 +20,8 @@ class Texture : public Object {
   /// pixels: width * height * bytesPerPixel(format) bytes; a wrong size is logged and the texture
   /// is cleared to transparent black. mipmaps only matter for smooth textures (minified scenery);
   /// UI pages drawn near 1:1 skip them.
-  Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat = true, bool smooth = true,
-          TextureFormat format = TextureFormat::Rgba8, bool mipmaps = true);
+  Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat = true,
+          bool smooth = true, TextureFormat format = TextureFormat::Rgba8, bool mipmaps = true);
   ~Texture() override;
   /// Loads PNG/JPG/TGA with stb_image; nullptr (and one logged error) when it cannot.
   static std::shared_ptr<Texture> load(const std::string& path);

@@ -39,7 +39,8 @@ struct UiDrawList {
     for (const UiVertex& c : corners) vertices.push_back(c);
     const uint32_t first = static_cast<uint32_t>(indices.size());
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
-    if (!commands.empty() && commands.back().texture == texture && commands.back().alphaFromRed == alphaFromRed &&
+    if (!commands.empty() && commands.back().texture == texture &&
+        commands.back().alphaFromRed == alphaFromRed &&
         commands.back().firstIndex + commands.back().indexCount == first) {
       commands.back().indexCount += 6;
     } else {
@@ -49,7 +50,9 @@ struct UiDrawList {
 };
 
 inline uint32_t packRgba(float r, float g, float b, float a) {
-  auto c = [](float v) { return static_cast<uint32_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f); };
+  auto c = [](float v) {
+    return static_cast<uint32_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f);
+  };
   return c(r) | (c(g) << 8) | (c(b) << 16) | (c(a) << 24);
 }
 

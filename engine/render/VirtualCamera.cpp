@@ -36,7 +36,9 @@ Quat headingOf(const Transform& t) {
 }
 }  // namespace
 
-VirtualCamera::~VirtualCamera() { Reg::remove(this); }
+VirtualCamera::~VirtualCamera() {
+  Reg::remove(this);
+}
 
 OrbitalFollow& VirtualCamera::addOrbitalFollow() {
   if (!orbital_) orbital_ = std::make_unique<OrbitalFollow>();
@@ -48,8 +50,12 @@ void VirtualCamera::OnEnable() {
   snapNext_ = true;
   Reg::add(this);
 }
-void VirtualCamera::OnDisable() { Reg::remove(this); }
-const std::vector<VirtualCamera*>& VirtualCamera::all() { return Reg::items(); }
+void VirtualCamera::OnDisable() {
+  Reg::remove(this);
+}
+const std::vector<VirtualCamera*>& VirtualCamera::all() {
+  return Reg::items();
+}
 
 VirtualCamera* VirtualCamera::live() {
   VirtualCamera* best = nullptr;
@@ -69,8 +75,10 @@ void VirtualCamera::updateRig(float dt) {
     const Vec3 anchor = target->position();
     if (orbital_) {
       OrbitalFollow& o = *orbital_;
-      if (!o.inputAxisName.empty()) o.inputValue += Input::getAxis(o.inputAxisName.c_str()) * o.inputSpeed * dt;
-      const Quat frame = headingOf(*target) * math::angleAxis(o.headingBias + o.inputValue, math::kUp);
+      if (!o.inputAxisName.empty())
+        o.inputValue += Input::getAxis(o.inputAxisName.c_str()) * o.inputSpeed * dt;
+      const Quat frame =
+          headingOf(*target) * math::angleAxis(o.headingBias + o.inputValue, math::kUp);
       wanted = anchor + frame * o.followOffset;
       const float k = snapNext_ ? 1.0f : dampFactor(o.damping, dt);
       wanted = pose_.position + (wanted - pose_.position) * k;

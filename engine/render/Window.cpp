@@ -45,7 +45,8 @@ bool Window::open(const WindowSettings& s) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  gWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+  gWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             s.width, s.height, flags);
   if (!gWindow) {
     Log::error("cannot open a window: %s; running without drawing", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -71,7 +72,9 @@ bool Window::open(const WindowSettings& s) {
   return true;
 }
 
-bool Window::isOpen() { return gWindow != nullptr; }
+bool Window::isOpen() {
+  return gWindow != nullptr;
+}
 
 void Window::close() {
   if (gContext) SDL_GL_DeleteContext(gContext);
@@ -100,9 +103,13 @@ void Window::toggleFullscreen() {
   refreshScreen();
 }
 
-bool Window::fullscreen() { return gFullscreen; }
+bool Window::fullscreen() {
+  return gFullscreen;
+}
 
-void Window::onResized(int, int) { refreshScreen(); }
+void Window::onResized(int, int) {
+  refreshScreen();
+}
 
 void Window::setSize(int w, int h) {
   if (!gWindow) return;
@@ -121,8 +128,12 @@ bool Window::setVsync(bool on) {
   return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
 }
 
-int Window::targetFrameRate() { return Screen::refreshRate > 0 ? Screen::refreshRate : 60; }
+int Window::targetFrameRate() {
+  return Screen::refreshRate > 0 ? Screen::refreshRate : 60;
+}
 
-void* Window::nativeHandle() { return gWindow; }
+void* Window::nativeHandle() {
+  return gWindow;
+}
 
 }  // namespace dg

@@ -7,7 +7,7 @@ namespace dg {
 
 struct WindowSettings {
   std::string title = "DriftGate";
-  int width = 1280;   ///< window size in screen coordinates
+  int width = 1280;  ///< window size in screen coordinates
   int height = 720;
   bool fullscreen = false;
   bool vsync = true;

@@ -37,7 +37,9 @@ FramePool& framePool() {
   static FramePool p;
   return p;
 }
-std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+std::size_t frameClass(std::size_t size) {
+  return (size + kFrameGrain - 1) / kFrameGrain - 1;
+}
 
 struct State {
   std::vector<std::unique_ptr<RoutineTask>> tasks;
@@ -68,9 +70,12 @@ bool due(const Routine::promise_type& p) {
   if (Time::frameCount <= p.suspendFrame) return false;
   switch (p.wait) {
     case Routine::Wait::None:
-    case Routine::Wait::NextFrame: return true;
-    case Routine::Wait::GameTime: return Time::time + 1e-7 >= p.wakeAt;
-    case Routine::Wait::RealTime: return Time::unscaledTime + 1e-7 >= p.wakeAt;
+    case Routine::Wait::NextFrame:
+      return true;
+    case Routine::Wait::GameTime:
+      return Time::time + 1e-7 >= p.wakeAt;
+    case Routine::Wait::RealTime:
+      return Time::unscaledTime + 1e-7 >= p.wakeAt;
   }
   return true;
 }
@@ -111,7 +116,9 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
   pool.free[k] = f;
 }
 
-uint64_t RoutineScheduler::framesFromHeap() { return framePool().fromHeap; }
+uint64_t RoutineScheduler::framesFromHeap() {
+  return framePool().fromHeap;
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();

@@ -90,11 +90,17 @@ struct WaitAwaiter {
 };
 
 /// Resumes in the next frame's routine phase.
-inline WaitAwaiter nextFrame() { return {Routine::Wait::NextFrame, 0.0}; }
+inline WaitAwaiter nextFrame() {
+  return {Routine::Wait::NextFrame, 0.0};
+}
 /// Resumes once `s` seconds of game time have passed (at least one frame later).
-inline WaitAwaiter seconds(double s) { return {Routine::Wait::GameTime, s}; }
+inline WaitAwaiter seconds(double s) {
+  return {Routine::Wait::GameTime, s};
+}
 /// Resumes once `s` seconds of real time have passed; runs on through timeScale 0.
-inline WaitAwaiter realSeconds(double s) { return {Routine::Wait::RealTime, s}; }
+inline WaitAwaiter realSeconds(double s) {
+  return {Routine::Wait::RealTime, s};
+}
 
 /// The engine's list of running routines. Main thread only.
 class RoutineScheduler {

@@ -55,9 +55,13 @@ FingerMap gFingers;
 UiDrawList gUiList;
 }  // namespace
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+  return gCurrent;
+}
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) { gCurrent = this; }
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  gCurrent = this;
+}
 
 Engine::~Engine() {
   shutdown();
@@ -66,11 +70,15 @@ Engine::~Engine() {
 
 bool Engine::init() {
   Time::reset();  // before the first log line, which carries the game clock
-  if (options_.seedGiven) Random::seed(options_.seed);
-  else Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  if (options_.seedGiven)
+    Random::seed(options_.seed);
+  else
+    Random::seed(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   if (!options_.eventsPath.empty() && !Events::open(options_.eventsPath.c_str())) return false;
 
-  const std::string prefsPath = options_.prefsPath.empty() ? Prefs::defaultPath() : options_.prefsPath;
+  const std::string prefsPath =
+      options_.prefsPath.empty() ? Prefs::defaultPath() : options_.prefsPath;
   (void)Prefs::open(prefsPath);
 
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -78,7 +86,8 @@ bool Engine::init() {
   fixedFrames_ = options_.headless || offscreen || !options_.scriptPath.empty();
   SceneManager::setDeterministicLoads(fixedFrames_);
 
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) Log::warning("SDL events: %s", SDL_GetError());
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    Log::warning("SDL events: %s", SDL_GetError());
   if (!options_.headless) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -158,11 +167,15 @@ void Engine::pollEvents() {
   }
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: requestQuit(); break;
+      case SDL_QUIT:
+        requestQuit();
+        break;
       case SDL_KEYDOWN:
         if (!e.key.repeat) Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), true);
         break;
-      case SDL_KEYUP: Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), false); break;
+      case SDL_KEYUP:
+        Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), false);
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Input::injectPointer(0, PointerPhase::Down, Vec2(e.button.x, e.button.y) * scale);
@@ -180,8 +193,9 @@ void Engine::pollEvents() {
       case SDL_FINGERUP: {
         const int id = gFingers.get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
-        const Vec2 p(e.tfinger.x * static_cast<float>(Screen::width), e.tfinger.y * static_cast<float>(Screen::height));
-        const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
+        const Vec2 p(e.tfinger.x * static_cast<float>(Screen::width),
+                     e.tfinger.y * static_cast<float>(Screen::height));
+        const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                    : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                             : PointerPhase::Move;
         Input::injectPointer(id, phase, p);
@@ -196,21 +210,36 @@ void Engine::pollEvents() {
         const float v = e.caxis.value / 32767.0f;
         GamepadAxis axis = GamepadAxis::Count;
         switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX: axis = GamepadAxis::LeftX; break;
-          case SDL_CONTROLLER_AXIS_LEFTY: axis = GamepadAxis::LeftY; break;
-          case SDL_CONTROLLER_AXIS_RIGHTX: axis = GamepadAxis::RightX; break;
-          case SDL_CONTROLLER_AXIS_RIGHTY: axis = GamepadAxis::RightY; break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = GamepadAxis::TriggerLeft; break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = GamepadAxis::TriggerRight; break;
-          default: break;
+          case SDL_CONTROLLER_AXIS_LEFTX:
+            axis = GamepadAxis::LeftX;
+            break;
+          case SDL_CONTROLLER_AXIS_LEFTY:
+            axis = GamepadAxis::LeftY;
+            break;
+          case SDL_CONTROLLER_AXIS_RIGHTX:
+            axis = GamepadAxis::RightX;
+            break;
+          case SDL_CONTROLLER_AXIS_RIGHTY:
+            axis = GamepadAxis::RightY;
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            axis = GamepadAxis::TriggerLeft;
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            axis = GamepadAxis::TriggerRight;
+            break;
+          default:
+            break;
         }
         if (axis != GamepadAxis::Count) Input::setGamepad(axis, math::clamp(v, -1.0f, 1.0f));
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Window::onResized(e.window.data1, e.window.data2);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          Window::onResized(e.window.data1, e.window.data2);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -223,7 +252,8 @@ void Engine::handleKeys() {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(Prefs::path()).parent_path();
     char name[64];
-    std::snprintf(name, sizeof name, "screenshot-%llu.png", static_cast<unsigned long long>(Time::frameCount));
+    std::snprintf(name, sizeof name, "screenshot-%llu.png",
+                  static_cast<unsigned long long>(Time::frameCount));
     screenshot((dir / name).string());
   }
 }
@@ -247,7 +277,8 @@ void Engine::frame(float dt) {
   fixedAccumulator_ += Time::deltaTime;
   int steps = 0;
   const float frameDelta = Time::deltaTime;
-  while (Time::timeScale > 0.0f && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+  while (Time::timeScale > 0.0f && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime &&
+         steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     ++steps;
     Time::fixedTime += Time::fixedDeltaTime;
@@ -258,7 +289,8 @@ void Engine::frame(float dt) {
     Time::inFixedStep = false;
     Time::deltaTime = frameDelta;
   }
-  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(Time::fixedDeltaTime));
+  if (steps == kMaxFixedStepsPerFrame)
+    fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(Time::fixedDeltaTime));
 
   SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
   SceneManager::forEachScene([](Scene& s) { s.runUpdate(); });
@@ -296,8 +328,10 @@ int Engine::run() {
       if (dt <= 0.0f) dt = 1e-4f;
       if (dt > 0.25f) dt = 0.25f;
     }
-    const bool lastFrame = options_.seconds >= 0.0 &&
-                           Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >= options_.seconds;
+    const bool lastFrame =
+        options_.seconds >= 0.0 &&
+        Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >=
+            options_.seconds;
     if (lastFrame && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
     frame(dt);
     if (lastFrame || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
@@ -306,7 +340,8 @@ int Engine::run() {
       // frames to the refresh rate ourselves instead of drawing frames nobody sees.
       const double budget = 1.0 / std::max(30, Window::targetFrameRate());
       const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
-      if (spent < budget - 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
+      if (spent < budget - 0.001)
+        std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
     }
   }
   if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);

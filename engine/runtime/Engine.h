@@ -10,16 +10,16 @@ namespace dg {
 class ScriptRunner;
 
 struct EngineOptions {
-  bool headless = false;          ///< no window, no GL, fixed 1/60 s frames as fast as possible
+  bool headless = false;  ///< no window, no GL, fixed 1/60 s frames as fast as possible
   int startScene = 0;
-  double seconds = -1.0;          ///< stop after this much game time; < 0 runs until quit
-  std::string prefsPath;          ///< empty: the platform's per-user folder
+  double seconds = -1.0;  ///< stop after this much game time; < 0 runs until quit
+  std::string prefsPath;  ///< empty: the platform's per-user folder
   uint64_t seed = 0;
   bool seedGiven = false;
   std::string eventsPath;
   std::string scriptPath;
   bool autopilot = false;
-  std::string screenshotPath;     ///< written from the last frame
+  std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
 };

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/core/Events.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -50,27 +50,36 @@ bool wellFormed(const std::vector<std::string>& w, std::string& why) {
     if (!ok) why = std::string("expected: ") + usage;
     return ok;
   };
-  if (c == "wait") return need(n == 2 && isNumber(w[1], false) && std::strtod(w[1].c_str(), nullptr) >= 0, "wait SECONDS");
+  if (c == "wait")
+    return need(n == 2 && isNumber(w[1], false) && std::strtod(w[1].c_str(), nullptr) >= 0,
+                "wait SECONDS");
   if (c == "frames") return need(n == 2 && isNumber(w[1], true), "frames N");
-  if (c == "key") return need(n == 3 && (w[1] == "down" || w[1] == "up" || w[1] == "tap"), "key down|up|tap KEY");
+  if (c == "key")
+    return need(n == 3 && (w[1] == "down" || w[1] == "up" || w[1] == "tap"), "key down|up|tap KEY");
   if (c == "tap") return need(n == 2, "tap NAME");
-  if (c == "hold") return need((n == 2 || n == 3) && (n == 2 || isNumber(w[2], true)), "hold NAME [ID]");
+  if (c == "hold")
+    return need((n == 2 || n == 3) && (n == 2 || isNumber(w[2], true)), "hold NAME [ID]");
   if (c == "release") return need(n == 1 || (n == 2 && isNumber(w[1], true)), "release [ID]");
   if (c == "drag")
-    return need(n == 5 && isNumber(w[1], true) && isNumber(w[2], false) && isNumber(w[3], false) && isNumber(w[4], false),
+    return need(n == 5 && isNumber(w[1], true) && isNumber(w[2], false) && isNumber(w[3], false) &&
+                    isNumber(w[4], false),
                 "drag ID DX DY SECONDS");
   if (c == "pointer")
-    return need(n == 5 && (w[1] == "down" || w[1] == "move" || w[1] == "up") && isNumber(w[2], true) &&
-                    isNumber(w[3], false) && isNumber(w[4], false),
+    return need(n == 5 && (w[1] == "down" || w[1] == "move" || w[1] == "up") &&
+                    isNumber(w[2], true) && isNumber(w[3], false) && isNumber(w[4], false),
                 "pointer down|move|up ID X Y");
   if (c == "set")
-    return need(n == 5 && w[1] == "prefs" && ((w[3] == "int" && isNumber(w[4], true)) || (w[3] == "float" && isNumber(w[4], false))),
-                "set prefs KEY int|float VALUE");
+    return need(
+        n == 5 && w[1] == "prefs" &&
+            ((w[3] == "int" && isNumber(w[4], true)) || (w[3] == "float" && isNumber(w[4], false))),
+        "set prefs KEY int|float VALUE");
   if (c == "print") {
-    if (n >= 2 && w[1] == "prefs") return need(n == 4 && (w[3] == "int" || w[3] == "float"), "print prefs KEY int|float");
+    if (n >= 2 && w[1] == "prefs")
+      return need(n == 4 && (w[3] == "int" || w[3] == "float"), "print prefs KEY int|float");
     if (n >= 2 && (w[1] == "text" || w[1] == "active" || w[1] == "position" || w[1] == "speed"))
       return need(n == 3, "print text|active|position|speed NAME");
-    return need(n == 2 && (w[1] == "scene" || w[1] == "timescale"), "print prefs|text|active|position|speed|scene|timescale ...");
+    return need(n == 2 && (w[1] == "scene" || w[1] == "timescale"),
+                "print prefs|text|active|position|speed|scene|timescale ...");
   }
   if (c == "screenshot") return need(n == 2, "screenshot FILE");
   if (c == "quit") return need(n == 1, "quit");
@@ -109,7 +118,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
     if (c.words.empty()) continue;
     std::string why;
     if (!wellFormed(c.words, why)) {
-      std::fprintf(stderr, "%s:%d: malformed line '%s': %s\n", source_.c_str(), number, line.c_str(), why.c_str());
+      std::fprintf(stderr, "%s:%d: malformed line '%s': %s\n", source_.c_str(), number,
+                   line.c_str(), why.c_str());
       return false;
     }
     commands_.push_back(std::move(c));
@@ -120,7 +130,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
 void ScriptRunner::fail(const Command& c, const std::string& message) {
   std::string text;
   for (const auto& w : c.words) text += (text.empty() ? "" : " ") + w;
-  std::fprintf(stderr, "%s:%d: %s (in '%s')\n", source_.c_str(), c.line, message.c_str(), text.c_str());
+  std::fprintf(stderr, "%s:%d: %s (in '%s')\n", source_.c_str(), c.line, message.c_str(),
+               text.c_str());
   Log::error("script %s:%d: %s", source_.c_str(), c.line, message.c_str());
   next_ = commands_.size();
   engine_.requestQuit(2);
@@ -135,7 +146,8 @@ void ScriptRunner::print(const char* what, const std::string& name, const std::s
 }
 
 Vec2 ScriptRunner::toScreen(Vec2 r) const {
-  return {r.x * static_cast<float>(Screen::width) / 1920.0f, r.y * static_cast<float>(Screen::height) / 1080.0f};
+  return {r.x * static_cast<float>(Screen::width) / 1920.0f,
+          r.y * static_cast<float>(Screen::height) / 1080.0f};
 }
 
 Vec2 ScriptRunner::pointerPosition(int id) const {
@@ -215,7 +227,9 @@ bool ScriptRunner::execute(const Command& c) {
       fail(c, "'" + w[1] + "' is not a UI object");
       return false;
     }
-    const int id = cmd == "hold" && w.size() == 3 ? static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10)) : 0;
+    const int id = cmd == "hold" && w.size() == 3
+                       ? static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10))
+                       : 0;
     bool known = false;
     for (auto& [pid, pos] : pointerPositions_)
       if (pid == id) {
@@ -239,14 +253,18 @@ bool ScriptRunner::execute(const Command& c) {
   }
   if (cmd == "drag") {
     const int id = static_cast<int>(std::strtol(w[1].c_str(), nullptr, 10));
-    const Vec2 delta = toScreen(Vec2(std::strtof(w[2].c_str(), nullptr), std::strtof(w[3].c_str(), nullptr)));
+    const Vec2 delta =
+        toScreen(Vec2(std::strtof(w[2].c_str(), nullptr), std::strtof(w[3].c_str(), nullptr)));
     drags_.push_back({id, pointerPosition(id), delta, std::strtof(w[4].c_str(), nullptr), 0.0f});
     return true;
   }
   if (cmd == "pointer") {
     const int id = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10));
-    const Vec2 p = toScreen(Vec2(std::strtof(w[3].c_str(), nullptr), std::strtof(w[4].c_str(), nullptr)));
-    const PointerPhase phase = w[1] == "down" ? PointerPhase::Down : w[1] == "up" ? PointerPhase::Up : PointerPhase::Move;
+    const Vec2 p =
+        toScreen(Vec2(std::strtof(w[3].c_str(), nullptr), std::strtof(w[4].c_str(), nullptr)));
+    const PointerPhase phase = w[1] == "down" ? PointerPhase::Down
+                               : w[1] == "up" ? PointerPhase::Up
+                                              : PointerPhase::Move;
     bool known = false;
     for (auto& [pid, pos] : pointerPositions_)
       if (pid == id) {

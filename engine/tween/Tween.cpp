@@ -9,19 +9,28 @@ namespace dg {
 float applyEase(Ease ease, float t) {
   using math::kPi;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic:
+      return t * t * t;
     case Ease::OutCubic: {
       const float u = t - 1;
       return u * u * u + 1;
     }
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1, u = t - 1;
       return 1 + c3 * u * u * u + c1 * u * u;
@@ -33,12 +42,19 @@ float applyEase(Ease ease, float t) {
     case Ease::OutBounce: {
       const float n1 = 7.5625f, d1 = 2.75f;
       if (t < 1 / d1) return n1 * t * t;
-      if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-      if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+      if (t < 2 / d1) {
+        t -= 1.5f / d1;
+        return n1 * t * t + 0.75f;
+      }
+      if (t < 2.5f / d1) {
+        t -= 2.25f / d1;
+        return n1 * t * t + 0.9375f;
+      }
       t -= 2.625f / d1;
       return n1 * t * t + 0.984375f;
     }
-    case Ease::Custom: return t;
+    case Ease::Custom:
+      return t;
   }
   return t;
 }
@@ -113,7 +129,9 @@ Runner& runner() {
   return r;
 }
 
-uint64_t makeId(uint32_t index, uint32_t gen) { return (static_cast<uint64_t>(index) << 32) | gen; }
+uint64_t makeId(uint32_t index, uint32_t gen) {
+  return (static_cast<uint64_t>(index) << 32) | gen;
+}
 
 TweenData* lookup(uint64_t id) {
   if (id == 0) return nullptr;
@@ -170,7 +188,9 @@ void guarded(uint32_t index, F&& f) {
   }
 }
 
-uint32_t indexOf(uint64_t id) { return static_cast<uint32_t>(id >> 32); }
+uint32_t indexOf(uint64_t id) {
+  return static_cast<uint32_t>(id >> 32);
+}
 
 uint64_t allocate() {
   Runner& r = runner();
@@ -209,7 +229,9 @@ void finish(uint64_t id) {
   if (cb) cb();
 }
 
-bool targetGone(const TweenData& d) { return d.hasTarget && !Object::alive(d.target); }
+bool targetGone(const TweenData& d) {
+  return d.hasTarget && !Object::alive(d.target);
+}
 
 // Puts a tween at `position` seconds from its start (delay excluded). Returns true when done.
 bool seek(uint64_t id, float position);
@@ -244,8 +266,12 @@ bool seek(uint64_t id, float position) {
       Vec4 start{0.0f};
       guarded(indexOf(id), [&] {
         switch (d->kind) {
-          case ValueKind::Float: start.x = d->getFloat ? d->getFloat() : 0.0f; break;
-          case ValueKind::Vec3: start = Vec4(d->getVec3 ? d->getVec3() : Vec3(0.0f), 0.0f); break;
+          case ValueKind::Float:
+            start.x = d->getFloat ? d->getFloat() : 0.0f;
+            break;
+          case ValueKind::Vec3:
+            start = Vec4(d->getVec3 ? d->getVec3() : Vec3(0.0f), 0.0f);
+            break;
           case ValueKind::Color: {
             const Color c = d->getColor ? d->getColor() : Color{};
             start = Vec4(c.r, c.g, c.b, c.a);
@@ -256,7 +282,8 @@ bool seek(uint64_t id, float position) {
             start = Vec4(q.x, q.y, q.z, q.w);
             break;
           }
-          case ValueKind::None: break;
+          case ValueKind::None:
+            break;
         }
       });
       d = lookup(id);
@@ -280,7 +307,9 @@ bool seek(uint64_t id, float position) {
       const float e = eased(*d, t);
       const Vec4 v = d->from + (d->to - d->from) * e;
       switch (d->kind) {
-        case ValueKind::None: d->apply(e); break;
+        case ValueKind::None:
+          d->apply(e);
+          break;
         case ValueKind::Float:
           if (d->setFloat) d->setFloat(v.x);
           break;
@@ -292,7 +321,8 @@ bool seek(uint64_t id, float position) {
           break;
         case ValueKind::Quat:
           if (d->setQuat) {
-            const Quat a(d->from.w, d->from.x, d->from.y, d->from.z), b(d->to.w, d->to.x, d->to.y, d->to.z);
+            const Quat a(d->from.w, d->from.x, d->from.y, d->from.z),
+                b(d->to.w, d->to.x, d->to.y, d->to.z);
             d->setQuat(glm::normalize(glm::slerp(a, b, e)));
           }
           break;
@@ -328,7 +358,9 @@ void advance(uint64_t id, float dt) {
 
 }  // namespace
 
-bool TweenHandle::isActive() const { return lookup(id_) != nullptr; }
+bool TweenHandle::isActive() const {
+  return lookup(id_) != nullptr;
+}
 
 void TweenHandle::kill() {
   TweenData* d = lookup(id_);
@@ -456,7 +488,8 @@ TweenHandle Tween::create(const Object* target, float duration, std::function<vo
 }
 
 namespace {
-TweenData& typed(uint64_t id, const Object* target, float duration, ValueKind kind, const Vec4& end) {
+TweenData& typed(uint64_t id, const Object* target, float duration, ValueKind kind,
+                 const Vec4& end) {
   TweenData& d = *lookup(id);
   d.duration = std::fmax(duration, 0.0f);
   d.kind = kind;
@@ -469,8 +502,8 @@ TweenData& typed(uint64_t id, const Object* target, float duration, ValueKind ki
 }
 }  // namespace
 
-TweenHandle Tween::floatTo(const Object* target, std::function<float()> get, std::function<void(float)> set,
-                           float end, float duration) {
+TweenHandle Tween::floatTo(const Object* target, std::function<float()> get,
+                           std::function<void(float)> set, float end, float duration) {
   const uint64_t id = allocate();
   TweenData& d = typed(id, target, duration, ValueKind::Float, Vec4(end, 0.0f, 0.0f, 0.0f));
   d.getFloat = std::move(get);
@@ -478,8 +511,8 @@ TweenHandle Tween::floatTo(const Object* target, std::function<float()> get, std
   return TweenHandle(id);
 }
 
-TweenHandle Tween::vec3To(const Object* target, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
-                          const Vec3& end, float duration) {
+TweenHandle Tween::vec3To(const Object* target, std::function<Vec3()> get,
+                          std::function<void(const Vec3&)> set, const Vec3& end, float duration) {
   const uint64_t id = allocate();
   TweenData& d = typed(id, target, duration, ValueKind::Vec3, Vec4(end, 0.0f));
   d.getVec3 = std::move(get);
@@ -488,7 +521,8 @@ TweenHandle Tween::vec3To(const Object* target, std::function<Vec3()> get, std::
 }
 
 TweenHandle Tween::colorTo(const Object* target, std::function<Color()> get,
-                           std::function<void(const Color&)> set, const Color& end, float duration) {
+                           std::function<void(const Color&)> set, const Color& end,
+                           float duration) {
   const uint64_t id = allocate();
   TweenData& d = typed(id, target, duration, ValueKind::Color, Vec4(end.r, end.g, end.b, end.a));
   d.getColor = std::move(get);
@@ -496,8 +530,8 @@ TweenHandle Tween::colorTo(const Object* target, std::function<Color()> get,
   return TweenHandle(id);
 }
 
-TweenHandle Tween::quatTo(const Object* target, std::function<Quat()> get, std::function<void(const Quat&)> set,
-                          const Quat& end, float duration) {
+TweenHandle Tween::quatTo(const Object* target, std::function<Quat()> get,
+                          std::function<void(const Quat&)> set, const Quat& end, float duration) {
   const uint64_t id = allocate();
   TweenData& d = typed(id, target, duration, ValueKind::Quat, Vec4(end.x, end.y, end.z, end.w));
   d.getQuat = std::move(get);
@@ -517,7 +551,8 @@ void Tween::updateAll(float scaledDelta, float unscaledDelta) {
   for (size_t i = 0; i < n; ++i) {
     TweenData& d = *r.slots[i];
     if (!d.active || d.owned) continue;
-    advance(makeId(static_cast<uint32_t>(i), d.generation), d.realTime ? unscaledDelta : scaledDelta);
+    advance(makeId(static_cast<uint32_t>(i), d.generation),
+            d.realTime ? unscaledDelta : scaledDelta);
   }
 }
 
@@ -543,6 +578,8 @@ void Tween::killTarget(const Object* target) {
   }
 }
 
-size_t Tween::activeCount() { return runner().active; }
+size_t Tween::activeCount() {
+  return runner().active;
+}
 
 }  // namespace dg

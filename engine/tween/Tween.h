@@ -15,8 +15,20 @@
 namespace dg {
 
 enum class Ease : uint8_t {
-  Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine,
-  OutBack, InBack, OutBounce, Custom
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  OutBack,
+  InBack,
+  OutBounce,
+  Custom
 };
 float applyEase(Ease ease, float t);
 
@@ -79,7 +91,8 @@ class Tween {
   static TweenHandle vec3To(const Object* target, std::function<Vec3()> get,
                             std::function<void(const Vec3&)> set, const Vec3& end, float duration);
   static TweenHandle colorTo(const Object* target, std::function<Color()> get,
-                             std::function<void(const Color&)> set, const Color& end, float duration);
+                             std::function<void(const Color&)> set, const Color& end,
+                             float duration);
   static TweenHandle quatTo(const Object* target, std::function<Quat()> get,
                             std::function<void(const Quat&)> set, const Quat& end, float duration);
   /// A tween that only waits and then completes (a delayed call).

@@ -6,7 +6,9 @@ void Button::OnPointerDown(PointerEventData&) {
   if (isInteractable()) press(+1);
 }
 
-void Button::OnPointerUp(PointerEventData&) { press(-1); }
+void Button::OnPointerUp(PointerEventData&) {
+  press(-1);
+}
 
 void Button::OnPointerClick(PointerEventData&) {
   if (isInteractable()) onClick();

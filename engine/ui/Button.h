@@ -14,7 +14,9 @@ class Button : public Selectable {
   UiEvent<> onClick;
 
   /// Shorthands for onClick.
-  int addListener(std::function<void()> fn, bool persistent = false) { return onClick.addListener(std::move(fn), persistent); }
+  int addListener(std::function<void()> fn, bool persistent = false) {
+    return onClick.addListener(std::move(fn), persistent);
+  }
   void removeAllListeners() { onClick.removeAllListeners(); }
 
   void OnPointerDown(PointerEventData& e) override;

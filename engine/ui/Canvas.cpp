@@ -23,7 +23,9 @@ float scaleFor(Vec2 reference, float match) {
 }
 }  // namespace
 
-Canvas::Canvas(int sortOrder) : sortOrder(sortOrder) { ui_detail::registerKind(this, ui_detail::kCanvas); }
+Canvas::Canvas(int sortOrder) : sortOrder(sortOrder) {
+  ui_detail::registerKind(this, ui_detail::kCanvas);
+}
 
 Canvas::~Canvas() {
   ui_detail::unregisterCanvas(this);
@@ -36,21 +38,30 @@ Canvas* Canvas::create(Scene& scene, std::string name, int sortOrder) {
   return go->addComponent<Canvas>(sortOrder);
 }
 
-float Canvas::scaleFactor() const { return scaleFor(referenceResolution, matchWidthOrHeight); }
-float Canvas::referenceScale() { return scaleFor({1920.0f, 1080.0f}, 0.5f); }
+float Canvas::scaleFactor() const {
+  return scaleFor(referenceResolution, matchWidthOrHeight);
+}
+float Canvas::referenceScale() {
+  return scaleFor({1920.0f, 1080.0f}, 0.5f);
+}
 
-RectTransform* Canvas::rectTransform() const { return gameObject().getComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const {
+  return gameObject().getComponent<RectTransform>();
+}
 
 void Canvas::applyScreen() {
   RectTransform* rt = rectTransform();
   if (!rt) {
     static bool logged = false;
-    if (!logged) Log::warning("Canvas '%s' has no RectTransform; it is not laid out", gameObject().name().c_str());
+    if (!logged)
+      Log::warning("Canvas '%s' has no RectTransform; it is not laid out",
+                   gameObject().name().c_str());
     logged = true;
     return;
   }
   const float s = scaleFactor();
-  const Vec2 screen(static_cast<float>(std::max(1, Screen::width)), static_cast<float>(std::max(1, Screen::height)));
+  const Vec2 screen(static_cast<float>(std::max(1, Screen::width)),
+                    static_cast<float>(std::max(1, Screen::height)));
   rt->isCanvasRoot_ = true;
   rt->canvasSize_ = screen / s;
   Transform& t = transform();
@@ -68,6 +79,8 @@ void Canvas::OnEnable() {
   if (order_ == 0) order_ = ui_detail::nextCanvasOrder();
   ui_detail::registerCanvas(this);
 }
-void Canvas::OnDisable() { ui_detail::unregisterCanvas(this); }
+void Canvas::OnDisable() {
+  ui_detail::unregisterCanvas(this);
+}
 
 }  // namespace dg

@@ -86,9 +86,13 @@ void Font::setSearchPath(std::string folder) {
   f.failed[0] = f.failed[1] = false;
 }
 
-const std::string& Font::searchPath() { return fonts().searchPath; }
+const std::string& Font::searchPath() {
+  return fonts().searchPath;
+}
 
-uint32_t Font::epoch() { return fonts().epoch; }
+uint32_t Font::epoch() {
+  return fonts().epoch;
+}
 
 void Font::releaseAll() {
   Fonts& f = fonts();
@@ -157,19 +161,23 @@ FontAtlas& Font::atlas(int pixelSize) {
   a->lineHeight_ = (asc - desc + gap) * a->scale_;
   // Big sizes start with a bigger page so the common letters fit without growing.
   // (The pre-baked letters take about 60 px^2 per pixel size, shelf waste included.)
-  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 64) a->height_ *= 2;
+  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 64)
+    a->height_ *= 2;
   a->replaceTexture(std::vector<uint8_t>(static_cast<size_t>(a->width_) * a->height_, 0));
   FontAtlas& ref = *a;
   atlases_.push_back(std::move(a));
   // The letters the game's texts use, baked up front.
   for (uint32_t c = 32; c < 127; ++c) ref.glyph(c);
-  for (uint32_t c : {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
+  for (uint32_t c :
+       {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
     ref.glyph(c);
   return ref;
 }
 
 float FontAtlas::kerning(uint32_t a, uint32_t b) const {
-  return stbtt_GetCodepointKernAdvance(&font_->impl_->info, static_cast<int>(a), static_cast<int>(b)) * scale_;
+  return stbtt_GetCodepointKernAdvance(&font_->impl_->info, static_cast<int>(a),
+                                       static_cast<int>(b)) *
+         scale_;
 }
 
 bool FontAtlas::place(int w, int h, int& x, int& y) {
@@ -195,7 +203,8 @@ void FontAtlas::replaceTexture(std::vector<uint8_t> coverage) {
   dropRetired();
   if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
   // Drawn near 1:1 (one page per pixel size): no mipmaps, linear filtering for fractional scales.
-  texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true, TextureFormat::R8, false);
+  texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true,
+                                       TextureFormat::R8, false);
 }
 
 void FontAtlas::grow() {
@@ -213,8 +222,9 @@ void FontAtlas::grow() {
 }
 
 const Glyph& FontAtlas::glyph(uint32_t codepoint) {
-  auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                             [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
+  auto it =
+      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
+                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
   if (it != glyphs_.end() && it->first == codepoint) return it->second;
 
   const stbtt_fontinfo& info = font_->impl_->info;
@@ -223,7 +233,8 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   g.missing = index == 0 && codepoint >= 32;
   if (codepoint < 32) index = stbtt_FindGlyphIndex(&info, ' ');  // control characters take no ink
   if (g.missing && pixelSize_ == font_->atlases_.front()->pixelSize_)
-    Log::warning("Font: no glyph for U+%04X in %s; drawn as a box", codepoint, font_->path_.c_str());
+    Log::warning("Font: no glyph for U+%04X in %s; drawn as a box", codepoint,
+                 font_->path_.c_str());
   int adv = 0, lsb = 0;
   stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
   g.advance = adv * scale_;
@@ -257,8 +268,9 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
     g.u1 = static_cast<float>(px + w) / width_;
     g.v1 = static_cast<float>(py + h) / height_;
   }
-  it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                        [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
+  it =
+      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
+                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
   return glyphs_.insert(it, {codepoint, g})->second;
 }
 

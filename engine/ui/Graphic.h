@@ -50,8 +50,9 @@ class Graphic : public Component {
   uint32_t packedColor(const Color& c, float alpha) const;
   /// Appends one quad from local corners (top left, top right, bottom right, bottom left)
   /// and their uvs.
-  static void emitQuad(UiDrawList& out, const UiDrawContext& ctx, const Texture* texture, bool alphaFromRed,
-                       const Vec2 (&local)[4], const Vec2 (&uv)[4], uint32_t rgba);
+  static void emitQuad(UiDrawList& out, const UiDrawContext& ctx, const Texture* texture,
+                       bool alphaFromRed, const Vec2 (&local)[4], const Vec2 (&uv)[4],
+                       uint32_t rgba);
 
  private:
   Color tint_{1, 1, 1, 1};

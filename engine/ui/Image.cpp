@@ -88,8 +88,10 @@ void Image::drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& 
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      const Vec2 local[4] = {{xs[i], ys[j + 1]}, {xs[i + 1], ys[j + 1]}, {xs[i + 1], ys[j]}, {xs[i], ys[j]}};
-      const Vec2 uvs[4] = {{us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}, {us[i], vs[j]}};
+      const Vec2 local[4] = {
+          {xs[i], ys[j + 1]}, {xs[i + 1], ys[j + 1]}, {xs[i + 1], ys[j]}, {xs[i], ys[j]}};
+      const Vec2 uvs[4] = {
+          {us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}, {us[i], vs[j]}};
       emitQuad(out, ctx, tex, false, local, uvs, rgba);
     }
   }
@@ -103,10 +105,18 @@ void Image::drawRadial(UiDrawList& out, const UiDrawContext& ctx, const UiRect& 
   const Vec4 uv = sprite ? sprite.uv : Vec4(0, 0, 1, 1);
   float start = 0.0f;
   switch (fillOrigin) {
-    case FillOrigin::Bottom: start = -90.0f; break;
-    case FillOrigin::Right: start = 0.0f; break;
-    case FillOrigin::Top: start = 90.0f; break;
-    case FillOrigin::Left: start = 180.0f; break;
+    case FillOrigin::Bottom:
+      start = -90.0f;
+      break;
+    case FillOrigin::Right:
+      start = 0.0f;
+      break;
+    case FillOrigin::Top:
+      start = 90.0f;
+      break;
+    case FillOrigin::Left:
+      start = 180.0f;
+      break;
   }
   const float dir = fillClockwise ? -1.0f : 1.0f;
   const float sweep = fillAmount_ * 360.0f;

@@ -8,7 +8,9 @@
 
 namespace dg {
 
-PanelGroup::PanelGroup() { ui_detail::registerKind(this, ui_detail::kGroup); }
+PanelGroup::PanelGroup() {
+  ui_detail::registerKind(this, ui_detail::kGroup);
+}
 
 PanelGroup::PanelGroup(float alpha, bool interactable, bool blocksRaycasts)
     : interactable(interactable), blocksRaycasts(blocksRaycasts) {

@@ -21,7 +21,9 @@ class GameObject;
 
 enum class PointerEventKind : uint8_t { Down, Up, Click, BeginDrag, Drag, EndDrag };
 
-inline constexpr uint8_t pointerMask(PointerEventKind k) { return static_cast<uint8_t>(1u << static_cast<uint8_t>(k)); }
+inline constexpr uint8_t pointerMask(PointerEventKind k) {
+  return static_cast<uint8_t>(1u << static_cast<uint8_t>(k));
+}
 inline constexpr uint8_t kAllPointerEvents = 0x3f;
 
 struct PointerEventData {
@@ -57,7 +59,9 @@ class PointerHandler {
   virtual void OnEndDrag(PointerEventData& /*e*/) {}
   /// Which kinds this handler takes part in. All by default; narrow it so that, say, a button
   /// inside a draggable panel lets the drags bubble up to the panel.
-  virtual bool handles(PointerEventKind kind) const { return (pointerMask(kind) & kAllPointerEvents) != 0; }
+  virtual bool handles(PointerEventKind kind) const {
+    return (pointerMask(kind) & kAllPointerEvents) != 0;
+  }
 };
 
 }  // namespace dg

@@ -10,8 +10,12 @@
 
 namespace dg {
 namespace {
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-Vec2 xy(const Vec3& v) { return {v.x, v.y}; }
+bool finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+Vec2 xy(const Vec3& v) {
+  return {v.x, v.y};
+}
 
 RectDesc checked(const RectDesc& in) {
   RectDesc d = in;
@@ -38,12 +42,16 @@ RectDesc checked(const RectDesc& in) {
       bad = true;
     }
   }
-  if (bad) Log::warning("RectTransform: non-finite values or anchorMin > anchorMax in the description; repaired");
+  if (bad)
+    Log::warning(
+        "RectTransform: non-finite values or anchorMin > anchorMax in the description; repaired");
   return d;
 }
 }  // namespace
 
-RectTransform::~RectTransform() { ui_detail::unregisterKind(this); }
+RectTransform::~RectTransform() {
+  ui_detail::unregisterKind(this);
+}
 
 RectTransform::RectTransform(const RectDesc& desc) {
   ui_detail::registerKind(this, ui_detail::kRect);
@@ -55,7 +63,8 @@ RectTransform::RectTransform(const RectDesc& desc) {
   sizeDelta_ = initial_.sizeDelta;
 }
 
-RectTransform* RectTransform::create(Scene& scene, std::string name, Transform* parent, const RectDesc& desc) {
+RectTransform* RectTransform::create(Scene& scene, std::string name, Transform* parent,
+                                     const RectDesc& desc) {
   GameObject* go = scene.createObject(std::move(name), parent);
   auto* rt = go->addComponent<RectTransform>(desc);
   rt->refresh();
@@ -124,8 +133,12 @@ Vec2 RectTransform::anchoredPosition() {
   return anchoredPosition_;
 }
 
-void RectTransform::setAnchorMin(Vec2 v) { setAnchors(v, anchorMax_); }
-void RectTransform::setAnchorMax(Vec2 v) { setAnchors(anchorMin_, v); }
+void RectTransform::setAnchorMin(Vec2 v) {
+  setAnchors(v, anchorMax_);
+}
+void RectTransform::setAnchorMax(Vec2 v) {
+  setAnchors(anchorMin_, v);
+}
 
 void RectTransform::setAnchors(Vec2 mn, Vec2 mx) {
   if (!finite(mn) || !finite(mx)) {
@@ -170,14 +183,18 @@ void RectTransform::setSize(Vec2 size) {
   setSizeDelta(size - (anchorMax_ - anchorMin_) * parentRect().size());
 }
 
-float RectTransform::rotation() const { return transform().localEulerAngles().z; }
+float RectTransform::rotation() const {
+  return transform().localEulerAngles().z;
+}
 
 void RectTransform::setRotation(float degrees) {
   const Vec3 e = transform().localEulerAngles();
   transform().setLocalEulerAngles(Vec3(e.x, e.y, degrees));
 }
 
-Vec2 RectTransform::scale() const { return xy(transform().localScale()); }
+Vec2 RectTransform::scale() const {
+  return xy(transform().localScale());
+}
 
 void RectTransform::setScale(Vec2 s) {
   const Vec3 cur = transform().localScale();
@@ -202,7 +219,10 @@ Vec2 RectTransform::screenCenter() {
 UiRect RectTransform::screenRect() {
   refresh();
   const Mat4 m = transform().localToWorld();
-  const Vec2 c[4] = {rect_.min(), {rect_.x + rect_.width, rect_.y}, rect_.max(), {rect_.x, rect_.y + rect_.height}};
+  const Vec2 c[4] = {rect_.min(),
+                     {rect_.x + rect_.width, rect_.y},
+                     rect_.max(),
+                     {rect_.x, rect_.y + rect_.height}};
   Vec2 lo(1e30f), hi(-1e30f);
   for (const Vec2& p : c) {
     const Vec2 s = xy(m * Vec4(p, 0.0f, 1.0f));

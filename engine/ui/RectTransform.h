@@ -23,7 +23,9 @@ struct UiRect {
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
   bool operator==(const UiRect&) const = default;
 };
 
@@ -67,7 +69,8 @@ class RectTransform : public Component {
   ~RectTransform() override;
 
   /// Creates an object with a RectTransform under parent (a canvas or another UI object).
-  static RectTransform* create(Scene& scene, std::string name, Transform* parent, const RectDesc& desc = {});
+  static RectTransform* create(Scene& scene, std::string name, Transform* parent,
+                               const RectDesc& desc = {});
 
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }
@@ -122,7 +125,7 @@ class RectTransform : public Component {
   RectDesc initial_;
   bool initialApplied_ = false;
   bool dirty_ = true;
-  Vec2 writtenLocal_{0.0f};   // local position this rect last wrote to the Transform
+  Vec2 writtenLocal_{0.0f};  // local position this rect last wrote to the Transform
   Vec2 appliedReference_{0.0f};
   UiRect rect_{};
   /// Set by Canvas on its own object: the rect is the whole screen in reference units.

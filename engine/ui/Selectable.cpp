@@ -14,7 +14,9 @@ void Selectable::setInteractable(bool on) {
   refreshTint();
 }
 
-bool Selectable::isInteractable() const { return interactable_ && PanelGroup::effectiveInteractable(gameObject()); }
+bool Selectable::isInteractable() const {
+  return interactable_ && PanelGroup::effectiveInteractable(gameObject());
+}
 
 Graphic* Selectable::targetGraphic() const {
   if (!target_) target_ = gameObject().getComponent<Graphic>();
@@ -29,7 +31,9 @@ void Selectable::press(int delta) {
 void Selectable::refreshTint() {
   Graphic* g = targetGraphic();
   if (!g) return;
-  g->setTint(!isInteractable() ? colors.disabled : pressCount_ > 0 ? colors.pressed : colors.normal);
+  g->setTint(!isInteractable() ? colors.disabled
+             : pressCount_ > 0 ? colors.pressed
+                               : colors.normal);
 }
 
 void Selectable::OnDisable() {

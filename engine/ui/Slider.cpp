@@ -9,14 +9,16 @@
 
 namespace dg {
 
-Slider::Slider(const SliderDesc& d) : min_(d.minValue), max_(d.maxValue), value_(d.value), whole_(d.wholeNumbers) {
+Slider::Slider(const SliderDesc& d)
+    : min_(d.minValue), max_(d.maxValue), value_(d.value), whole_(d.wholeNumbers) {
   if (!std::isfinite(min_) || !std::isfinite(max_)) {
     Log::warning("Slider: non-finite range; using 0..1");
     min_ = 0.0f;
     max_ = 1.0f;
   }
   if (min_ > max_) {
-    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(min_), static_cast<double>(max_));
+    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(min_),
+                 static_cast<double>(max_));
     std::swap(min_, max_);
   }
   value_ = std::isfinite(value_) ? clampValue(value_) : min_;
@@ -39,8 +41,12 @@ void Slider::set(float v, bool notify) {
   if (changed && notify) onValueChanged(value_);
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+  set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+  set(v, false);
+}
 
 void Slider::setRange(float minValue, float maxValue) {
   if (!std::isfinite(minValue) || !std::isfinite(maxValue)) {
@@ -48,7 +54,8 @@ void Slider::setRange(float minValue, float maxValue) {
     return;
   }
   if (minValue > maxValue) {
-    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(minValue), static_cast<double>(maxValue));
+    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(minValue),
+                 static_cast<double>(maxValue));
     std::swap(minValue, maxValue);
   }
   min_ = minValue;
@@ -61,7 +68,9 @@ void Slider::setWholeNumbers(bool on) {
   set(value_, true);
 }
 
-float Slider::normalizedValue() const { return max_ == min_ ? 0.0f : (value_ - min_) / (max_ - min_); }
+float Slider::normalizedValue() const {
+  return max_ == min_ ? 0.0f : (value_ - min_) / (max_ - min_);
+}
 
 void Slider::setNormalizedValue(float t) {
   if (std::isnan(t)) return;
@@ -80,7 +89,8 @@ void Slider::setHandleRect(RectTransform* r) {
 
 void Slider::updateVisuals() {
   const float t = normalizedValue();
-  if (RectTransform* f = fill_.get()) f->setAnchors({0.0f, f->anchorMin().y}, {t, f->anchorMax().y});
+  if (RectTransform* f = fill_.get())
+    f->setAnchors({0.0f, f->anchorMin().y}, {t, f->anchorMax().y});
   if (RectTransform* h = handle_.get()) h->setAnchors({t, h->anchorMin().y}, {t, h->anchorMax().y});
 }
 
@@ -106,7 +116,9 @@ void Slider::OnPointerDown(PointerEventData& e) {
   moveTo(e);
 }
 
-void Slider::OnPointerUp(PointerEventData&) { press(-1); }
+void Slider::OnPointerUp(PointerEventData&) {
+  press(-1);
+}
 
 void Slider::OnDrag(PointerEventData& e) {
   if (isInteractable()) moveTo(e);

@@ -28,7 +28,8 @@ std::shared_ptr<Texture> makeRounded(int size, int radius) {
     for (int x = 0; x < size; ++x) {
       const float qx = std::fabs(x + 0.5f - half) - (half - r);
       const float qy = std::fabs(y + 0.5f - half) - (half - r);
-      const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+      const float outside =
+          std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
       const float a = std::clamp(0.5f - outside, 0.0f, 1.0f);
       px[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
     }

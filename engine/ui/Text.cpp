@@ -10,9 +10,12 @@
 
 namespace dg {
 
-Text::Text() { raycastTarget = false; }
+Text::Text() {
+  raycastTarget = false;
+}
 
-Text::Text(std::string text, float fontSize, TextAlign align) : text_(std::move(text)), align_(align) {
+Text::Text(std::string text, float fontSize, TextAlign align)
+    : text_(std::move(text)), align_(align) {
   raycastTarget = false;
   setFontSize(fontSize);
 }
@@ -61,7 +64,9 @@ Scratch& scratch() {
   static Scratch s;
   return s;
 }
-bool isSpace(uint32_t c) { return c == ' ' || c == '\t'; }
+bool isSpace(uint32_t c) {
+  return c == ' ' || c == '\t';
+}
 }  // namespace
 
 const std::vector<Text::Quad>& Text::layout(float pixelScale) {
@@ -76,8 +81,9 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
   FontAtlas& atlas = font->atlas(px);
   const UiRect r = rt->rect();
   const uint32_t epoch = Font::epoch();
-  if (cacheValid_ && cachedPixelSize_ == px && cachedAtlas_ == &atlas && cachedGeneration_ == atlas.generation() &&
-      cachedRectSize_ == r.size() && cachedRectMin_ == r.min() && cachedEpoch_ == epoch)
+  if (cacheValid_ && cachedPixelSize_ == px && cachedAtlas_ == &atlas &&
+      cachedGeneration_ == atlas.generation() && cachedRectSize_ == r.size() &&
+      cachedRectMin_ == r.min() && cachedEpoch_ == epoch)
     return quads_;
 
   Scratch& s = scratch();
@@ -102,7 +108,8 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
     float w = 0, wAtSpace = 0;
     auto advance = [&](size_t i) {
       float a = s.glyphs[i].advance;
-      if (i > begin && !isSpace(s.cps[i]) && s.cps[i - 1] != '\n') a += atlas.kerning(s.cps[i - 1], s.cps[i]);
+      if (i > begin && !isSpace(s.cps[i]) && s.cps[i - 1] != '\n')
+        a += atlas.kerning(s.cps[i - 1], s.cps[i]);
       return a;
     };
     for (size_t i = 0; i < s.cps.size(); ++i) {
@@ -150,13 +157,17 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
     const float blockH = lineH * static_cast<float>(s.lines.size());
     const float top = r.y * k + r.height * k;
     const int row = static_cast<int>(align_) / 3, col = static_cast<int>(align_) % 3;
-    float y = row == 0 ? top : row == 1 ? (r.y + r.height * 0.5f) * k + blockH * 0.5f : r.y * k + blockH;
+    float y = row == 0   ? top
+              : row == 1 ? (r.y + r.height * 0.5f) * k + blockH * 0.5f
+                         : r.y * k + blockH;
     float blockW = 0;
     quads_.clear();
     for (const Line& l : s.lines) {
       blockW = std::max(blockW, l.width);
       const float baseline = std::round(y - atlas.ascent());
-      float x = col == 0 ? r.x * k : col == 1 ? (r.x + r.width * 0.5f) * k - l.width * 0.5f : (r.x + r.width) * k - l.width;
+      float x = col == 0   ? r.x * k
+                : col == 1 ? (r.x + r.width * 0.5f) * k - l.width * 0.5f
+                           : (r.x + r.width) * k - l.width;
       x = std::round(x);
       for (size_t i = l.begin; i < l.end; ++i) {
         const Glyph& g = s.glyphs[i];
@@ -208,7 +219,8 @@ void Text::draw(UiDrawList& out, const UiDrawContext& ctx) {
     if (effect == TextEffect::Shadow) {
       emit(d, fx);
     } else {
-      for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)}) emit(o, fx);
+      for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+        emit(o, fx);
     }
   }
   emit(Vec2(0.0f), main);

@@ -13,16 +13,23 @@ namespace dg {
 class FontAtlas;
 
 enum class TextAlign : uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 enum class TextEffect : uint8_t { None, Shadow, Outline };
 
 class Text : public Graphic {
  public:
   Text();
-  explicit Text(std::string text, float fontSize = 36.0f, TextAlign align = TextAlign::MiddleCenter);
+  explicit Text(std::string text, float fontSize = 36.0f,
+                TextAlign align = TextAlign::MiddleCenter);
 
   const std::string& text() const { return text_; }
   void setText(std::string_view t);

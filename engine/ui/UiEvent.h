@@ -21,10 +21,14 @@ class UiEvent {
 
   /// Adds a callback; returns an id for removeListener. Persistent listeners are the ones the
   /// scene builder wires up; removeAllListeners() leaves them in place.
-  int addListener(Fn fn, bool persistent = false) { return add(nullptr, std::move(fn), persistent); }
+  int addListener(Fn fn, bool persistent = false) {
+    return add(nullptr, std::move(fn), persistent);
+  }
   /// As above, tied to owner: the callback is skipped (and dropped) once owner is destroyed, so
   /// a listener capturing a component never runs on a dead one.
-  int addListener(const Object* owner, Fn fn, bool persistent = false) { return add(owner, std::move(fn), persistent); }
+  int addListener(const Object* owner, Fn fn, bool persistent = false) {
+    return add(owner, std::move(fn), persistent);
+  }
   void removeListener(int id) {
     for (auto& l : listeners_)
       if (l.id == id) l.removed = true;
@@ -67,7 +71,8 @@ class UiEvent {
   static bool live(const Listener& l) { return !l.removed && (!l.owned || Object::alive(l.owner)); }
   int add(const Object* owner, Fn fn, bool persistent) {
     const int id = ++nextId_;
-    listeners_.push_back({id, std::move(fn), persistent, owner != nullptr, owner ? owner->id() : ObjectId{}});
+    listeners_.push_back(
+        {id, std::move(fn), persistent, owner != nullptr, owner ? owner->id() : ObjectId{}});
     return id;
   }
   void compact() {

@@ -146,7 +146,8 @@ GameObject* handlerFor(GameObject* hit, PointerEventKind kind) {
 }
 
 void send(GameObject* go, PointerEventKind kind, PointerEventData& e) {
-  if (!go || go->destroyed() || !go->activeInHierarchy() || !PanelGroup::effectiveInteractable(*go)) return;
+  if (!go || go->destroyed() || !go->activeInHierarchy() || !PanelGroup::effectiveInteractable(*go))
+    return;
   const Ref<GameObject> alive(go);
   // By index: a handler may add components to its object.
   for (size_t i = 0; i < go->components().size() && alive; ++i) {
@@ -154,12 +155,24 @@ void send(GameObject* go, PointerEventKind kind, PointerEventData& e) {
     if (!takes(c, kind)) continue;
     auto* h = dynamic_cast<PointerHandler*>(&c);
     switch (kind) {
-      case PointerEventKind::Down: h->OnPointerDown(e); break;
-      case PointerEventKind::Up: h->OnPointerUp(e); break;
-      case PointerEventKind::Click: h->OnPointerClick(e); break;
-      case PointerEventKind::BeginDrag: h->OnBeginDrag(e); break;
-      case PointerEventKind::Drag: h->OnDrag(e); break;
-      case PointerEventKind::EndDrag: h->OnEndDrag(e); break;
+      case PointerEventKind::Down:
+        h->OnPointerDown(e);
+        break;
+      case PointerEventKind::Up:
+        h->OnPointerUp(e);
+        break;
+      case PointerEventKind::Click:
+        h->OnPointerClick(e);
+        break;
+      case PointerEventKind::BeginDrag:
+        h->OnBeginDrag(e);
+        break;
+      case PointerEventKind::Drag:
+        h->OnDrag(e);
+        break;
+      case PointerEventKind::EndDrag:
+        h->OnEndDrag(e);
+        break;
     }
   }
 }
@@ -189,7 +202,8 @@ PointerState* slotFor(int id, bool create) {
       return &p;
     }
   }
-  if (!s.warnedPointers) Log::warning("UI: more than %zu pointers at once; pointer %d ignored", s.pointers.size(), id);
+  if (!s.warnedPointers)
+    Log::warning("UI: more than %zu pointers at once; pointer %d ignored", s.pointers.size(), id);
   s.warnedPointers = true;
   return nullptr;
 }
@@ -254,11 +268,21 @@ void registerCanvas(Canvas* c) {
   auto& v = st().canvases;
   if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
 }
-void unregisterCanvas(Canvas* c) { std::erase(st().canvases, c); }
-const std::vector<Canvas*>& canvases() { return st().canvases; }
-uint64_t nextCanvasOrder() { return ++st().canvasOrder; }
-void registerKind(const Component* c, uint8_t kind) { kinds()[c] |= kind; }
-void unregisterKind(const Component* c) { kinds().erase(c); }
+void unregisterCanvas(Canvas* c) {
+  std::erase(st().canvases, c);
+}
+const std::vector<Canvas*>& canvases() {
+  return st().canvases;
+}
+uint64_t nextCanvasOrder() {
+  return ++st().canvasOrder;
+}
+void registerKind(const Component* c, uint8_t kind) {
+  kinds()[c] |= kind;
+}
+void unregisterKind(const Component* c) {
+  kinds().erase(c);
+}
 uint8_t kindOf(const Component* c) {
   const auto& m = kinds();
   const auto it = m.find(c);
@@ -266,8 +290,12 @@ uint8_t kindOf(const Component* c) {
 }
 }  // namespace ui_detail
 
-Vec2 UiSystem::toUi(Vec2 screen) { return {screen.x, static_cast<float>(Screen::height) - screen.y}; }
-Vec2 UiSystem::toScreen(Vec2 ui) { return {ui.x, static_cast<float>(Screen::height) - ui.y}; }
+Vec2 UiSystem::toUi(Vec2 screen) {
+  return {screen.x, static_cast<float>(Screen::height) - screen.y};
+}
+Vec2 UiSystem::toScreen(Vec2 ui) {
+  return {ui.x, static_cast<float>(Screen::height) - ui.y};
+}
 
 void UiSystem::processPointers() {
   // Only the events below hit-test the node list; a frame without any needs no layout pass
@@ -369,8 +397,10 @@ void UiSystem::drawOverlayText(UiDrawList& out, const char* text, Vec2 topLeft, 
       if (g.x1 > g.x0) {
         const float x0 = x + g.x0 + off.x, x1 = x + g.x1 + off.x;
         const float y0 = baseline + g.y0 + off.y, y1 = baseline + g.y1 + off.y;
-        const UiVertex v[4] = {{x0, y0, g.u0, g.v0, rgba}, {x1, y0, g.u1, g.v0, rgba},
-                               {x1, y1, g.u1, g.v1, rgba}, {x0, y1, g.u0, g.v1, rgba}};
+        const UiVertex v[4] = {{x0, y0, g.u0, g.v0, rgba},
+                               {x1, y0, g.u1, g.v0, rgba},
+                               {x1, y1, g.u1, g.v1, rgba},
+                               {x0, y1, g.u0, g.v1, rgba}};
         out.addQuad(atlas.texture(), true, v);
       }
       x += g.advance;

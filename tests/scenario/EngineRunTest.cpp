@@ -42,12 +42,13 @@ TEST(EngineRunTest, FixedStepsFollowGameTimeAndEventsAreWritten) {
     EXPECT_NEAR(dg::Time::time, 2.0, 1e-6);
     engine.shutdown();
   }
-  EXPECT_EQ(Counter::updates, 120);        // 2 s of 1/60 frames
-  EXPECT_NEAR(Counter::fixed, 100, 1);     // 2 s of 0.02 steps
+  EXPECT_EQ(Counter::updates, 120);     // 2 s of 1/60 frames
+  EXPECT_NEAR(Counter::fixed, 100, 1);  // 2 s of 0.02 steps
   std::ifstream in(dir / "e.jsonl");
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("{\"t\":0.000000,\"event\":\"scene\",\"index\":0}"), std::string::npos) << ss.str();
+  EXPECT_NE(ss.str().find("{\"t\":0.000000,\"event\":\"scene\",\"index\":0}"), std::string::npos)
+      << ss.str();
   fs::remove_all(dir);
 }
 

@@ -29,7 +29,8 @@ class LabelScene : public dg::SceneBuilder {
     label->addComponent<dg::Text>()->setText("Merhaba şoför");
     for (int i = 0; i < 2; ++i) {
       auto* b = scene.createObject(i == 0 ? "Left" : "Right", &canvas->transform());
-      b->addComponent<dg::RectTransform>(dg::RectDesc::at({0.5f, 0.5f}, {i == 0 ? -300.0f : 300.0f, 0}, {200, 100}));
+      b->addComponent<dg::RectTransform>(
+          dg::RectDesc::at({0.5f, 0.5f}, {i == 0 ? -300.0f : 300.0f, 0}, {200, 100}));
       b->addComponent<dg::Image>();
       b->addComponent<dg::Button>()->addListener([i] { ++clicks[i]; }, true);
     }
@@ -68,23 +69,25 @@ struct ScriptTest : testing::Test {
 
 TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
   std::string out;
-  const int code = run(
-      "# money for the market\n"
-      "set prefs Money int 1234\n"
-      "set prefs MusicVolume float 0.5\n"
-      "frames 3\n"
-      "print prefs Money int\n"
-      "print prefs MusicVolume float\n"
-      "print text Canvas/Label\n"
-      "print active Label\n"
-      "print scene\n"
-      "quit\n",
-      out);
+  const int code =
+      run("# money for the market\n"
+          "set prefs Money int 1234\n"
+          "set prefs MusicVolume float 0.5\n"
+          "frames 3\n"
+          "print prefs Money int\n"
+          "print prefs MusicVolume float\n"
+          "print text Canvas/Label\n"
+          "print active Label\n"
+          "print scene\n"
+          "quit\n",
+          out);
   EXPECT_EQ(code, 0);
-  EXPECT_NE(out.find("\"print\":\"prefs\",\"name\":\"Money\",\"value\":1234}"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"print\":\"prefs\",\"name\":\"Money\",\"value\":1234}"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("\"name\":\"MusicVolume\",\"value\":0.5}"), std::string::npos) << out;
   EXPECT_NE(out.find("\"value\":\"Merhaba şoför\""), std::string::npos) << out;
-  EXPECT_NE(out.find("\"print\":\"active\",\"name\":\"Label\",\"value\":true"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"print\":\"active\",\"name\":\"Label\",\"value\":true"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("\"print\":\"scene\",\"value\":0"), std::string::npos) << out;
   // The value went to the store, not just to memory.
   ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);

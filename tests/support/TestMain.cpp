@@ -11,12 +11,15 @@
 
 namespace {
 void throwingAssert(const char* expr, const char* msg, const char* file, int line) {
-  throw std::logic_error(std::string(file) + ":" + std::to_string(line) + ": " + expr + " (" + msg + ")");
+  throw std::logic_error(std::string(file) + ":" + std::to_string(line) + ": " + expr + " (" + msg +
+                         ")");
 }
 }  // namespace
 
 // GL drivers keep a few allocations for the life of the process; they are not ours to free.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
 
 int main(int argc, char** argv) {
   // Tests render offscreen and play to OpenAL Soft's null output unless told otherwise.

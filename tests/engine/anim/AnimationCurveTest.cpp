@@ -11,7 +11,8 @@ namespace {
 
 TEST(AnimationCurve, EvaluatesAtBetweenAndOutsideKeys) {
   // Three keys; the middle one has a slope of 2 on both sides.
-  const AnimationCurve c({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 2.0f, 2.0f}, {3.0f, -1.0f, 0.0f, 0.0f}});
+  const AnimationCurve c(
+      {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 2.0f, 2.0f}, {3.0f, -1.0f, 0.0f, 0.0f}});
   struct Case {
     float t;
     float v;
@@ -36,11 +37,16 @@ TEST(AnimationCurve, MakersGiveLinesAndEases) {
     float t;
     float v;
   } cases[] = {
-      {&line, 0.5f, 12.5f}, {&line, 1.0f, 15.0f}, {&line, 1.9f, 19.5f}, {&line, 3.0f, 20.0f},
-      {&ease, 0.25f, 0.15625f},  // slow start: below the straight line's 0.25
+      {&line, 0.5f, 12.5f},
+      {&line, 1.0f, 15.0f},
+      {&line, 1.9f, 19.5f},
+      {&line, 3.0f, 20.0f},
+      {&ease, 0.25f, 0.15625f},  // slow start: below the straight line's
+                                 // 0.25
       {&ease, 0.5f, 0.5f},       // symmetric
       {&ease, 0.75f, 0.84375f},  // slow end
-      {&ease, -1.0f, 0.0f}, {&ease, 2.0f, 1.0f},
+      {&ease, -1.0f, 0.0f},
+      {&ease, 2.0f, 1.0f},
   };
   for (const Case& k : cases) EXPECT_NEAR(k.curve->evaluate(k.t), k.v, 1e-5f) << "t " << k.t;
 

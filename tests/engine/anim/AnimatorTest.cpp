@@ -15,7 +15,8 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct LogCounter {
   int warnings = 0;
-  int id = Log::addSink([this](LogLevel l, const char*) { warnings += l == LogLevel::Warning ? 1 : 0; });
+  int id =
+      Log::addSink([this](LogLevel l, const char*) { warnings += l == LogLevel::Warning ? 1 : 0; });
   ~LogCounter() { Log::removeSink(id); }
 };
 
@@ -68,7 +69,8 @@ TEST_F(AnimWorld, PoseBlendsAtTheSpeedParameter) {
     done = c.frames;
     EXPECT_NEAR(a->clipState(0), c.blend, 1e-4f) << c.frames;
     EXPECT_NEAR(door->transform().localPosition().y, 3.0f * c.blend, 1e-3f) << c.frames;
-    EXPECT_NEAR(math::angle(door->transform().localRotation(), math::euler(0, 0, 0)), 90.0f * c.blend, 0.05f);
+    EXPECT_NEAR(math::angle(door->transform().localRotation(), math::euler(0, 0, 0)),
+                90.0f * c.blend, 0.05f);
   }
 
   // Closing halfway back, then reopening, continues from where it stands: no jump.
@@ -89,10 +91,11 @@ TEST_F(AnimWorld, PoseSpeedEdgeCases) {
     float speed;
     float blendAfterOneFrame;
   } cases[] = {
-      {std::numeric_limits<float>::infinity(), 1.0f},  // 1 / an animation time of 0: arrives at once
-      {0.0f, 0.0f},                                     // no speed: stays
-      {-1.0f, 0.0f},                                    // backwards speed: stays
-      {NAN, 0.0f},                                      // stored as 0
+      {std::numeric_limits<float>::infinity(),
+       1.0f},         // 1 / an animation time of 0: arrives at once
+      {0.0f, 0.0f},   // no speed: stays
+      {-1.0f, 0.0f},  // backwards speed: stays
+      {NAN, 0.0f},    // stored as 0
   };
   for (const Case& c : cases) {
     Scene s(1, "g");
@@ -162,7 +165,7 @@ TEST_F(AnimWorld, ParametersAndBadContent) {
   a->setFloat("DorSpeed", 2.0f);  // typo
   a->setFloat("IsOpen", 1.0f);    // wrong type
   a->setBool("Nope", true);
-  EXPECT_EQ(log.warnings, 2);     // one more line for this animator, not one per call
+  EXPECT_EQ(log.warnings, 2);  // one more line for this animator, not one per call
   EXPECT_FALSE(a->hasParameter("DorSpeed"));
   EXPECT_TRUE(a->getBool("IsOpen"));
   EXPECT_EQ(a->getFloat("Nope"), 0.0f);

@@ -12,7 +12,8 @@ namespace dg {
 namespace {
 
 // A minimal RIFF/WAVE file: fmt chunk then data chunk.
-std::vector<uint8_t> wav(int format, int channels, int rate, int bits, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> wav(int format, int channels, int rate, int bits,
+                         const std::vector<uint8_t>& data) {
   std::vector<uint8_t> b;
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -46,19 +47,19 @@ TEST(AudioClip, FromSamplesValidatesTheFormat) {
     int rate;
     bool ok;
   } cases[] = {
-      {100, 1, 22050, true},   // mono
-      {100, 2, 44100, true},   // stereo, 50 frames
-      {101, 2, 44100, false},  // half a frame left over
-      {0, 1, 22050, false},    // empty
-      {100, 3, 22050, false},  // three channels
-      {100, 0, 22050, false},
-      {100, 1, 100, false},      // rate too low
-      {100, 1, 1000000, false},  // rate too high
+      {100, 1, 22050, true},                           // mono
+      {100, 2, 44100, true},                           // stereo, 50 frames
+      {101, 2, 44100, false},                          // half a frame left over
+      {0, 1, 22050, false},                            // empty
+      {100, 3, 22050, false},                          // three channels
+      {100, 0, 22050, false},   {100, 1, 100, false},  // rate too low
+      {100, 1, 1000000, false},                        // rate too high
   };
   for (const Case& c : cases) {
     test::LogCounter log;
     auto clip = AudioClip::fromSamples("t", std::vector<int16_t>(c.samples, 7), c.channels, c.rate);
-    EXPECT_EQ(clip != nullptr, c.ok) << c.samples << " samples, " << c.channels << " ch, " << c.rate << " Hz";
+    EXPECT_EQ(clip != nullptr, c.ok)
+        << c.samples << " samples, " << c.channels << " ch, " << c.rate << " Hz";
     EXPECT_EQ(log.errors, c.ok ? 0 : 1);
   }
   auto stereo = AudioClip::fromSamples("s", std::vector<int16_t>(8000, 0), 2, 8000);

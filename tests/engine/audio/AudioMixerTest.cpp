@@ -13,15 +13,15 @@ TEST(AudioMixer, DecibelsMapToGain) {
     float db;
     float gain;
   } cases[] = {
-      {0.0f, 1.0f},       // unity
-      {-20.0f, 0.1f},     // one decade down
-      {-40.0f, 0.01f},    // the music slider at 0.5
-      {-6.0206f, 0.5f},   // half amplitude
-      {20.0f, 10.0f},     // the top of the range
+      {0.0f, 1.0f},          // unity
+      {-20.0f, 0.1f},        // one decade down
+      {-40.0f, 0.01f},       // the music slider at 0.5
+      {-6.0206f, 0.5f},      // half amplitude
+      {20.0f, 10.0f},        // the top of the range
       {-79.9f, 1.0115e-4f},  // just above silence still sounds
-      {-80.0f, 0.0f},     // silence, exactly
-      {-200.0f, 0.0f},    // far below silence
-      {NAN, 0.0f},        // garbage reads as silence
+      {-80.0f, 0.0f},        // silence, exactly
+      {-200.0f, 0.0f},       // far below silence
+      {NAN, 0.0f},           // garbage reads as silence
   };
   for (const Case& c : cases)
     EXPECT_NEAR(AudioMixer::decibelsToGain(c.db), c.gain, c.gain * 1e-3f + 1e-7f) << "dB " << c.db;
@@ -40,7 +40,8 @@ TEST(AudioMixer, GroupsMultiplyUnderMaster) {
 
   // Master at silence silences everything, whatever the groups say.
   m.setFloat("Master", -80.0f);
-  for (AudioGroup g : {AudioGroup::Master, AudioGroup::Music, AudioGroup::Motor, AudioGroup::Effect})
+  for (AudioGroup g :
+       {AudioGroup::Master, AudioGroup::Music, AudioGroup::Motor, AudioGroup::Effect})
     EXPECT_EQ(m.gain(g), 0.0f);
 }
 

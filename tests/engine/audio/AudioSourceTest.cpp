@@ -115,7 +115,7 @@ TEST_F(AudioWorld, LoopWrapsAndPlayRestarts) {
 }
 
 TEST_F(AudioWorld, StopThenOneShotPlaysOneSoundPerChannel) {
-  auto tick = makeClip("tick", 800);    // 0.1 s: 6 frames
+  auto tick = makeClip("tick", 800);     // 0.1 s: 6 frames
   auto chime = makeClip("chime", 1600);  // 0.2 s: 12 frames
   AudioSource* fx = source({.group = AudioGroup::Effect}, "SoundEffect");
   AudioSource* fx2 = source({.group = AudioGroup::Effect}, "SoundEffect2");
@@ -189,7 +189,8 @@ TEST_F(AudioWorld, OutOfRangeSettingsAreClampedOrKept) {
 TEST_F(AudioWorld, EnableDisableAndPlayOnAwake) {
   GameObject* go = scene.createObject("Music");
   go->setActive(false);
-  AudioSource* s = go->addComponent<AudioSource>(AudioSourceDesc{.clip = clip.get(), .loop = true, .playOnAwake = true});
+  AudioSource* s = go->addComponent<AudioSource>(
+      AudioSourceDesc{.clip = clip.get(), .loop = true, .playOnAwake = true});
   EXPECT_FALSE(s->isPlaying());
   go->setActive(true);
   EXPECT_TRUE(s->isPlaying());
@@ -229,7 +230,8 @@ TEST_F(AudioWorld, DestroyingAClipOrSourceMidPlayIsSafe) {
 
 TEST_F(AudioWorld, MoreSoundsThanVoicesKeepTheirClocks) {
   std::vector<AudioSource*> sources;
-  for (int i = 0; i < Audio::kVoiceCount + 8; ++i) sources.push_back(source({.clip = clip.get(), .loop = true}));
+  for (int i = 0; i < Audio::kVoiceCount + 8; ++i)
+    sources.push_back(source({.clip = clip.get(), .loop = true}));
   test::LogCounter log;
   for (AudioSource* s : sources) s->play();
   EXPECT_EQ(log.warnings, 1);  // said once, not per stolen voice
@@ -258,7 +260,8 @@ TEST(AudioInit, RunsOnTheNullOutputAndWithoutOpenAL) {
   Scene scene(0, "s");
   scene.activate();
   auto clip = makeClip("c");
-  AudioSource* s = scene.createObject("x")->addComponent<AudioSource>(AudioSourceDesc{.clip = clip.get()});
+  AudioSource* s =
+      scene.createObject("x")->addComponent<AudioSource>(AudioSourceDesc{.clip = clip.get()});
   s->play();
   EXPECT_EQ(Audio::busyVoices(), 1);
 

@@ -17,9 +17,11 @@ TEST(Synth, TonesHaveTheirLengthPitchAndLevel) {
   struct Case {
     Wave wave;
     float hz;
-  } cases[] = {{Wave::Sine, 440.0f}, {Wave::Square, 100.0f}, {Wave::Saw, 250.0f}, {Wave::Triangle, 1000.0f}};
+  } cases[] = {
+      {Wave::Sine, 440.0f}, {Wave::Square, 100.0f}, {Wave::Saw, 250.0f}, {Wave::Triangle, 1000.0f}};
   for (const Case& c : cases) {
-    const auto s = tone({.wave = c.wave, .frequency = c.hz, .seconds = 1.0f, .amplitude = 0.5f}, 22050);
+    const auto s =
+        tone({.wave = c.wave, .frequency = c.hz, .seconds = 1.0f, .amplitude = 0.5f}, 22050);
     ASSERT_EQ(s.size(), 22050u);
     EXPECT_NEAR(risingZeroCrossings(s), c.hz, 1.0) << static_cast<int>(c.wave);
     float peak = 0.0f;
@@ -45,11 +47,11 @@ TEST(Synth, EnvelopeAndFadesShapeTheLevel) {
   std::vector<float> s(1000, 1.0f);  // 1 s at 1000 Hz
   applyEnvelope(s, {.attack = 0.1f, .decay = 0.1f, .sustain = 0.5f, .release = 0.2f}, 1000);
   EXPECT_EQ(s[0], 0.0f);
-  EXPECT_NEAR(s[50], 0.5f, 1e-3f);   // halfway up the attack
-  EXPECT_NEAR(s[100], 1.0f, 1e-3f);  // peak
-  EXPECT_NEAR(s[150], 0.75f, 1e-3f); // halfway down the decay
-  EXPECT_NEAR(s[500], 0.5f, 1e-3f);  // sustain
-  EXPECT_NEAR(s[900], 0.25f, 1e-2f); // halfway through the release
+  EXPECT_NEAR(s[50], 0.5f, 1e-3f);    // halfway up the attack
+  EXPECT_NEAR(s[100], 1.0f, 1e-3f);   // peak
+  EXPECT_NEAR(s[150], 0.75f, 1e-3f);  // halfway down the decay
+  EXPECT_NEAR(s[500], 0.5f, 1e-3f);   // sustain
+  EXPECT_NEAR(s[900], 0.25f, 1e-2f);  // halfway through the release
   EXPECT_LT(s[999], 0.01f);
 
   std::vector<float> f(100, 1.0f);

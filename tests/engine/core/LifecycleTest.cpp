@@ -25,7 +25,8 @@ TEST_F(LifecycleTest, AllAwakeThenAllOnEnableThenStartBeforeFirstUpdate) {
   scene.activate();
   EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable"}));
   dgtest::stepFrame(scene);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "a.Start", "a.Update"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "a.Start", "a.Update"}));
   log.clear();
   bt->setEnabled(true);
   dgtest::stepFrame(scene);
@@ -110,7 +111,8 @@ TEST_F(LifecycleTest, FindByPathFirstActiveMatch) {
   auto* label2 = scene.createObject("Label", &hud2->transform());
   scene.activate();
   EXPECT_EQ(scene.find("HUD/Label"), label2);
-  EXPECT_EQ(scene.find("Label"), label2) << "a bare name matches at any depth; the hidden one is skipped";
+  EXPECT_EQ(scene.find("Label"), label2)
+      << "a bare name matches at any depth; the hidden one is skipped";
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ void expectVec(const Vec3& a, const Vec3& b, float eps = 1e-3f) {
 }
 
 TEST(MathTest, EulerRoundTrip) {
-  const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 270, 0}, {45, 0, 350}, {300, 123, 5}, {80, 200, 10}};
+  const Vec3 cases[] = {{0, 0, 0},    {10, 20, 30},  {0, 270, 0},
+                        {45, 0, 350}, {300, 123, 5}, {80, 200, 10}};
   for (const Vec3& e : cases) {
     SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
     expectVec(math::eulerAngles(math::euler(e)), e, 1e-2f);
@@ -28,7 +29,8 @@ TEST(MathTest, HandednessAndOrder) {
   expectVec(math::euler(90, 0, 0) * math::kForward, Vec3(0, -1, 0));
   // z applies first, then x, then y.
   const Quat q = math::euler(30, 40, 50);
-  const Quat manual = math::angleAxis(40, math::kUp) * math::angleAxis(30, math::kRight) * math::angleAxis(50, math::kForward);
+  const Quat manual = math::angleAxis(40, math::kUp) * math::angleAxis(30, math::kRight) *
+                      math::angleAxis(50, math::kForward);
   EXPECT_NEAR(math::angle(q, manual), 0.0f, 1e-3f);
   // Readback lies in [0, 360).
   const Vec3 neg = math::eulerAngles(math::euler(0, -90, 0));
@@ -57,7 +59,8 @@ TEST(MathTest, Angles) {
 TEST(MathTest, RoundHalfToEven) {
   struct Case {
     double in, out;
-  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4, 2}, {2.6, 3}, {99.5, 100}, {100.5, 100}};
+  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2},    {-0.5, 0},   {-1.5, -2},
+               {2.4, 2}, {2.6, 3}, {99.5, 100}, {100.5, 100}};
   for (auto c : cases) EXPECT_EQ(math::roundHalfEven(c.in), c.out) << c.in;
 }
 

@@ -71,7 +71,8 @@ TEST_F(SceneManagerTest, SurvivorsKeepTheirStateAcrossLoads) {
   ads->addComponent<Keeper>();
   dg::Ref<dg::GameObject> ref(ads), childRef(child);
   dg::SceneManager::dontDestroyOnLoad(ads);
-  EXPECT_EQ(&ads->scene(), dg::SceneManager::activeScene()) << "moves at the frame's end, not mid-walk";
+  EXPECT_EQ(&ads->scene(), dg::SceneManager::activeScene())
+      << "moves at the frame's end, not mid-walk";
   gRelease = true;
   dg::SceneManager::loadScene(2);
   dg::SceneManager::processPending();

@@ -13,7 +13,8 @@ struct TweenTest : testing::Test {
   dg::Scene scene{2, "test"};
   float value = 0.0f;
   dg::TweenHandle to(float end, float d) {
-    return dg::Tween::floatTo(nullptr, [this] { return value; }, [this](float v) { value = v; }, end, d)
+    return dg::Tween::floatTo(
+               nullptr, [this] { return value; }, [this](float v) { value = v; }, end, d)
         .setEase(dg::Ease::Linear);
   }
 };
@@ -44,7 +45,8 @@ TEST_F(TweenTest, KillLeavesTheValueWhereItStands) {
 TEST_F(TweenTest, RealTimeTweenRunsAtTimeScaleZero) {
   to(1.0f, 0.5f).setRealTime();
   float frozen = 0.0f;
-  dg::Tween::floatTo(nullptr, [&] { return frozen; }, [&](float v) { frozen = v; }, 1.0f, 0.5f);
+  dg::Tween::floatTo(
+      nullptr, [&] { return frozen; }, [&](float v) { frozen = v; }, 1.0f, 0.5f);
   dg::Time::timeScale = 0.0f;
   dgtest::stepSeconds(scene, 1.0);
   EXPECT_FLOAT_EQ(value, 1.0f);
@@ -55,7 +57,8 @@ TEST_F(TweenTest, TargetGoneEndsSilently) {
   auto* obj = scene.createObject("t");
   scene.activate();
   int done = 0;
-  dg::Tween::floatTo(obj, [this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f)
+  dg::Tween::floatTo(
+      obj, [this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f)
       .onComplete([&] { ++done; });
   dgtest::stepSeconds(scene, 0.2);
   dg::GameObject::destroy(obj);
@@ -93,9 +96,13 @@ TEST_F(TweenTest, TypedTweensReachTheirEndsAndAGetterMayReplaceItsOwnTween) {
   dg::Color c{0, 0, 0, 0};
   dg::Quat q(1, 0, 0, 0);
   const dg::Quat turned = dg::math::euler(0.0f, 90.0f, 0.0f);
-  dg::Tween::vec3To(nullptr, [&] { return v; }, [&](const dg::Vec3& x) { v = x; }, dg::Vec3(1, 2, 3), 0.5f);
-  dg::Tween::colorTo(nullptr, [&] { return c; }, [&](const dg::Color& x) { c = x; }, dg::Color{1, 0.5f, 0.25f, 1}, 0.5f);
-  dg::Tween::quatTo(nullptr, [&] { return q; }, [&](const dg::Quat& x) { q = x; }, turned, 0.5f);
+  dg::Tween::vec3To(
+      nullptr, [&] { return v; }, [&](const dg::Vec3& x) { v = x; }, dg::Vec3(1, 2, 3), 0.5f);
+  dg::Tween::colorTo(
+      nullptr, [&] { return c; }, [&](const dg::Color& x) { c = x; }, dg::Color{1, 0.5f, 0.25f, 1},
+      0.5f);
+  dg::Tween::quatTo(
+      nullptr, [&] { return q; }, [&](const dg::Quat& x) { q = x; }, turned, 0.5f);
   dgtest::stepSeconds(scene, 0.6);
   EXPECT_LT(glm::length(v - dg::Vec3(1, 2, 3)), 1e-5f);
   EXPECT_EQ(c, (dg::Color{1, 0.5f, 0.25f, 1}));

@@ -62,7 +62,8 @@ TEST_F(PhysicsTest, KinematicDynamicKinematicKeepsThePose) {
   steps(3);
   const Vec3 p = g->transform().position();
   const Quat q = g->transform().rotation();
-  EXPECT_NEAR(glm::distance(g->transform().position(), Vec3(3.0f, 2.0f, -1.0f)), 0.0f, 1e-5f) << "kinematic: no fall";
+  EXPECT_NEAR(glm::distance(g->transform().position(), Vec3(3.0f, 2.0f, -1.0f)), 0.0f, 1e-5f)
+      << "kinematic: no fall";
 
   rb->setKinematic(false);
   rb->setKinematic(true);
@@ -173,7 +174,8 @@ TEST_F(PhysicsTest, ColliderAddedCopiedAndDestroyedWhileRunning) {
   EXPECT_EQ(copy->center(), Vec3(0.0f, 0.5f, 0.0f));
   GameObject::destroy(original);
   steps(120);
-  EXPECT_NEAR(car->transform().position().y, 0.0f, 0.05f) << "rests on the copied box (centre 0.5 up)";
+  EXPECT_NEAR(car->transform().position().y, 0.0f, 0.05f)
+      << "rests on the copied box (centre 0.5 up)";
   EXPECT_EQ(copy->attachedRigidbody(), rb);
 
   GameObject::destroy(copy);

@@ -67,7 +67,8 @@ TEST_F(PhysicsTest, DynamicCarHittingKinematicBotGivesBothSidesOneCollision) {
   EXPECT_EQ(carProbe->lastCollisionTag, "Bot");
   EXPECT_EQ(botProbe->lastCollisionTag, "Player");
   EXPECT_EQ(botProbe->lastTransform, &car->transform());
-  EXPECT_NEAR(botProbe->lastRelativeVelocity.x, 10.0f, 0.5f) << "the car's velocity seen from the bot";
+  EXPECT_NEAR(botProbe->lastRelativeVelocity.x, 10.0f, 0.5f)
+      << "the car's velocity seen from the bot";
   EXPECT_NEAR(carProbe->lastRelativeVelocity.x, -10.0f, 0.5f);
   EXPECT_GT(botProbe->lastContactCount, 0u);
   EXPECT_GT(botProbe->lastNormal.x, 0.9f) << "normal points toward the receiver";

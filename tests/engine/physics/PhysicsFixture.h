@@ -78,21 +78,25 @@ class PhysicsTest : public ::testing::Test {
     return g;
   }
   /// A box object, optionally with a body.
-  dg::GameObject* box(const char* name, dg::Vec3 pos, dg::Vec3 size, bool withBody, bool kinematic = false) {
+  dg::GameObject* box(const char* name, dg::Vec3 pos, dg::Vec3 size, bool withBody,
+                      bool kinematic = false) {
     dg::GameObject* g = object(name, pos);
     g->addComponent<dg::BoxCollider>()->setSize(size);
     if (withBody) g->addComponent<dg::Rigidbody>()->setKinematic(kinematic);
     return g;
   }
   /// Flat square mesh of 2 * n * n triangles, `half` metres from the centre each way, at height y.
-  dg::MeshCollider* road(float half = 50.0f, int n = 10, float y = 0.0f, const char* name = "Road") {
+  dg::MeshCollider* road(float half = 50.0f, int n = 10, float y = 0.0f,
+                         const char* name = "Road") {
     std::vector<dg::Vec3> v;
     std::vector<uint32_t> idx;
     for (int z = 0; z <= n; ++z)
-      for (int x = 0; x <= n; ++x) v.push_back({-half + 2 * half * x / n, 0.0f, -half + 2 * half * z / n});
+      for (int x = 0; x <= n; ++x)
+        v.push_back({-half + 2 * half * x / n, 0.0f, -half + 2 * half * z / n});
     for (int z = 0; z < n; ++z)
       for (int x = 0; x < n; ++x) {
-        const uint32_t a = static_cast<uint32_t>(z * (n + 1) + x), b = a + 1, c = a + static_cast<uint32_t>(n + 1), d = c + 1;
+        const uint32_t a = static_cast<uint32_t>(z * (n + 1) + x), b = a + 1,
+                       c = a + static_cast<uint32_t>(n + 1), d = c + 1;
         idx.insert(idx.end(), {a, c, b, b, c, d});
       }
     dg::GameObject* g = object(name, {0.0f, y, 0.0f});

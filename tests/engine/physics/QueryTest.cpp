@@ -31,7 +31,8 @@ TEST_F(PhysicsTest, RaycastHitsOnlyMaskedLayersAndTheNearest) {
     float distance;
   };
   const Row rows[] = {
-      {Physics::defaultRaycastLayers(), INFINITY, "NearWall", 4.5f},  // nearest; trigger and Ignore Raycast skipped
+      {Physics::defaultRaycastLayers(), INFINITY, "NearWall",
+       4.5f},  // nearest; trigger and Ignore Raycast skipped
       {LayerMask::get({"Road"}), INFINITY, "FarRoad", 9.5f},
       {LayerMask::get({"Road", "Wall"}), INFINITY, "NearWall", 4.5f},
       {LayerMask::get({"Road"}), 9.0f, nullptr, 0.0f},  // too short
@@ -125,7 +126,8 @@ TEST_F(PhysicsTest, SphereCastOntoAMeshTouchesFacesEdgesAndCorners) {
   // A 10 x 10 square of two triangles, moved and turned so the cast works in the mesh's space.
   GameObject* g = object("Road", {3.0f, 1.0f, -2.0f});
   g->transform().setRotation(math::euler(-20.0f, 35.0f, 10.0f));
-  g->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 2, 1, 1, 2, 3});
+  g->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}},
+                                           {0, 2, 1, 1, 2, 3});
   scene.activate();
   const Transform& t = g->transform();
   const auto world = [&](Vec3 local) { return t.position() + t.rotation() * local; };
@@ -143,10 +145,29 @@ TEST_F(PhysicsTest, SphereCastOntoAMeshTouchesFacesEdgesAndCorners) {
   const Row rows[] = {
       {"face", {1, 5, 2}, {0, -1, 0}, 20.0f, true, 5.0f - r, {1, 0, 2}, {0, 1, 0}},
       {"face from below", {1, -5, 2}, {0, 1, 0}, 20.0f, true, 5.0f - r, {1, 0, 2}, {0, -1, 0}},
-      {"slanted onto the face", {0, 4, 0}, glm::normalize(Vec3(1, -1, 0)), 20.0f, true,
-       (4.0f - r) * std::sqrt(2.0f), {3.7f, 0, 0}, {0, 1, 0}},
-      {"edge", {5.2f, 5, 0}, {0, -1, 0}, 20.0f, true, 5.0f - edgeRise, {5, 0, 0}, Vec3(0.2f, edgeRise, 0) / r},
-      {"corner", {5.1f, 5, 5.1f}, {0, -1, 0}, 20.0f, true, 5.0f - cornerRise, {5, 0, 5},
+      {"slanted onto the face",
+       {0, 4, 0},
+       glm::normalize(Vec3(1, -1, 0)),
+       20.0f,
+       true,
+       (4.0f - r) * std::sqrt(2.0f),
+       {3.7f, 0, 0},
+       {0, 1, 0}},
+      {"edge",
+       {5.2f, 5, 0},
+       {0, -1, 0},
+       20.0f,
+       true,
+       5.0f - edgeRise,
+       {5, 0, 0},
+       Vec3(0.2f, edgeRise, 0) / r},
+      {"corner",
+       {5.1f, 5, 5.1f},
+       {0, -1, 0},
+       20.0f,
+       true,
+       5.0f - cornerRise,
+       {5, 0, 5},
        Vec3(0.1f, cornerRise, 0.1f) / r},
       {"beside the square", {5.4f, 5, 0}, {0, -1, 0}, 20.0f, false, 0, {}, {}},
       {"too short", {1, 5, 2}, {0, -1, 0}, 4.6f, false, 0, {}, {}},
@@ -155,7 +176,8 @@ TEST_F(PhysicsTest, SphereCastOntoAMeshTouchesFacesEdgesAndCorners) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     RaycastHit hit;
-    const bool got = Physics::sphereCast(world(row.origin), r, t.rotation() * row.dir, hit, row.maxDistance);
+    const bool got =
+        Physics::sphereCast(world(row.origin), r, t.rotation() * row.dir, hit, row.maxDistance);
     ASSERT_EQ(got, row.hits);
     if (!got) continue;
     EXPECT_EQ(&hit.collider->gameObject(), g);

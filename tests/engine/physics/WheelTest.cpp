@@ -77,7 +77,8 @@ TEST_F(WheelTest, SteeredWheelsTurnTheCarAndPoseTheModel) {
   c.wheels[0]->getWorldPose(p, q);
   const Vec3 mount = c.wheels[0]->transform().position();
   EXPECT_LE(glm::distance(p, mount), c.wheels[0]->suspensionDistance + 1e-4f);
-  EXPECT_NEAR(math::angle(q * math::kRight, c.root->transform().rotation() * math::kRight), 20.0f, 1.0f);
+  EXPECT_NEAR(math::angle(q * math::kRight, c.root->transform().rotation() * math::kRight), 20.0f,
+              1.0f);
 }
 
 TEST_F(WheelTest, WheelsInTheAirAreNotGrounded) {

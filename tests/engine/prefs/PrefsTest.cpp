@@ -16,8 +16,9 @@ struct PrefsTest : testing::Test {
   fs::path dir;
   std::string file;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("dg-prefs-" + std::to_string(::getpid()) + "-" +
-                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("dg-prefs-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     file = (dir / "prefs.db").string();

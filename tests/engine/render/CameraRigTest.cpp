@@ -117,11 +117,11 @@ TEST_F(CameraRigs, OrbitalBodySitsAtTheOffsetInTheTargetsHeadingFrame) {
     float yaw, pitch, bias;
     Vec3 expected;
   } rows[] = {
-      {0, 0, 0, {10, 4, -5}},     // behind the car, which faces +z
-      {90, 0, 0, {0, 4, 5}},      // car faces +x: behind is -x
-      {0, 0, 180, {10, 4, 15}},   // bias 180: in front, looking back at it
-      {0, 0, 90, {0, 4, 5}},      // bias turns like yaw does
-      {90, 30, 0, {0, 4, 5}},     // the car's pitch does not tilt the frame
+      {0, 0, 0, {10, 4, -5}},    // behind the car, which faces +z
+      {90, 0, 0, {0, 4, 5}},     // car faces +x: behind is -x
+      {0, 0, 180, {10, 4, 15}},  // bias 180: in front, looking back at it
+      {0, 0, 90, {0, 4, 5}},     // bias turns like yaw does
+      {90, 30, 0, {0, 4, 5}},    // the car's pitch does not tilt the frame
   };
   for (const auto& r : rows) {
     target->transform().setRotation(math::euler(r.pitch, r.yaw, 0));
@@ -150,7 +150,8 @@ TEST_F(CameraRigs, OrbitalInputAxisTurnsTheRigOnlyWhenNamed) {
   o.inputAxisName = "Horizontal";
   frames(30);
   EXPECT_GT(o.inputValue, 10.0f);
-  EXPECT_LT(v->transform().position().x, -1.0f) << "positive input turns the offset like a positive yaw";
+  EXPECT_LT(v->transform().position().x, -1.0f)
+      << "positive input turns the offset like a positive yaw";
   Input::injectKey("Right", false);
 }
 

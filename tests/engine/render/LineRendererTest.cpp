@@ -45,7 +45,8 @@ TEST_F(Lines, BadIndicesAndCountsAreHarmless) {
   EXPECT_EQ(line->positionCount(), 0);
   line->addPosition(Vec3(2, 0, 0));
   line->setPositionCount(3);
-  EXPECT_EQ(line->getPosition(2), Vec3(2, 0, 0)) << "new points start at the line's end, not the origin";
+  EXPECT_EQ(line->getPosition(2), Vec3(2, 0, 0))
+      << "new points start at the line's end, not the origin";
 }
 
 }  // namespace

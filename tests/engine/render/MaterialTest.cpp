@@ -53,11 +53,13 @@ TEST(Material, TransparencyFollowsKind) {
     ShaderKind kind;
     bool transparent;
   } rows[] = {
-      {ShaderKind::Lit, false},        {ShaderKind::Unlit, false},    {ShaderKind::Transparent, true},
-      {ShaderKind::TransparentLit, true}, {ShaderKind::Additive, true}, {ShaderKind::Particle, true},
+      {ShaderKind::Lit, false},        {ShaderKind::Unlit, false},
+      {ShaderKind::Transparent, true}, {ShaderKind::TransparentLit, true},
+      {ShaderKind::Additive, true},    {ShaderKind::Particle, true},
       {ShaderKind::Line, true},
   };
-  for (const auto& r : rows) EXPECT_EQ(Material(r.kind).transparent(), r.transparent) << static_cast<int>(r.kind);
+  for (const auto& r : rows)
+    EXPECT_EQ(Material(r.kind).transparent(), r.transparent) << static_cast<int>(r.kind);
 }
 
 struct RendererMaterials : testing::Test {

@@ -14,11 +14,13 @@ void expectOutwardFaces(const Mesh& m, const char* what) {
   ASSERT_EQ(m.indices.size() % 3, 0u) << what;
   ASSERT_FALSE(m.indices.empty()) << what;
   for (size_t t = 0; t < m.indices.size(); t += 3) {
-    const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+               c = m.positions[m.indices[t + 2]];
     const Vec3 wound = glm::cross(b - a, c - a);
     const Vec3 centre = (a + b + c) / 3.0f;
     EXPECT_GT(glm::dot(wound, centre), 0.0f) << what << " triangle " << t / 3;
-    EXPECT_GT(glm::dot(m.normals[m.indices[t]], glm::normalize(wound)), 0.99f) << what << " triangle " << t / 3;
+    EXPECT_GT(glm::dot(m.normals[m.indices[t]], glm::normalize(wound)), 0.99f)
+        << what << " triangle " << t / 3;
   }
 }
 
@@ -56,7 +58,8 @@ TEST(MeshBuilder, RoadRibbonFacesUpWithUvAlongItsLength) {
     EXPECT_NEAR(glm::length(road->positions[1] - road->positions[0]), 8.0f, 1e-4f);
     EXPECT_GT(road->positions[1].x, road->positions[0].x) << "u = 1 is on the right";
   }
-  EXPECT_TRUE(MeshBuilder::road({{0, 0, 0}}, 8.0f, false)->indices.empty()) << "one point: nothing, no crash";
+  EXPECT_TRUE(MeshBuilder::road({{0, 0, 0}}, 8.0f, false)->indices.empty())
+      << "one point: nothing, no crash";
   // Repeated points do not produce NaNs.
   const auto dup = MeshBuilder::road({{0, 0, 0}, {0, 0, 0}, {0, 0, 10}}, 4.0f, false);
   for (const Vec3& p : dup->positions) EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.z));

@@ -54,7 +54,8 @@ struct OffscreenRender : testing::Test {
     Window::close();
   }
   void SetUp() override {
-    if (!gl) GTEST_SKIP() << "no EGL/OpenGL 3.3 here (SDL offscreen driver could not make a context)";
+    if (!gl)
+      GTEST_SKIP() << "no EGL/OpenGL 3.3 here (SDL offscreen driver could not make a context)";
     RenderSettings::renderScale = 1.0f;
     RenderSettings::fog = false;
     scene.activate();
@@ -83,12 +84,14 @@ struct OffscreenRender : testing::Test {
     ASSERT_TRUE(Renderer::readPixels(px, w, h));
   }
   Rgb at(int x, int y) const {
-    const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2]};
   }
   /// Pixel where a world point lands (top-left origin).
   Rgb atWorld(const Vec3& p) const {
-    const Vec4 c = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam->viewMatrix() * Vec4(p, 1);
+    const Vec4 c = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) *
+                   cam->viewMatrix() * Vec4(p, 1);
     const int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(w));
     const int y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * static_cast<float>(h));
     return at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
@@ -96,7 +99,8 @@ struct OffscreenRender : testing::Test {
 };
 
 TEST_F(OffscreenRender, LitBoxShowsABrightTopADarkerFrontAndSky) {
-  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.9f, 0.3f, 0.2f, 1}));
+  scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.9f, 0.3f, 0.2f, 1}));
   frame();
   EXPECT_EQ(w, Screen::width);
   const Rgb top = atWorld(Vec3(0, 0.5f, 0.1f));
@@ -115,7 +119,8 @@ TEST_F(OffscreenRender, LitBoxShowsABrightTopADarkerFrontAndSky) {
 TEST_F(OffscreenRender, LampLightsTheGroundNearItPerVertex) {
   sun->intensity = 0.0f;
   RenderSettings::ambient = Color{0.1f, 0.1f, 0.1f, 1};
-  scene.createObject("ground")->addComponent<MeshRenderer>(MeshBuilder::plane(20, 20, 40, 40), Material::create());
+  scene.createObject("ground")->addComponent<MeshRenderer>(MeshBuilder::plane(20, 20, 40, 40),
+                                                           Material::create());
   frame();
   const Rgb dark = atWorld(Vec3(0, 0, 0));
   auto* lamp = scene.createObject("lamp")->addComponent<Light>(LightType::Point);
@@ -130,10 +135,12 @@ TEST_F(OffscreenRender, LampLightsTheGroundNearItPerVertex) {
 }
 
 TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
-  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.9f, 0.2f, 1}));
+  scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.9f, 0.2f, 1}));
   RenderSettings::renderScale = 0.5f;
   const uint32_t red = packRgba(1, 0, 0, 1);
-  const UiVertex q[4] = {{0, 0, 0, 0, red}, {20, 0, 1, 0, red}, {20, 20, 1, 1, red}, {0, 20, 0, 1, red}};
+  const UiVertex q[4] = {
+      {0, 0, 0, 0, red}, {20, 0, 1, 0, red}, {20, 20, 1, 1, red}, {0, 20, 0, 1, red}};
   ui.addQuad(nullptr, false, q);
   frame();
   EXPECT_EQ(w, Screen::width) << "the frame is full size";
@@ -147,13 +154,17 @@ TEST_F(OffscreenRender, ReducedRenderScaleStillDrawsAndUiStaysOnTop) {
 TEST_F(OffscreenRender, SingleChannelTexturesSampleAsGreyCoverage) {
   // An R8 page (glyph coverage) must look like the grey RGBA page it replaces, drawn as a plain
   // texture or as coverage (alphaFromRed); the mipmap-free page still samples when minified.
-  auto r8 = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(16, 200), false, true, TextureFormat::R8, false);
+  auto r8 = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(16, 200), false, true,
+                                      TextureFormat::R8, false);
   EXPECT_EQ(r8->pixels().size(), 16u);
   EXPECT_FALSE(r8->mipmaps());
   const uint32_t white = packRgba(1, 1, 1, 1);
-  const UiVertex plain[4] = {{0, 0, 0, 0, white}, {20, 0, 1, 0, white}, {20, 20, 1, 1, white}, {0, 20, 0, 1, white}};
-  const UiVertex cov[4] = {{40, 0, 0, 0, white}, {60, 0, 1, 0, white}, {60, 20, 1, 1, white}, {40, 20, 0, 1, white}};
-  const UiVertex tiny[4] = {{80, 0, 0, 0, white}, {81, 0, 1, 0, white}, {81, 1, 1, 1, white}, {80, 1, 0, 1, white}};
+  const UiVertex plain[4] = {
+      {0, 0, 0, 0, white}, {20, 0, 1, 0, white}, {20, 20, 1, 1, white}, {0, 20, 0, 1, white}};
+  const UiVertex cov[4] = {
+      {40, 0, 0, 0, white}, {60, 0, 1, 0, white}, {60, 20, 1, 1, white}, {40, 20, 0, 1, white}};
+  const UiVertex tiny[4] = {
+      {80, 0, 0, 0, white}, {81, 0, 1, 0, white}, {81, 1, 1, 1, white}, {80, 1, 0, 1, white}};
   ui.addQuad(r8.get(), false, plain);
   ui.addQuad(r8.get(), true, cov);
   ui.addQuad(r8.get(), true, tiny);
@@ -165,7 +176,9 @@ TEST_F(OffscreenRender, SingleChannelTexturesSampleAsGreyCoverage) {
     const int bgc[3] = {bg.r, bg.g, bg.b};
     const int got[3] = {c.r, c.g, c.b};
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(got[k], (rgb * v + static_cast<float>(bgc[k]) / 255.0f * (1.0f - v)) * 255.0f, 3.0f) << what << k;
+      EXPECT_NEAR(got[k], (rgb * v + static_cast<float>(bgc[k]) / 255.0f * (1.0f - v)) * 255.0f,
+                  3.0f)
+          << what << k;
   };
   expectBlend(at(10, 10), v, "plain ");
   expectBlend(at(50, 10), 1.0f, "coverage ");
@@ -179,8 +192,10 @@ TEST(Texture, WrongPixelCountIsLoggedAndCleared) {
     TextureFormat format;
     size_t want;
   };
-  const Case cases[] = {{2, 2, 16, TextureFormat::Rgba8, 16}, {2, 2, 4, TextureFormat::R8, 4},
-                        {2, 2, 4, TextureFormat::Rgba8, 16},  {2, 2, 16, TextureFormat::R8, 4},
+  const Case cases[] = {{2, 2, 16, TextureFormat::Rgba8, 16},
+                        {2, 2, 4, TextureFormat::R8, 4},
+                        {2, 2, 4, TextureFormat::Rgba8, 16},
+                        {2, 2, 16, TextureFormat::R8, 4},
                         {0, -3, 0, TextureFormat::R8, 1}};
   for (const Case& c : cases) {
     Texture t(c.w, c.h, std::vector<uint8_t>(c.bytes, 7), false, true, c.format);
@@ -190,11 +205,13 @@ TEST(Texture, WrongPixelCountIsLoggedAndCleared) {
       EXPECT_EQ(t.pixels()[0], 0) << "a bad buffer is not half used";
     }
   }
-  EXPECT_FALSE(Texture(1, 1, {0, 0, 0, 0}, false, false).mipmaps()) << "pixel-exact textures never mip";
+  EXPECT_FALSE(Texture(1, 1, {0, 0, 0, 0}, false, false).mipmaps())
+      << "pixel-exact textures never mip";
 }
 
 TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
-  scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.2f, 0.9f, 1}));
+  scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.2f, 0.9f, 1}));
   for (float scale : {1.0f, 0.5f}) {
     RenderSettings::renderScale = scale;
     for (Vec2 size : {Vec2(400, 200), Vec2(320, 240)}) {
@@ -211,7 +228,8 @@ TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
 TEST_F(OffscreenRender, TextureAndEmissionPropertiesReachThePixels) {
   sun->intensity = 0.0f;
   RenderSettings::ambient = Color{0, 0, 0, 1};  // only emission can light the box
-  auto* box = scene.createObject("box")->addComponent<MeshRenderer>(MeshBuilder::box(), Material::create(ShaderKind::Lit));
+  auto* box = scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit));
   Material* m = box->material(0);
   const struct {
     const char* what;
@@ -219,11 +237,30 @@ TEST_F(OffscreenRender, TextureAndEmissionPropertiesReachThePixels) {
     int r, g, b;  // expected pixel, +-40
   } rows[] = {
       {"dark without light", [](Material&) {}, 0, 0, 0},
-      {"emission colour", [](Material& mm) { mm.setColor("_Emission", Color{1, 0, 0, 1}); }, 255, 0, 0},
+      {"emission colour",
+       [](Material& mm) {
+         mm.setColor("_Emission", Color{1, 0, 0, 1});
+       },
+       255, 0, 0},
       {"emission float scales it", [](Material& mm) { mm.setFloat("_Emission", 0.5f); }, 128, 0, 0},
-      {"emission map tints it", [](Material& mm) { mm.setFloat("_Emission", 1.0f); mm.setTexture("_EmissionMap", Texture::solid(255, 255, 0)); }, 255, 0, 0},
-      {"main texture, unlit", [](Material& mm) { mm.setKind(ShaderKind::Unlit); mm.setColor("_Emission", Color{0, 0, 0, 1}); mm.setTexture("_MainTex", Texture::solid(0, 255, 0)); }, 0, 255, 0},
-      {"colour times texture", [](Material& mm) { mm.setColor("_Color", Color{0.5f, 0.5f, 0.5f, 1}); }, 0, 128, 0},
+      {"emission map tints it",
+       [](Material& mm) {
+         mm.setFloat("_Emission", 1.0f);
+         mm.setTexture("_EmissionMap", Texture::solid(255, 255, 0));
+       },
+       255, 0, 0},
+      {"main texture, unlit",
+       [](Material& mm) {
+         mm.setKind(ShaderKind::Unlit);
+         mm.setColor("_Emission", Color{0, 0, 0, 1});
+         mm.setTexture("_MainTex", Texture::solid(0, 255, 0));
+       },
+       0, 255, 0},
+      {"colour times texture",
+       [](Material& mm) {
+         mm.setColor("_Color", Color{0.5f, 0.5f, 0.5f, 1});
+       },
+       0, 128, 0},
   };
   for (const auto& r : rows) {
     r.setup(*m);
@@ -245,12 +282,17 @@ TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
     const char* fs;
     const char* defines;
   } programs[] = {
-      {"lit", kSceneVs, kSceneFs, "#define LIT\n#define TEX\n#define EMISSION\n#define EMISSION_MAP\n"},
+      {"lit", kSceneVs, kSceneFs,
+       "#define LIT\n#define TEX\n#define EMISSION\n#define EMISSION_MAP\n"},
       {"lit plain", kSceneVs, kSceneFs, "#define LIT\n"},
-      {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"}, {"sky", kSkyVs, kSkyFs, ""},
-      {"pass", kPassVs, kPassFs, ""},                 {"ui", kUiVs, kUiFs, ""},          {"blit", kPassVs, kBlitFs, ""},
+      {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"},
+      {"sky", kSkyVs, kSkyFs, ""},
+      {"pass", kPassVs, kPassFs, ""},
+      {"ui", kUiVs, kUiFs, ""},
+      {"blit", kPassVs, kBlitFs, ""},
   };
-  for (const auto& p : programs) EXPECT_NE(buildProgram(p.name, p.vs, p.fs, p.defines, true), 0u) << p.name;
+  for (const auto& p : programs)
+    EXPECT_NE(buildProgram(p.name, p.vs, p.fs, p.defines, true), 0u) << p.name;
 }
 
 TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
@@ -268,18 +310,22 @@ TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
 
 TEST_F(OffscreenRender, BrokenMeshesAndMissingMaterialsDrawWhatIsSound) {
   auto bad = MeshBuilder::box();
-  bad->indices[4] = 999;                   // past the vertex array
-  bad->subMeshes = {{0, 36}, {30, 600}};   // the second runs past the end
+  bad->indices[4] = 999;                  // past the vertex array
+  bad->subMeshes = {{0, 36}, {30, 600}};  // the second runs past the end
   bad->markDirty();
-  auto* r = scene.createObject("bad")->addComponent<MeshRenderer>(bad, nullptr);  // no material: default
+  auto* r =
+      scene.createObject("bad")->addComponent<MeshRenderer>(bad, nullptr);  // no material: default
   frame();
   EXPECT_EQ(bad->indices[4], 0u) << "the bad index is pinned to a real vertex";
-  // No materials: every submesh in the default one; the overlong one is cut at the end (2 triangles).
+  // No materials: every submesh in the default one; the overlong one is cut at the end (2
+  // triangles).
   EXPECT_EQ(Renderer::stats().triangles, 14u);
   r->setSharedMaterials({Material::create()});
   frame();
-  EXPECT_EQ(Renderer::stats().triangles, 12u) << "a submesh without a material of its own is not drawn";
-  scene.createObject("empty")->addComponent<MeshRenderer>(std::make_shared<Mesh>(), Material::create());
+  EXPECT_EQ(Renderer::stats().triangles, 12u)
+      << "a submesh without a material of its own is not drawn";
+  scene.createObject("empty")->addComponent<MeshRenderer>(std::make_shared<Mesh>(),
+                                                          Material::create());
   frame();
   EXPECT_EQ(Renderer::stats().triangles, 12u);
 }
@@ -297,7 +343,8 @@ TEST_F(OffscreenRender, ScreenshotWritesAPngOfTheFrame) {
   EXPECT_EQ(data[0], px[0]) << "top row first, like readPixels";
   stbi_image_free(data);
   std::filesystem::remove(path);
-  EXPECT_FALSE(Renderer::saveScreenshot("/nonexistent-dir/x.png")) << "an unwritable path fails cleanly";
+  EXPECT_FALSE(Renderer::saveScreenshot("/nonexistent-dir/x.png"))
+      << "an unwritable path fails cleanly";
 }
 
 TEST(RendererHeadless, EverythingIsANoOpWithoutGl) {
@@ -322,14 +369,18 @@ TEST(WindowWithoutGl, OpenFailsWithOneErrorAndDrawingStaysOff) {
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // a video driver with no GL at all
   int errors = 0;
-  const int sink = Log::addSink([&](LogLevel level, const char*) { errors += level == LogLevel::Error; });
+  const int sink =
+      Log::addSink([&](LogLevel level, const char*) { errors += level == LogLevel::Error; });
   EXPECT_FALSE(Window::open());
   EXPECT_EQ(errors, 1) << "one clear line, not a cascade";
   EXPECT_FALSE(Window::isOpen());
   EXPECT_FALSE(Renderer::init()) << "no window: no GL calls, just false";
   EXPECT_FALSE(Renderer::available());
   Log::removeSink(sink);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

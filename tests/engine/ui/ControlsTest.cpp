@@ -20,9 +20,11 @@ struct ControlsTest : uitest::Ui {
     dg::Image* bg = box("slider", RectDesc::at({0.5f, 0.5f}, {0, 0}, {600, 40}));
     dg::Transform* t = &bg->gameObject().transform();
     auto* s = bg->gameObject().addComponent<dg::Slider>(d);
-    dg::RectTransform* fillArea = dg::RectTransform::create(scene, "Fill Area", t, RectDesc::stretch());
+    dg::RectTransform* fillArea =
+        dg::RectTransform::create(scene, "Fill Area", t, RectDesc::stretch());
     fill = box("Fill", RectDesc::stretch(), &fillArea->transform());
-    dg::RectTransform* handleArea = dg::RectTransform::create(scene, "Handle Area", t, RectDesc::stretch());
+    dg::RectTransform* handleArea =
+        dg::RectTransform::create(scene, "Handle Area", t, RectDesc::stretch());
     dg::RectDesc hd = RectDesc::stretch();
     hd.sizeDelta = {40, 0};
     handle = box("Handle", hd, &handleArea->transform());
@@ -109,12 +111,9 @@ TEST_F(ControlsTest, SliderNotifiesOnlyOnChangeAndClamps) {
     bool notify;
     float value;
   } steps[] = {
-      {"code change notifies", 5, true, 5},
-      {"same value again: silent", 5, true, 5},
-      {"without notify", 7, false, 7},
-      {"above max clamps", 99, true, 10},
-      {"below min clamps", -3, true, 0},
-      {"NaN is ignored", NAN, true, 0},
+      {"code change notifies", 5, true, 5}, {"same value again: silent", 5, true, 5},
+      {"without notify", 7, false, 7},      {"above max clamps", 99, true, 10},
+      {"below min clamps", -3, true, 0},    {"NaN is ignored", NAN, true, 0},
   };
   std::vector<float> expected;
   float prev = s->value();

@@ -19,15 +19,21 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 using dg::RectDesc;
 using dg::Vec2;
 
 namespace {
 
-uint8_t alphaOf(const dg::UiVertex& v) { return static_cast<uint8_t>(v.rgba >> 24); }
+uint8_t alphaOf(const dg::UiVertex& v) {
+  return static_cast<uint8_t>(v.rgba >> 24);
+}
 
 struct DrawTest : uitest::Ui {};
 
@@ -42,7 +48,7 @@ TEST_F(DrawTest, PanelAlphaMultipliesDownTheTree) {
   scene.activate();
 
   dg::UiDrawList list = draw();
-  ASSERT_EQ(list.vertices.size(), 12u);  // three quads in hierarchy order
+  ASSERT_EQ(list.vertices.size(), 12u);       // three quads in hierarchy order
   EXPECT_EQ(alphaOf(list.vertices[0]), 102);  // 0.8 * 0.5
   EXPECT_EQ(alphaOf(list.vertices[4]), 64);   // 0.5 * 0.5
   EXPECT_EQ(alphaOf(list.vertices[8]), 64);   // 0.25, parents ignored
@@ -83,7 +89,8 @@ TEST_F(DrawTest, QuadsAreScreenPixelsTopLeftWithRotationAndScale) {
 }
 
 TEST_F(DrawTest, FillsCutTheQuad) {
-  dg::Image* img = box("gauge", RectDesc::at({0.5f, 0.5f}, {0, 0}, {300, 300}));  // 540..740 x 260..460
+  dg::Image* img =
+      box("gauge", RectDesc::at({0.5f, 0.5f}, {0, 0}, {300, 300}));  // 540..740 x 260..460
   scene.activate();
 
   img->fillMethod = dg::FillMethod::Horizontal;
@@ -152,7 +159,8 @@ TEST_F(DrawTest, SlicedRoundedRectKeepsCornersAndPreserveAspectCentres) {
 
 TEST_F(DrawTest, SteadyStateBuildsDoNotAllocate) {
   for (int i = 0; i < 20; ++i) {
-    dg::Image* img = box("img" + std::to_string(i), RectDesc::at({0.05f * i, 0.5f}, {0, 0}, {40, 40}));
+    dg::Image* img =
+        box("img" + std::to_string(i), RectDesc::at({0.05f * i, 0.5f}, {0, 0}, {40, 40}));
     auto* t = img->gameObject().addComponent<dg::Text>("Hız 123 km/h", 24.0f);
     (void)t;
   }

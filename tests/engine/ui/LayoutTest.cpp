@@ -26,11 +26,26 @@ RectDesc make(Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos, Vec2 size) {
 }
 
 const LayoutCase kLayouts[] = {
-    {"bottom-left box 40 px in", RectDesc::at({0, 0}, {40, 40}, {200, 100}), {40, 40, 200, 100}, {40 * 2 / 3.f, 40 * 2 / 3.f, 200 * 2 / 3.f, 100 * 2 / 3.f}},
-    {"top-right corner, pivot top-right", make({1, 1}, {1, 1}, {1, 1}, {-10, -20}, {300, 50}), {1610, 1010, 300, 50}, {1073.333f, 673.333f, 200, 33.333f}},
-    {"centred, pivot bottom-left", make({.5f, .5f}, {.5f, .5f}, {0, 0}, {0, 0}, {100, 100}), {960, 540, 100, 100}, {640, 360, 66.667f, 66.667f}},
-    {"stretched with 100 px margins", make({0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-200, -200}), {100, 100, 1720, 880}, {66.667f, 66.667f, 1146.667f, 586.667f}},
-    {"bottom strip, full width", make({0, 0}, {1, 0}, {.5f, 0}, {0, 10}, {0, 120}), {0, 10, 1920, 120}, {0, 6.667f, 1280, 80}},
+    {"bottom-left box 40 px in",
+     RectDesc::at({0, 0}, {40, 40}, {200, 100}),
+     {40, 40, 200, 100},
+     {40 * 2 / 3.f, 40 * 2 / 3.f, 200 * 2 / 3.f, 100 * 2 / 3.f}},
+    {"top-right corner, pivot top-right",
+     make({1, 1}, {1, 1}, {1, 1}, {-10, -20}, {300, 50}),
+     {1610, 1010, 300, 50},
+     {1073.333f, 673.333f, 200, 33.333f}},
+    {"centred, pivot bottom-left",
+     make({.5f, .5f}, {.5f, .5f}, {0, 0}, {0, 0}, {100, 100}),
+     {960, 540, 100, 100},
+     {640, 360, 66.667f, 66.667f}},
+    {"stretched with 100 px margins",
+     make({0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-200, -200}),
+     {100, 100, 1720, 880},
+     {66.667f, 66.667f, 1146.667f, 586.667f}},
+    {"bottom strip, full width",
+     make({0, 0}, {1, 0}, {.5f, 0}, {0, 10}, {0, 120}),
+     {0, 10, 1920, 120},
+     {0, 6.667f, 1280, 80}},
 };
 
 void expectRect(const dg::UiRect& got, const dg::UiRect& want, const char* what) {
@@ -50,14 +65,18 @@ TEST_F(LayoutTest, AnchorsAndPivotAtTwoScreenSizes) {
     dg::Screen::width = pass == 0 ? 1920 : 1280;
     dg::Screen::height = pass == 0 ? 1080 : 720;
     for (size_t i = 0; i < rects.size(); ++i) {
-      expectRect(rects[i]->screenRect(), pass == 0 ? kLayouts[i].at1080 : kLayouts[i].at720, kLayouts[i].what);
+      expectRect(rects[i]->screenRect(), pass == 0 ? kLayouts[i].at1080 : kLayouts[i].at720,
+                 kLayouts[i].what);
       // the Transform's world position is the pivot in UI pixels
       const dg::UiRect r = rects[i]->screenRect();
       const Vec2 pivot = kLayouts[i].desc.pivot;
-      EXPECT_NEAR(rects[i]->transform().position().x, r.x + pivot.x * r.width, 0.01f) << kLayouts[i].what;
-      EXPECT_NEAR(rects[i]->transform().position().y, r.y + pivot.y * r.height, 0.01f) << kLayouts[i].what;
+      EXPECT_NEAR(rects[i]->transform().position().x, r.x + pivot.x * r.width, 0.01f)
+          << kLayouts[i].what;
+      EXPECT_NEAR(rects[i]->transform().position().y, r.y + pivot.y * r.height, 0.01f)
+          << kLayouts[i].what;
       // anchoredPosition survives the resize
-      EXPECT_EQ(rects[i]->anchoredPosition(), kLayouts[i].desc.anchoredPosition) << kLayouts[i].what;
+      EXPECT_EQ(rects[i]->anchoredPosition(), kLayouts[i].desc.anchoredPosition)
+          << kLayouts[i].what;
     }
   }
 }
@@ -66,7 +85,10 @@ TEST_F(LayoutTest, CanvasScaleIsGeometricMeanOfRatios) {
   struct {
     int w, h;
     float scale;
-  } cases[] = {{1920, 1080, 1.0f}, {1280, 720, 2.0f / 3.0f}, {3840, 2160, 2.0f}, {1080, 1080, std::sqrt(1080.f / 1920.f)}};
+  } cases[] = {{1920, 1080, 1.0f},
+               {1280, 720, 2.0f / 3.0f},
+               {3840, 2160, 2.0f},
+               {1080, 1080, std::sqrt(1080.f / 1920.f)}};
   for (auto& c : cases) {
     dg::Screen::width = c.w;
     dg::Screen::height = c.h;
@@ -81,7 +103,8 @@ TEST_F(LayoutTest, CanvasScaleIsGeometricMeanOfRatios) {
 }
 
 TEST_F(LayoutTest, ChildrenFollowParentRotationScaleAndSize) {
-  dg::RectTransform* parent = box("parent", RectDesc::at({0.5f, 0.5f}, {0, 0}, {400, 200}))->rectTransform();
+  dg::RectTransform* parent =
+      box("parent", RectDesc::at({0.5f, 0.5f}, {0, 0}, {400, 200}))->rectTransform();
   // child centred on the parent's right edge
   RectDesc cd = RectDesc::at({1, 0.5f}, {0, 0}, {20, 20});
   cd.pivot = {0.5f, 0.5f};
@@ -104,7 +127,8 @@ TEST_F(LayoutTest, ChildrenFollowParentRotationScaleAndSize) {
 }
 
 TEST_F(LayoutTest, ScreenToLocalInvertsLocalToScreen) {
-  dg::RectTransform* rt = box("b", RectDesc::at({0.25f, 0.75f}, {30, -40}, {300, 120}))->rectTransform();
+  dg::RectTransform* rt =
+      box("b", RectDesc::at({0.25f, 0.75f}, {30, -40}, {300, 120}))->rectTransform();
   rt->setRotation(33);
   rt->setScale({1.5f, 0.75f});
   scene.activate();
@@ -127,7 +151,9 @@ TEST_F(LayoutTest, DirectTransformWritesBecomeTheRectPosition) {
   RectDesc wd = RectDesc::at({0.2f, 0.3f}, {0, 0}, {300, 300});
   wd.pivot = {0.5f, 0.5f};
   dg::RectTransform* wheel = box("wheel", wd)->rectTransform();
-  dg::RectTransform* marker = box("marker", RectDesc::at({0.5f, 0.5f}, {0, 0}, {10, 10}), &wheel->transform())->rectTransform();
+  dg::RectTransform* marker =
+      box("marker", RectDesc::at({0.5f, 0.5f}, {0, 0}, {10, 10}), &wheel->transform())
+          ->rectTransform();
   scene.activate();
   frame();
   marker->transform().setPosition({300, 250, 0});

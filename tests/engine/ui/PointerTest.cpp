@@ -32,8 +32,10 @@ TEST_F(PointerTest, TopmostIsDrawnLast) {
   // A canvas of higher sortOrder draws over a canvas created later with a lower one.
   dg::Canvas* top = dg::Canvas::create(scene, "top", 5);
   dg::Canvas* low = dg::Canvas::create(scene, "low", -1);
-  record(box("onTop", RectDesc::at({0.5f, 0.5f}, {-150, 0}, {100, 100}), &top->transform()), "onTop");
-  record(box("onLow", RectDesc::at({0.5f, 0.5f}, {-150, 0}, {100, 100}), &low->transform()), "onLow");
+  record(box("onTop", RectDesc::at({0.5f, 0.5f}, {-150, 0}, {100, 100}), &top->transform()),
+         "onTop");
+  record(box("onLow", RectDesc::at({0.5f, 0.5f}, {-150, 0}, {100, 100}), &low->transform()),
+         "onLow");
   scene.activate();
 
   tap(0, mid);
@@ -48,12 +50,14 @@ TEST_F(PointerTest, TopmostIsDrawnLast) {
 
 TEST_F(PointerTest, EventsBubbleToTheFirstHandlerAndSkipInactive) {
   auto* panel = centred("panel");
-  auto* child = box("icon", RectDesc::at({0.5f, 0.5f}, {0, 0}, {50, 50}), &panel->rectTransform()->transform());
+  auto* child = box("icon", RectDesc::at({0.5f, 0.5f}, {0, 0}, {50, 50}),
+                    &panel->rectTransform()->transform());
   record(panel, "panel");
   scene.activate();
   tap(1, mid);  // the icon has no handler: the panel takes it
   EXPECT_EQ(log, (Log{"panel.Down@1", "panel.Up@1", "panel.Click@1"}));
-  EXPECT_EQ(static_cast<Recorder*>(panel->gameObject().getComponent<Recorder>())->last.pointerCurrentRaycast,
+  EXPECT_EQ(static_cast<Recorder*>(panel->gameObject().getComponent<Recorder>())
+                ->last.pointerCurrentRaycast,
             &child->gameObject());
   log.clear();
   panel->gameObject().setActive(false);
@@ -74,8 +78,14 @@ TEST_F(PointerTest, PanelGroupsBlockOrSilence) {
     bool blocks, interactable;
     Log expect;
   } cases[] = {
-      {"normal group: overlay on top takes it", true, true, {"overlay.Down@0", "overlay.Up@0", "overlay.Click@0"}},
-      {"not blocking: the pointer passes through", false, true, {"under.Down@0", "under.Up@0", "under.Click@0"}},
+      {"normal group: overlay on top takes it",
+       true,
+       true,
+       {"overlay.Down@0", "overlay.Up@0", "overlay.Click@0"}},
+      {"not blocking: the pointer passes through",
+       false,
+       true,
+       {"under.Down@0", "under.Up@0", "under.Click@0"}},
       {"not interactable: overlay still covers, nobody gets it", true, false, {}},
   };
   for (const Case& c : cases) {
@@ -103,9 +113,9 @@ TEST_F(PointerTest, WheelAndPedalWithTwoFingersAtOnce) {
   frame({{2, PointerPhase::Up, p0}});  // lifting the pedal finger leaves the wheel finger steering
   frame({{1, PointerPhase::Move, w0 + Vec2(80, -30)}});
   frame({{1, PointerPhase::Up, w0 + Vec2(80, -30)}});
-  EXPECT_EQ(log, (Log{"wheel.Down@1", "pedal.Down@2", "wheel.BeginDrag@1", "wheel.Drag@1", "wheel.Drag@1",
-                      "pedal.Up@2", "pedal.Click@2", "wheel.Drag@1", "wheel.Up@1", "wheel.Click@1",
-                      "wheel.EndDrag@1"}));
+  EXPECT_EQ(log, (Log{"wheel.Down@1", "pedal.Down@2", "wheel.BeginDrag@1", "wheel.Drag@1",
+                      "wheel.Drag@1", "pedal.Up@2", "pedal.Click@2", "wheel.Drag@1", "wheel.Up@1",
+                      "wheel.Click@1", "wheel.EndDrag@1"}));
   EXPECT_EQ(dg::UiSystem::pressedPointerCount(), 0);
 }
 
@@ -125,19 +135,22 @@ TEST_F(PointerTest, DragsStayWithThePressedObject) {
   EXPECT_EQ(rec->last.pressPosition, Vec2(640, 360));
   EXPECT_EQ(rec->last.pointerCurrentRaycast, &other->gameObject());
   frame({{0, PointerPhase::Up, {50, 650}}});  // released elsewhere: up and end drag, no click
-  EXPECT_EQ(log, (Log{"wheel.Down@0", "wheel.BeginDrag@0", "wheel.Drag@0", "wheel.Up@0", "wheel.EndDrag@0"}));
+  EXPECT_EQ(log, (Log{"wheel.Down@0", "wheel.BeginDrag@0", "wheel.Drag@0", "wheel.Up@0",
+                      "wheel.EndDrag@0"}));
 }
 
 TEST_F(PointerTest, DragTakenByParentCancelsTheChildsPress) {
   auto* list = centred("list");
-  auto* item = box("item", RectDesc::at({0.5f, 0.5f}, {0, 0}, {100, 100}), &list->rectTransform()->transform());
+  auto* item = box("item", RectDesc::at({0.5f, 0.5f}, {0, 0}, {100, 100}),
+                   &list->rectTransform()->transform());
   record(list, "list", dg::kAllPointerEvents & ~kDownUpClick);
   record(item, "item", kDownUpClick);
   scene.activate();
   frame({{0, PointerPhase::Down, mid}});
   frame({{0, PointerPhase::Move, mid + Vec2(0, 20)}});
   frame({{0, PointerPhase::Up, mid}});
-  EXPECT_EQ(log, (Log{"item.Down@0", "list.BeginDrag@0", "item.Up@0", "list.Drag@0", "list.EndDrag@0"}));
+  EXPECT_EQ(log,
+            (Log{"item.Down@0", "list.BeginDrag@0", "item.Up@0", "list.Drag@0", "list.EndDrag@0"}));
 }
 
 TEST_F(PointerTest, OddSequencesDoNotWedgePointers) {

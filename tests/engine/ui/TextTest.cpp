@@ -11,8 +11,10 @@ using dg::Vec2;
 namespace {
 
 struct TextTest : uitest::Ui {
-  dg::Text* label(const char* text, Vec2 size, float fontSize = 40, dg::TextAlign a = dg::TextAlign::UpperLeft) {
-    dg::RectTransform* rt = dg::RectTransform::create(scene, "label", root(), RectDesc::at({0.5f, 0.5f}, {0, 0}, size));
+  dg::Text* label(const char* text, Vec2 size, float fontSize = 40,
+                  dg::TextAlign a = dg::TextAlign::UpperLeft) {
+    dg::RectTransform* rt =
+        dg::RectTransform::create(scene, "label", root(), RectDesc::at({0.5f, 0.5f}, {0, 0}, size));
     return rt->gameObject().addComponent<dg::Text>(text, fontSize, a);
   }
 };
@@ -24,7 +26,8 @@ TEST_F(TextTest, TurkishLettersAllHaveGlyphs) {
   scene.activate();
   const auto& quads = t->layout(2.0f / 3.0f);
   int letters = 0;
-  for (size_t i = 0; i < std::string_view(s).size();) letters += dg::decodeUtf8(s, i) != ' ' ? 1 : 0;
+  for (size_t i = 0; i < std::string_view(s).size();)
+    letters += dg::decodeUtf8(s, i) != ' ' ? 1 : 0;
   EXPECT_EQ(t->missingGlyphs(), 0);
   EXPECT_EQ(static_cast<int>(quads.size()), letters);
   // glyphs run left to right on one line
@@ -42,8 +45,14 @@ TEST_F(TextTest, MissingGlyphsAndBrokenUtf8AreCountedNotFatal) {
     const char* text;
     int missing;
   } cases[] = {
-      {"a CJK letter DejaVu Sans does not have", "a\xE4\xB8\xAD" "b", 1},
-      {"a lone continuation byte", "a\x80" "b", 0},  // becomes U+FFFD, which the font has
+      {"a CJK letter DejaVu Sans does not have",
+       "a\xE4\xB8\xAD"
+       "b",
+       1},
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       0},  // becomes U+FFFD, which the font has
       {"a sequence cut short at the end", "ab\xE2\x82", 0},
       {"an overlong encoding", "\xC0\xAF", 0},
   };
@@ -57,7 +66,8 @@ TEST_F(TextTest, MissingGlyphsAndBrokenUtf8AreCountedNotFatal) {
 }
 
 TEST_F(TextTest, WrapsInsideTheRectAndAligns) {
-  dg::Text* t = label("Yarış bitti! Para kazandın ve garaja dönüyorsun", {300, 600}, 40, dg::TextAlign::UpperRight);
+  dg::Text* t = label("Yarış bitti! Para kazandın ve garaja dönüyorsun", {300, 600}, 40,
+                      dg::TextAlign::UpperRight);
   scene.activate();
   const auto& quads = t->layout(1.0f);
   ASSERT_FALSE(quads.empty());
@@ -108,8 +118,9 @@ TEST_F(TextTest, SharpAtEveryScaleAndCachedUntilSomethingChanges) {
 }
 
 TEST(FontBakedSize, ExactWhenSmallThenSharedSteps) {
-  const std::pair<int, int> cases[] = {{-3, 4}, {4, 4}, {15, 15}, {24, 24}, {25, 28}, {43, 44}, {48, 48},
-                                       {49, 56}, {61, 64}, {96, 96}, {97, 112}, {187, 192}, {250, 256}, {999, 256}};
+  const std::pair<int, int> cases[] = {{-3, 4},   {4, 4},     {15, 15},   {24, 24},  {25, 28},
+                                       {43, 44},  {48, 48},   {49, 56},   {61, 64},  {96, 96},
+                                       {97, 112}, {187, 192}, {250, 256}, {999, 256}};
   for (auto [in, want] : cases) EXPECT_EQ(dg::Font::bakedSize(in), want) << in;
 }
 
@@ -126,8 +137,9 @@ TEST_F(TextTest, AnimatedSizesShareAFewSingleChannelPages) {
   const dg::Texture* page = pages.back();
   EXPECT_EQ(page->format(), dg::TextureFormat::R8);
   EXPECT_EQ(page->pixels().size(), static_cast<size_t>(page->width()) * page->height());
-  EXPECT_TRUE(std::any_of(page->pixels().begin(), page->pixels().end(), [](uint8_t c) { return c > 128; }))
-      << "the letters' coverage is in the page";
+  EXPECT_TRUE(std::any_of(page->pixels().begin(), page->pixels().end(), [](uint8_t c) {
+    return c > 128;
+  })) << "the letters' coverage is in the page";
 }
 
 TEST_F(TextTest, GrownAtlasPagesAreFreedAfterTheFrame) {

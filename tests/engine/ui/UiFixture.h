@@ -61,7 +61,8 @@ struct Ui : testing::Test {
   dg::Transform* root() { return &canvas->transform(); }
 
   /// A box with an Image, laid out by desc under parent (the canvas when null).
-  dg::Image* box(const std::string& name, const dg::RectDesc& desc, dg::Transform* parent = nullptr) {
+  dg::Image* box(const std::string& name, const dg::RectDesc& desc,
+                 dg::Transform* parent = nullptr) {
     dg::RectTransform* rt = dg::RectTransform::create(scene, name, parent ? parent : root(), desc);
     return rt->gameObject().addComponent<dg::Image>();
   }

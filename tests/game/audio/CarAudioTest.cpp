@@ -25,7 +25,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct CarAudio : ::testing::Test {
   dgtest::EngineReset reset;
-  std::unique_ptr<dg::AudioClip> clip = dg::AudioClip::fromFloats("loop", std::vector<float>(2205, 0.1f), 1, 22050);
+  std::unique_ptr<dg::AudioClip> clip =
+      dg::AudioClip::fromFloats("loop", std::vector<float>(2205, 0.1f), 1, 22050);
   dg::Scene scene{2, "audio"};
   PlayerSO record;
   CarAudioManager* audio = nullptr;
@@ -79,10 +80,10 @@ struct PitchCase {
 
 TEST_F(CarAudio, EnginePitchSettlesOnTheSpeedShareOfTopSpeed) {
   const PitchCase cases[] = {
-      {0.0f, 40.0f, 0.8f},   {10.0f, 40.0f, 0.975f}, {20.0f, 40.0f, 1.15f}, {40.0f, 40.0f, 1.5f},
-      {90.0f, 40.0f, 1.5f},  {-6.0f, 40.0f, 0.8f},   {kNaN, 40.0f, 0.8f},   // reversing, garbage
-      {0.0f, 0.0f, 0.8f},    {12.0f, 0.0f, 1.5f},    {12.0f, -5.0f, 1.5f},  // no top speed
-      {12.0f, kNaN, 1.5f},   {0.0f, kNaN, 0.8f},
+      {0.0f, 40.0f, 0.8f},  {10.0f, 40.0f, 0.975f}, {20.0f, 40.0f, 1.15f}, {40.0f, 40.0f, 1.5f},
+      {90.0f, 40.0f, 1.5f}, {-6.0f, 40.0f, 0.8f},   {kNaN, 40.0f, 0.8f},   // reversing, garbage
+      {0.0f, 0.0f, 0.8f},   {12.0f, 0.0f, 1.5f},    {12.0f, -5.0f, 1.5f},  // no top speed
+      {12.0f, kNaN, 1.5f},  {0.0f, kNaN, 0.8f},
   };
   begin();
   for (const PitchCase& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(CarAudio, PauseFreezesTheEnginePitchButTheScreechFadeCountsRealTime) {
   audio->OnDriftStart();
   frames(30);
   EXPECT_EQ(motor->pitch(), engine);
-  EXPECT_EQ(tires->volume(), 1.0f);  // the fade completed while paused
+  EXPECT_EQ(tires->volume(), 1.0f);    // the fade completed while paused
   EXPECT_EQ(tires->pitch(), screech);  // the pitch tween runs on game time
   dg::Time::timeScale = 1.0f;
   frames(10);
@@ -188,7 +189,8 @@ TEST_F(CarAudio, AfterTheRaceEndThePitchStepLeavesTheEngineToTheWindDown) {
   frames(120);
   GameManager::RaceFinished = true;
   dg::Tween::floatTo(
-      motor, [m = motor] { return m->pitch(); }, [m = motor](float v) { m->setPitch(v); }, 0.4f, 1.0f);
+      motor, [m = motor] { return m->pitch(); }, [m = motor](float v) { m->setPitch(v); }, 0.4f,
+      1.0f);
   frames(90);
   EXPECT_NEAR(motor->pitch(), 0.4f, 1e-4f);
   frames(60);
@@ -214,7 +216,8 @@ TEST_F(CarAudio, DriftTracesSwitchTheScreechWhenEnabledAndDisabled) {
 TEST_F(CarAudio, ASecondManagerRemovesItsOwnObject) {
   dg::GameObject* second = scene.createObject("CarAudio2");
   auto* other = second->addComponent<CarAudioManager>();
-  dg::AudioSource* otherMotor = second->addComponent<dg::AudioSource>(dg::AudioSourceDesc{clip.get()});
+  dg::AudioSource* otherMotor =
+      second->addComponent<dg::AudioSource>(dg::AudioSourceDesc{clip.get()});
   other->Motor = otherMotor;
   scene.activate();
   scene.runStarts();  // the duplicate's object is only gone at the end of the frame

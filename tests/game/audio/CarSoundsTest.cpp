@@ -17,7 +17,8 @@ struct LoopCase {
 };
 
 TEST(CarSounds, LoopsHaveHeadroomNoOffsetAndNoStepAtTheLoopPoint) {
-  const LoopCase cases[] = {{"engine", content::engineLoopSamples, 0.12f}, {"screech", content::screechLoopSamples, 0.1f}};
+  const LoopCase cases[] = {{"engine", content::engineLoopSamples, 0.12f},
+                            {"screech", content::screechLoopSamples, 0.1f}};
   for (const LoopCase& c : cases) {
     const std::vector<float> s = c.make();
     ASSERT_EQ(s.size(), static_cast<size_t>(content::kCarSoundRate)) << c.name;  // one second
@@ -31,7 +32,7 @@ TEST(CarSounds, LoopsHaveHeadroomNoOffsetAndNoStepAtTheLoopPoint) {
       if (i > 0) largestStep = std::max(largestStep, std::fabs(s[i] - s[i - 1]));
     }
     const double n = static_cast<double>(s.size());
-    EXPECT_LE(peak, 0.71f) << c.name;  // room for the mixer and the other sounds
+    EXPECT_LE(peak, 0.71f) << c.name;                  // room for the mixer and the other sounds
     EXPECT_GT(std::sqrt(sq / n), c.minRms) << c.name;  // audible, not a whisper
     EXPECT_LT(std::fabs(sum / n), 1e-3) << c.name;
     // Wrapping from the last sample to the first is a step like any other inside the loop,

@@ -105,8 +105,14 @@ class BotWorld : public ::testing::Test {
       const float a = 2.0f * dg::math::kPi * static_cast<float>(i) / static_cast<float>(count);
       const dg::Vec3 out(std::sin(a), 0.0f, std::cos(a));
       // Driving clockwise, the inside of the ring is on the right.
-      scene().createObject("L" + std::to_string(i), left)->transform().setPosition(out * (radius + width * 0.5f));
-      scene().createObject("R" + std::to_string(i), right)->transform().setPosition(out * (radius - width * 0.5f));
+      scene()
+          .createObject("L" + std::to_string(i), left)
+          ->transform()
+          .setPosition(out * (radius + width * 0.5f));
+      scene()
+          .createObject("R" + std::to_string(i), right)
+          ->transform()
+          .setPosition(out * (radius - width * 0.5f));
     }
   }
 
@@ -116,8 +122,14 @@ class BotWorld : public ::testing::Test {
     right = &scene().createObject("Right")->transform();
     for (int i = 0; i < count; ++i) {
       const float z = static_cast<float>(i) * step;
-      scene().createObject("L" + std::to_string(i), left)->transform().setPosition({-5.0f, 0.0f, z});
-      scene().createObject("R" + std::to_string(i), right)->transform().setPosition({5.0f, 0.0f, z});
+      scene()
+          .createObject("L" + std::to_string(i), left)
+          ->transform()
+          .setPosition({-5.0f, 0.0f, z});
+      scene()
+          .createObject("R" + std::to_string(i), right)
+          ->transform()
+          .setPosition({5.0f, 0.0f, z});
     }
   }
 
@@ -146,7 +158,8 @@ class BotWorld : public ::testing::Test {
     b.go->addComponent<dg::BoxCollider>()->setSize({1.8f, 1.0f, 4.0f});
     b.dust = scene().createObject("Dust", &b.go->transform())->addComponent<dg::ParticleSystem>(8);
     b.dust->playOnAwake = false;
-    b.light = scene().createObject("Light", &b.go->transform())->addComponent<dg::ParticleSystem>(8);
+    b.light =
+        scene().createObject("Light", &b.go->transform())->addComponent<dg::ParticleSystem>(8);
     b.wheel = scene().createObject("Wheel", &b.go->transform())->addComponent<dg::Animator>();
     b.wheel->addFloat("Speed");
 
@@ -174,7 +187,8 @@ class BotWorld : public ::testing::Test {
     b.rebound = b.go->addComponent<BotReboundingState>();
     b.rebound->roadMask = dg::LayerMask{1u << content::kRoadLayer};
     b.flipping = b.go->addComponent<BotFlippingState>();
-    b.brain->scripts = {b.starting, b.speeding, b.slowing, b.stunned, b.attack, b.rebound, b.flipping};
+    b.brain->scripts = {b.starting, b.speeding, b.slowing, b.stunned,
+                        b.attack,   b.rebound,  b.flipping};
     for (auto& s : b.brain->scripts) s->setEnabled(false);
     return b;
   }

@@ -20,11 +20,13 @@ TEST_F(BotLine, RearrangedMarkerArray) {
     size_t at;
     int marker;
   } rows[] = {
-      {0, 112}, {1, 111}, {112, 0},     // 112 down to 0
+      {0, 112},   {1, 111},   {112, 0},    // 112 down to 0
       {113, 178}, {114, 177}, {179, 112},  // then 178 down to 112 again
   };
-  for (const Row& r : rows) EXPECT_EQ(out[r.at].get(), &objs[static_cast<size_t>(r.marker)]->transform()) << r.at;
-  for (auto& m : out) EXPECT_NE(m.get(), &objs[185]->transform()) << "entries past 178 are left out";
+  for (const Row& r : rows)
+    EXPECT_EQ(out[r.at].get(), &objs[static_cast<size_t>(r.marker)]->transform()) << r.at;
+  for (auto& m : out)
+    EXPECT_NE(m.get(), &objs[185]->transform()) << "entries past 178 are left out";
 
   // Too few markers: logged, and the driving order is kept rather than read out of bounds.
   std::vector<dg::Ref<dg::Transform>> shortList(dizi.begin(), dizi.begin() + 50);
@@ -39,15 +41,17 @@ TEST_F(BotLine, CatmullRomPassesThroughItsControlPoints) {
   } rows[] = {
       {0.0f, p1},
       {1.0f, p2},
-      {0.5f, 0.5f * (2.0f * p1 + (p2 - p0) * 0.5f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * 0.25f +
-                     (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * 0.125f)},
+      {0.5f,
+       0.5f * (2.0f * p1 + (p2 - p0) * 0.5f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * 0.25f +
+               (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * 0.125f)},
   };
   for (const Row& r : rows) {
     const dg::Vec3 v = BotFindDestination::CatmullRom(p0, p1, p2, p3, r.t);
     EXPECT_NEAR(glm::distance(v, r.expect), 0.0f, 1e-5f) << r.t;
   }
   // Evenly spaced collinear points give a straight, evenly paced span.
-  const dg::Vec3 mid = BotFindDestination::CatmullRom({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, 0.5f);
+  const dg::Vec3 mid =
+      BotFindDestination::CatmullRom({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, 0.5f);
   EXPECT_NEAR(mid.x, 1.5f, 1e-5f);
 }
 
@@ -83,7 +87,8 @@ TEST_F(BotLine, PointsSpreadEvenlyOverTheSpans) {
       EXPECT_NEAR(glm::distance(path[1], P[static_cast<size_t>(c.spanOfPoint1)]), 0.0f, 1e-4f);
     } else {
       const int n = c.markers;
-      const dg::Vec3 expect = BotFindDestination::CatmullRom(P[static_cast<size_t>(n - 1)], P[0], P[1], P[2], c.firstT);
+      const dg::Vec3 expect =
+          BotFindDestination::CatmullRom(P[static_cast<size_t>(n - 1)], P[0], P[1], P[2], c.firstT);
       EXPECT_NEAR(glm::distance(path[1], expect), 0.0f, 1e-4f);
     }
     s.unload();
@@ -93,7 +98,8 @@ TEST_F(BotLine, PointsSpreadEvenlyOverTheSpans) {
 TEST_F(BotLine, WanderStaysBetweenTheEdgesAndStartsNearFactor) {
   addStraightMarkers(200, 2.0f);
   auto* d = scene().createObject("Bot")->addComponent<BotFindDestination>();
-  for (int i = 0; i < 200; ++i) d->lefts.emplace_back(left->child(i)), d->rights.emplace_back(right->child(i));
+  for (int i = 0; i < 200; ++i)
+    d->lefts.emplace_back(left->child(i)), d->rights.emplace_back(right->child(i));
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     dg::Random::seed(seed);
     d->factor = 0.5f;
@@ -137,7 +143,7 @@ TEST_F(BotLine, FindPathLaysTheLineOnTheRoad) {
   b->setLayer(content::kRoadLayer);
   b->transform().setPosition({0, 3.5f, 110});
   b->addComponent<dg::BoxCollider>()->setSize({40, 1, 40});  // z 90 .. 130, top at 4
-  addStraightMarkers(13);  // z 0 .. 120
+  addStraightMarkers(13);                                    // z 0 .. 120
   addRoster();
   TestBot bot = addBot("Bot");
   bot.driver->smoothSegmentCount = 13;
@@ -157,11 +163,9 @@ TEST_F(BotLine, LookAheadGrowsWithSpeedAndWraps) {
     float speed;
     int from, count, expect;
   } cases[] = {
-      {0, 4, 50, 5},     // below 20: the next point
-      {19.9f, 4, 50, 5},
-      {20, 4, 50, 6},
-      {45, 4, 50, 7},    // three on
-      {45, 48, 50, 1},   // past the end: wraps to the start
+      {0, 4, 50, 5},                                      // below 20: the next point
+      {19.9f, 4, 50, 5}, {20, 4, 50, 6}, {45, 4, 50, 7},  // three on
+      {45, 48, 50, 1},                                    // past the end: wraps to the start
       {45, 49, 50, 2},
   };
   for (const Case& c : cases) {
@@ -197,8 +201,10 @@ TEST_F(BotLine, DrivingMovesTowardTheTargetAtSpeedAndTurnsAtStandstill) {
 
   bot.record->speed = 0;
   run(0.5);
-  EXPECT_NEAR(glm::distance(bot.position(), dg::Vec3(0, 0.05f, 0)), 0.0f, 1e-4f) << "speed 0 stands";
-  EXPECT_GT(dg::math::angle(bot.go->transform().rotation(), dg::Quat(1, 0, 0, 0)), 45.0f) << "but turns";
+  EXPECT_NEAR(glm::distance(bot.position(), dg::Vec3(0, 0.05f, 0)), 0.0f, 1e-4f)
+      << "speed 0 stands";
+  EXPECT_GT(dg::math::angle(bot.go->transform().rotation(), dg::Quat(1, 0, 0, 0)), 45.0f)
+      << "but turns";
 
   bot.record->speed = 10;
   const dg::Vec3 before = bot.position();
@@ -226,7 +232,8 @@ TEST_F(BotLine, RetargetingJoinsTenPointsAheadAndWraps) {
       const float a = 2.0f * dg::math::kPi * static_cast<float>(i) / 50.0f;
       d->smoothPath.push_back({std::sin(a) * 50, 0, std::cos(a) * 50});
     }
-    go->transform().setPosition(d->smoothPath[static_cast<size_t>(c.nearest)] * 1.05f);  // just off the line
+    go->transform().setPosition(d->smoothPath[static_cast<size_t>(c.nearest)] *
+                                1.05f);  // just off the line
     d->FindClosestSmoothIndex();
     EXPECT_EQ(d->smoothIndex, c.expect);
     EXPECT_EQ(rec->TargetPosition, d->smoothPath[static_cast<size_t>(c.expect)]);

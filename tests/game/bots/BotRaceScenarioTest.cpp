@@ -2,10 +2,10 @@
 // count checkpoints and laps into the event log, and come back after being thrown.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Assets/Bot/BotBrain.h"
@@ -28,7 +28,9 @@ namespace {
 
 struct EventLog {
   std::vector<std::string> lines;
-  static void take(const char* line, void* self) { static_cast<EventLog*>(self)->lines.emplace_back(line); }
+  static void take(const char* line, void* self) {
+    static_cast<EventLog*>(self)->lines.emplace_back(line);
+  }
   int count(const std::string& needle) const {
     int n = 0;
     for (auto& l : lines) n += l.find(needle) != std::string::npos;
@@ -38,7 +40,9 @@ struct EventLog {
 
 class BotRace : public ::testing::Test {
  protected:
-  std::string prefs = (std::filesystem::temp_directory_path() / ("dg-bots-race-" + std::to_string(::getpid()) + ".db")).string();
+  std::string prefs = (std::filesystem::temp_directory_path() /
+                       ("dg-bots-race-" + std::to_string(::getpid()) + ".db"))
+                          .string();
   EventLog log;
   int listener = 0;
   std::unique_ptr<dg::Engine> engine;
@@ -68,7 +72,8 @@ class BotRace : public ::testing::Test {
     std::filesystem::remove(prefs);
   }
   void run(double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->frame(1.0f / 60.0f);
+    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i)
+      engine->frame(1.0f / 60.0f);
   }
   std::vector<BotBrain*> brains() {
     std::vector<BotBrain*> out;
@@ -83,7 +88,9 @@ TEST_F(BotRace, BothBotsRaceTheirLinesAndReportCheckpointsAndLaps) {
   ASSERT_EQ(brains().size(), 2u);
   EXPECT_GT(log.count("\"event\":\"checkpoint\",\"car\":\"bot0\""), 5);
   EXPECT_GT(log.count("\"event\":\"checkpoint\",\"car\":\"bot1\""), 5);
-  EXPECT_GE(log.count("\"event\":\"lap\",\"car\":\"bot0\"") + log.count("\"event\":\"lap\",\"car\":\"bot1\""), 1);
+  EXPECT_GE(log.count("\"event\":\"lap\",\"car\":\"bot0\"") +
+                log.count("\"event\":\"lap\",\"car\":\"bot1\""),
+            1);
   for (BotBrain* b : brains()) {
     const dg::Vec3 p = b->transform().position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -95,7 +102,8 @@ TEST_F(BotRace, ABotHitInTheRaceIsThrownAndComesBackToItsLine) {
   start(1, 5, /*autopilot=*/false);
   run(12.0);  // intro, countdown and the start: both bots are driving
   BotBrain* bot = brains()[0];
-  ASSERT_TRUE(bot->currentState == BotBrain::states::Speeding || bot->currentState == BotBrain::states::Slowing);
+  ASSERT_TRUE(bot->currentState == BotBrain::states::Speeding ||
+              bot->currentState == BotBrain::states::Slowing);
   // Put the player's car beside the bot and shove it across.
   RaceCarController* car = RaceCarController::instance.get();
   ASSERT_NE(car, nullptr);
@@ -103,7 +111,8 @@ TEST_F(BotRace, ABotHitInTheRaceIsThrownAndComesBackToItsLine) {
   ASSERT_NE(rb, nullptr);
   const dg::Transform& t = bot->transform();
   rb->setKinematic(false);
-  car->transform().setPositionAndRotation(t.position() - t.right() * 5.0f + dg::Vec3(0, 0.3f, 0), t.rotation());
+  car->transform().setPositionAndRotation(t.position() - t.right() * 5.0f + dg::Vec3(0, 0.3f, 0),
+                                          t.rotation());
   rb->setVelocity(t.right() * 15.0f + t.forward() * bot->Bot->speed);
 
   bool stunned = false;
@@ -116,7 +125,8 @@ TEST_F(BotRace, ABotHitInTheRaceIsThrownAndComesBackToItsLine) {
   bool back = false;
   for (int i = 0; i < 60 * 20 && !back; ++i) {
     engine->frame(1.0f / 60.0f);
-    back = bot->currentState == BotBrain::states::Speeding || bot->currentState == BotBrain::states::Slowing;
+    back = bot->currentState == BotBrain::states::Speeding ||
+           bot->currentState == BotBrain::states::Slowing;
   }
   ASSERT_TRUE(back) << "flipped, rebounded and racing again";
   EXPECT_GE(log.count("\"state\":\"Flipping\""), 1);

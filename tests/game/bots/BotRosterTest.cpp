@@ -35,10 +35,8 @@ TEST_F(BotRoster, SpeedBandByStoredDifficulty) {
     float min, max;  // expected band
   } cases[] = {
       {-1, 20, 30},  // no stored difficulty reads as easy
-      {0, 20, 30},
-      {1, 30, 40},
-      {2, 40, 50},
-      {3, 7, 9},     // out of range: the designer's own Min/Max stay
+      {0, 20, 30},  {1, 30, 40},
+      {2, 40, 50},  {3, 7, 9},  // out of range: the designer's own Min/Max stay
       {-5, 7, 9},
   };
   for (const Case& c : cases) {
@@ -47,7 +45,8 @@ TEST_F(BotRoster, SpeedBandByStoredDifficulty) {
     if (c.stored != -1) dg::Prefs::setInt("Zorluk", c.stored);
     dg::Scene s(2, "band");
     auto* m = s.createObject("BotManager")->addComponent<BotManager>();
-    m->EasyMin = 20, m->EasyMax = 30, m->MidMin = 30, m->MidMax = 40, m->HardMin = 40, m->HardMax = 50;
+    m->EasyMin = 20, m->EasyMax = 30, m->MidMin = 30, m->MidMax = 40, m->HardMin = 40,
+    m->HardMax = 50;
     m->Min = 7, m->Max = 9;
     s.activate();
     EXPECT_EQ(BotManager::instance.get(), m);
@@ -141,7 +140,7 @@ TEST_F(BotRoster, StopBotTimingAndValues) {
     double seconds;  // speed / 30 + 1
   } cases[] = {
       {60, 70, 3.0},
-      {0, 40, 1.0},   // already standing: a second of falling maxSpeed
+      {0, 40, 1.0},  // already standing: a second of falling maxSpeed
       {15, 15, 1.5},
   };
   for (const Case& c : cases) {

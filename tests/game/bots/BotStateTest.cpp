@@ -35,7 +35,8 @@ class BotStates : public BotWorld {
   TestBot straightBot(float speed = 10.0f, float minSpeed = 10.0f, float maxSpeed = 20.0f) {
     TestBot b = addBot("Bot", {0, 0.05f, 0});
     b.record->speed = speed, b.record->minSpeed = minSpeed, b.record->maxSpeed = maxSpeed;
-    for (int i = 0; i < 100; ++i) b.driver->smoothPath.push_back({0, 0.05f, static_cast<float>(i) * 3.0f});
+    for (int i = 0; i < 100; ++i)
+      b.driver->smoothPath.push_back({0, 0.05f, static_cast<float>(i) * 3.0f});
     b.driver->smoothSegmentCount = 100;
     b.driver->Bot = b.record;
     b.record->TargetPosition = b.driver->smoothPath[0];
@@ -125,7 +126,8 @@ TEST_F(BotStates, CatchUpChecksComeEveryThreeSeconds) {
     run(0.2);
     EXPECT_EQ(b.state(), c.after);
     if (c.from == S::Speeding || c.after == S::Speeding) {
-      EXPECT_EQ(b.record->currentEnemy.get(), &player->transform()) << "the enemy defaults to the player";
+      EXPECT_EQ(b.record->currentEnemy.get(), &player->transform())
+          << "the enemy defaults to the player";
     }
   }
 }
@@ -162,10 +164,8 @@ TEST_F(BotStates, BodyAndDriverOnEntryAndExitOfEachState) {
     S state;
     bool kinematicIn, gravityIn, driverIn;
   } cases[] = {
-      {S::Slowing, true, false, true},
-      {S::Stunned, false, true, false},
-      {S::Attacking, false, false, true},
-      {S::Flipping, true, false, true},
+      {S::Slowing, true, false, true},    {S::Stunned, false, true, false},
+      {S::Attacking, false, false, true}, {S::Flipping, true, false, true},
       {S::Rebounding, true, false, true},
   };
   for (const Case& c : cases) {
@@ -205,7 +205,8 @@ TEST_F(BotStates, HitByThePlayerThrowsFlipsReboundsAndRacesOn) {
   ASSERT_TRUE(runUntil([&] { return b.state() == S::Flipping; }, 15.0)) << "comes to rest";
   EXPECT_TRUE(b.rb->isKinematic());
   ASSERT_TRUE(runUntil([&] { return b.state() == S::Rebounding; }, 1.0));
-  ASSERT_TRUE(runUntil([&] { return b.state() == S::Speeding; }, 15.0)) << "drives back to its line";
+  ASSERT_TRUE(runUntil([&] { return b.state() == S::Speeding; }, 15.0))
+      << "drives back to its line";
   EXPECT_TRUE(b.driver->enabled());
   EXPECT_LT(std::fabs(b.position().x), 0.6f) << "back on its line";
   const float z = b.position().z;
@@ -227,9 +228,11 @@ TEST_F(BotStates, KeyAAttacksThenFlips) {
   run(1.4);
   EXPECT_EQ(b.state(), S::Attacking);
   ASSERT_TRUE(runUntil([&] { return b.state() == S::Flipping; }, 0.3));
-  EXPECT_LT(glm::distance(b.position(), player->transform().position()), 1.0f) << "homed onto the enemy";
+  EXPECT_LT(glm::distance(b.position(), player->transform().position()), 1.0f)
+      << "homed onto the enemy";
   EXPECT_TRUE(b.rb->isKinematic());
-  EXPECT_TRUE(runUntil([&] { return b.state() == S::Rebounding || b.state() == S::Speeding; }, 0.6));
+  EXPECT_TRUE(
+      runUntil([&] { return b.state() == S::Rebounding || b.state() == S::Speeding; }, 0.6));
 }
 
 TEST_F(BotStates, AttackTimeStaysFinite) {
@@ -239,7 +242,7 @@ TEST_F(BotStates, AttackTimeStaysFinite) {
   } cases[] = {
       {20, 10, 0.5f},
       {0, 20, 20.0f / BotAttackState::kMinAttackSpeed},  // a standstill attack still ends
-      {20, 0, 0.0f},                                      // on the enemy already: flips at once
+      {20, 0, 0.0f},                                     // on the enemy already: flips at once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
@@ -334,7 +337,7 @@ TEST_F(BotStates, StunThrowFollowsTheGapAndThePlayersSpeed) {
     dg::Vec3 throwVelocity;
     S after;  // right after the hit
   } cases[] = {
-      {{-3, 0, 0}, 40, {3, 20, 0}, S::Stunned},      // sideways by the gap, lifted by half the speed
+      {{-3, 0, 0}, 40, {3, 20, 0}, S::Stunned},  // sideways by the gap, lifted by half the speed
       {{0, 0, 0.5f}, 0, {0, 0, -0.5f}, S::Flipping},  // a throw of 0.5: at rest at once
   };
   for (const Case& c : cases) {

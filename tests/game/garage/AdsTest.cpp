@@ -37,7 +37,9 @@ class AdsTest : public ShellTest {
     dg::Ads::install(std::move(net));
     return raw;
   }
-  int count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+  int count(const std::string& line) const {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
   void showCar(int car) {
     for (int i = 0; i < car; ++i) tap("Canvas/CarPanel/CarRightButton");
   }
@@ -73,7 +75,7 @@ TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {
   slow.loadLatency = 2.0f;
   net->setSettings(slow);
   start(1);
-  frame(45);  // the car panel takes touches
+  frame(45);   // the car panel takes touches
   showCar(1);  // before the load has answered
   tap("Canvas/CarPanel/ColorSelector1/CarLock/WatchAdButton");
   EXPECT_EQ(count("Ödüllü reklam hazır değil."), 1);
@@ -96,7 +98,9 @@ TEST_F(AdsTest, AFailingNetworkLogsAndUnlocksNothing) {
   } cases[] = {
       {"no network", {.failLoads = true}, "Ödüllü reklam yüklenemedi: code 2: network unreachable"},
       {"no fill", {.fillRate = 0.0f}, "Ödüllü reklam yüklenemedi: code 3: no fill"},
-      {"show fails", {.failShows = true}, "Ödüllü reklam tam ekran içeriği açılamadı: code 1: the ad content could not be opened"},
+      {"show fails",
+       {.failShows = true},
+       "Ödüllü reklam tam ekran içeriği açılamadı: code 1: the ad content could not be opened"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,17 +10,17 @@
 #include "Assets/MenuController.h"
 #include "ShellFixture.h"
 #include "engine/ads/Ads.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/anim/Animator.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/PanelGroup.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -59,7 +59,8 @@ TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney)
   EXPECT_EQ(m->selectedCar, 0);
   EXPECT_EQ(m->menuItem, 2);
   EXPECT_TRUE(m->Cars[0]->gameObject().activeInHierarchy());
-  for (int c = 1; c < 4; ++c) EXPECT_FALSE(m->Cars[static_cast<size_t>(c)]->gameObject().activeInHierarchy()) << c;
+  for (int c = 1; c < 4; ++c)
+    EXPECT_FALSE(m->Cars[static_cast<size_t>(c)]->gameObject().activeInHierarchy()) << c;
   EXPECT_EQ(dg::Prefs::getInt("SelectedVariant", -1), 0);
   EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 2);
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 2);
@@ -86,13 +87,14 @@ struct PriceCase {
 
 TEST(MarketPrice, GrowsByHalfALevelInFloatStepsAndStopsAtTheIntLimit) {
   const PriceCase cases[] = {
-      {-3, 1000}, {0, 1000}, {1, 1000}, {2, 1500}, {3, 2250},
-      {5, 5062},        // 5062.5, the fraction dropped
-      {19, 1477892},    // the float steps give one more than the exact product
-      {60, INT_MAX},    // beyond the int range
+      {-3, 1000},        {0, 1000}, {1, 1000},
+      {2, 1500},         {3, 2250}, {5, 5062},  // 5062.5, the fraction dropped
+      {19, 1477892},      // the float steps give one more than the exact product
+      {60, INT_MAX},      // beyond the int range
       {100000, INT_MAX},  // float infinity
   };
-  for (const PriceCase& c : cases) EXPECT_EQ(Market::CalculatePrice(c.level), c.price) << "level " << c.level;
+  for (const PriceCase& c : cases)
+    EXPECT_EQ(Market::CalculatePrice(c.level), c.price) << "level " << c.level;
 }
 
 struct MoneyCase {
@@ -161,10 +163,10 @@ TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
     int stored;
   };
   const Step steps[] = {
-      {true, 1, 0},   // locked: car 0 still races
-      {true, 2, 2},   // unlocked by its key
-      {true, 3, 2},   // locked
-      {true, 3, 2},   // no wrap at the end
+      {true, 1, 0},  // locked: car 0 still races
+      {true, 2, 2},  // unlocked by its key
+      {true, 3, 2},  // locked
+      {true, 3, 2},  // no wrap at the end
       {false, 2, 2}, {false, 1, 2}, {false, 0, 0}, {false, 0, 0},
   };
   for (const Step& s : steps) {
@@ -173,7 +175,8 @@ TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
     EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), s.stored);
     EXPECT_TRUE(menu()->Cars[static_cast<size_t>(s.displayed)]->gameObject().activeInHierarchy());
   }
-  EXPECT_FALSE(shown("Canvas/CarPanel/ColorSelector2/CarLock"));  // car 2's key hid its lock at start
+  EXPECT_FALSE(
+      shown("Canvas/CarPanel/ColorSelector2/CarLock"));  // car 2's key hid its lock at start
 }
 
 TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
@@ -201,7 +204,8 @@ TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
     menu()->ChangeMap(s.right);
     EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), s.map);
     EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), s.map);
-    EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"), menu()->MapSS[static_cast<size_t>(s.map - 2)]);
+    EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"),
+              menu()->MapSS[static_cast<size_t>(s.map - 2)]);
   }
   engine->requestQuit();
   engine->run();
@@ -217,7 +221,8 @@ TEST_F(GarageTest, MenuStopsAtBothEndsAndStagesTheRoom) {
     bool right;
     int item;
     bool doorOpen;
-  } steps[] = {{true, 3, true}, {true, 3, true}, {false, 2, false}, {false, 1, false}, {false, 0, false}, {false, 0, false}};
+  } steps[] = {{true, 3, true},   {true, 3, true},   {false, 2, false},
+               {false, 1, false}, {false, 0, false}, {false, 0, false}};
   for (auto& s : steps) {
     m->ChangeMenuItem(s.right);
     EXPECT_EQ(m->menuItem, s.item);
@@ -257,7 +262,7 @@ TEST(Turntable, DragTurnsFreeSpinSlowsAndStops) {
     ++frames;
   }
   EXPECT_NEAR(frames * 0.02f, 20.0f, 0.03f);  // 100 deg/s at 5 deg/s^2
-  rot->angularVelocity = 0.01f;  // too slow to turn any more
+  rot->angularVelocity = 0.01f;               // too slow to turn any more
   const dg::Quat before = table->transform().rotation();
   rot->Update();
   EXPECT_EQ(table->transform().rotation(), before);

@@ -17,7 +17,8 @@ struct HudFixture : ::testing::Test {
   dgtest::EngineReset reset;
   dg::Scene scene{2, "hud"};
 
-  dg::GameObject* make(const char* name, dg::Vec3 at = dg::Vec3(0.0f), dg::Transform* parent = nullptr) {
+  dg::GameObject* make(const char* name, dg::Vec3 at = dg::Vec3(0.0f),
+                       dg::Transform* parent = nullptr) {
     dg::GameObject* go = scene.createObject(name, parent);
     go->transform().setPosition(at);
     return go;

@@ -52,10 +52,16 @@ TEST(GaugeMath, SpeedTextRoundsHalvesToEven) {
     double kmh;
     const char* text;
   } cases[] = {
-      {0.0, "0"},     {44.5, "44"},  {45.5, "46"},  {0.5, "0"},   {1.5, "2"},  {44.51, "45"},
+      {0.0, "0"},
+      {44.5, "44"},
+      {45.5, "46"},
+      {0.5, "0"},
+      {1.5, "2"},
+      {44.51, "45"},
       {12.5 * 3.6, "45"},  // 12.5 m/s
-      {-0.4, "0"},    // never "-0"
-      {-30.0, "0"},   {std::numeric_limits<double>::quiet_NaN(), "0"},
+      {-0.4, "0"},         // never "-0"
+      {-30.0, "0"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
       {std::numeric_limits<double>::infinity(), "0"},
       {359.9, "360"},
   };
@@ -70,8 +76,10 @@ struct GaugeTest : HudFixture {
   dg::Text* text = nullptr;
 
   void build() {
-    fill = dg::RectTransform::create(scene, "Fill", nullptr)->gameObject().addComponent<dg::Image>();
-    text = dg::RectTransform::create(scene, "Speed", nullptr)->gameObject().addComponent<dg::Text>();
+    fill =
+        dg::RectTransform::create(scene, "Fill", nullptr)->gameObject().addComponent<dg::Image>();
+    text =
+        dg::RectTransform::create(scene, "Speed", nullptr)->gameObject().addComponent<dg::Text>();
     needle = &make("Ibre")->transform();
     gauge = make("Gauge")->addComponent<GaugeController>();
     gauge->Player = &record;
@@ -111,7 +119,8 @@ TEST(MiniMapMath, MapsIntoTheSquareAndSticksToItsBorder) {
       {25, 100, 0, 100, "edges the other way round"},
       {kNaN, 0, 100, -200, "not a number"},
   };
-  for (const Case& c : cases) EXPECT_NEAR(MiniMap::mapCoordinate(c.v, c.e0, c.e1), c.out, 1e-4f) << c.what;
+  for (const Case& c : cases)
+    EXPECT_NEAR(MiniMap::mapCoordinate(c.v, c.e0, c.e1), c.out, 1e-4f) << c.what;
 }
 
 // A map over the world square x -100..100, z -50..150, in its own scene.
@@ -129,8 +138,11 @@ struct MapWorld {
     return &go->transform();
   }
   MapWorld(dg::Scene& s, int botSlots, int botsSet) : scene(s) {
-    dg::Image* mapImage = dg::RectTransform::create(scene, "Map", nullptr)->gameObject().addComponent<dg::Image>();
-    playerIcon = dg::RectTransform::create(scene, "PlayerIcon", &mapImage->transform())->gameObject().addComponent<dg::Image>();
+    dg::Image* mapImage =
+        dg::RectTransform::create(scene, "Map", nullptr)->gameObject().addComponent<dg::Image>();
+    playerIcon = dg::RectTransform::create(scene, "PlayerIcon", &mapImage->transform())
+                     ->gameObject()
+                     .addComponent<dg::Image>();
     player = at("Player", {0, 0, 0});
     map = mapImage->gameObject().addComponent<MiniMap>();
     map->SolAlt = at("SolAlt", {-100, 0, -50});
@@ -141,7 +153,9 @@ struct MapWorld {
     map->PlayerIcon = playerIcon;
     map->BotIconPrefab = [this](dg::Transform& parent) {
       ++made;
-      return dg::RectTransform::create(scene, "BotIcon", &parent)->gameObject().addComponent<dg::Image>();
+      return dg::RectTransform::create(scene, "BotIcon", &parent)
+          ->gameObject()
+          .addComponent<dg::Image>();
     };
     map->Bots.resize(static_cast<size_t>(botSlots));
     for (int i = 0; i < botsSet; ++i) {
@@ -161,9 +175,12 @@ TEST_F(HudFixture, MiniMapPlayerIconFollowsAndTurnsWithTheCar) {
     float iconZ;
   } cases[] = {
       {{-100, 0, -50}, 0, {-200, -200}, 0},  // on SolAlt
-      {{300, 0, 400}, 90, {200, 200}, -90},  // beyond SagAlt and SolUst, facing +x: turned clockwise
-      {{0, 0, 50}, -45, {0, 0}, 45},         // the centre, facing half left
-      {{50, 3, 0}, 180, {100, -100}, 180},   // height does not count
+      {{300, 0, 400},
+       90,
+       {200, 200},
+       -90},                                // beyond SagAlt and SolUst, facing +x: turned clockwise
+      {{0, 0, 50}, -45, {0, 0}, 45},        // the centre, facing half left
+      {{50, 3, 0}, 180, {100, -100}, 180},  // height does not count
   };
   for (const Case& c : cases) {
     w.player->setPosition(c.at);
@@ -252,18 +269,18 @@ TEST(FpsReadout, Format) {
     int max;
     const char* text;
   } cases[] = {
-      {0.0f, 60, "FPS: 0 / Max: 60"},       // nothing measured yet: no 1 / 0
-      {0.02f, -1, "FPS: 50 / Max: -1"},     // refresh rate not read yet
-      {0.0166f, 60, "FPS: 61 / Max: 60"},   // rounded up
-      {0.1f, 144, "FPS: 10 / Max: 144"},
-      {kNaN, 60, "FPS: 0 / Max: 60"},
+      {0.0f, 60, "FPS: 0 / Max: 60"},      // nothing measured yet: no 1 / 0
+      {0.02f, -1, "FPS: 50 / Max: -1"},    // refresh rate not read yet
+      {0.0166f, 60, "FPS: 61 / Max: 60"},  // rounded up
+      {0.1f, 144, "FPS: 10 / Max: 144"},  {kNaN, 60, "FPS: 0 / Max: 60"},
   };
   for (const Case& c : cases) EXPECT_EQ(FPSDisplay::readout(c.smoothed, c.max), c.text);
 }
 
 TEST_F(HudFixture, FpsReadoutStartsHighAndSettlesOnTheFrameRate) {
   dg::Screen::refreshRate = 60;
-  auto* text = dg::RectTransform::create(scene, "fpsText", nullptr)->gameObject().addComponent<dg::Text>();
+  auto* text =
+      dg::RectTransform::create(scene, "fpsText", nullptr)->gameObject().addComponent<dg::Text>();
   auto* fps = make("FPS")->addComponent<FPSDisplay>();
   fps->fpsText = text;
   start();

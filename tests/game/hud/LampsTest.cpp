@@ -48,15 +48,13 @@ TEST(ProximityLampMath, TargetByDistance) {
   struct Case {
     float near, far, d, target;
   } cases[] = {
-      {5, 15, 5, 1000},   // at nearDistance: full
-      {5, 15, 15, 0},     // at farDistance: off
-      {5, 15, 10, 500},   // half way
-      {5, 15, 7, 800},
-      {5, 15, 0, 1000},
-      {5, 15, 40, 0},
-      {8, 8, 8, 1000},    // an empty middle band: full at the distance ...
-      {8, 8, 8.01f, 0},   // ... and off beyond it, never 0 / 0
-      {10, 4, 7, 1000},   // far nearer than near: near is checked first
+      {5, 15, 5, 1000},  // at nearDistance: full
+      {5, 15, 15, 0},    // at farDistance: off
+      {5, 15, 10, 500},  // half way
+      {5, 15, 7, 800},  {5, 15, 0, 1000},
+      {5, 15, 40, 0},   {8, 8, 8, 1000},  // an empty middle band: full at the distance ...
+      {8, 8, 8.01f, 0},                   // ... and off beyond it, never 0 / 0
+      {10, 4, 7, 1000},                   // far nearer than near: near is checked first
       {10, 4, 12, 0},
   };
   for (const Case& c : cases) {

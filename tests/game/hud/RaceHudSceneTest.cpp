@@ -52,7 +52,9 @@ class RaceHudScene : public ::testing::TestWithParam<int> {
     content::installTools(*engine);
   }
   template <class T>
-  T* first() { return dg::SceneManager::activeScene()->findFirst<T>(true); }
+  T* first() {
+    return dg::SceneManager::activeScene()->findFirst<T>(true);
+  }
 };
 
 TEST_P(RaceHudScene, WidgetsFollowTheRaceAndOnlyNearbyLampsLight) {

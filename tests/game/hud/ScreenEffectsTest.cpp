@@ -55,7 +55,8 @@ TEST_F(ScreenEffectsTest, LensOffsetAndPassFollowTheSpeed) {
     record.speed = c.speed;
     stepSeconds(12.0);  // the lens closes 1/60 of its gap a frame: settled by now
     EXPECT_NEAR(rig->fieldOfView, c.fov, 0.05f) << c.what;
-    EXPECT_NEAR(glm::distance(offset(), minPos + (maxPos - minPos) * c.offsetT), 0.0f, 1e-4f) << c.what;
+    EXPECT_NEAR(glm::distance(offset(), minPos + (maxPos - minPos) * c.offsetT), 0.0f, 1e-4f)
+        << c.what;
     EXPECT_NEAR(material->getFloat("_Speed"), c.speedProp, 1e-5f) << c.what;
     EXPECT_NEAR(material->getFloat("_Circle"), c.circle, 1e-5f) << c.what;
   }

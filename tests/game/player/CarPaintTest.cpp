@@ -19,21 +19,24 @@ TEST_F(CarPaint, PlayersCarIsPaintedInTheStoredVariant) {
     int stored;  // -1: nothing stored
     int variant;
   } rows[] = {
-      {0, 3, 3}, {2, 0, 0}, {3, -1, 0},  // colour cars
-      {1, 3, 3}, {1, -1, 0},             // car 1 by texture
-      {0, 9, 0},                         // no such variant: the first, with a log line
+      {0, 3, 3}, {2, 0, 0},  {3, -1, 0},  // colour cars
+      {1, 3, 3}, {1, -1, 0},              // car 1 by texture
+      {0, 9, 0},                          // no such variant: the first, with a log line
   };
   for (const Row& r : rows) {
     freshWorld();
     if (r.stored >= 0) dg::Prefs::setInt("SelectedVariant", r.stored);
-    dg::Transform* model = content::buildCarModel(scene(), r.car, nullptr, &PlayerSO::asset(), false, true);
+    dg::Transform* model =
+        content::buildCarModel(scene(), r.car, nullptr, &PlayerSO::asset(), false, true);
     scene().activate();
     auto* info = model->gameObject().getComponent<CarInfo>();
     dg::Material* m = info->renderer->material(0);
     if (r.car == 1)
-      EXPECT_EQ(m->getTexture("_MainTex"), content::carTextures()[static_cast<size_t>(r.variant)]) << r.car;
+      EXPECT_EQ(m->getTexture("_MainTex"), content::carTextures()[static_cast<size_t>(r.variant)])
+          << r.car;
     else
-      EXPECT_EQ(m->getColor("_Color"), content::carColors(r.car)[static_cast<size_t>(r.variant)]) << r.car << " " << r.stored;
+      EXPECT_EQ(m->getColor("_Color"), content::carColors(r.car)[static_cast<size_t>(r.variant)])
+          << r.car << " " << r.stored;
     EXPECT_EQ(PlayerSO::asset().rearLeftTransform.get(), info->rearLeft.get());
   }
 }

@@ -20,7 +20,7 @@ TEST(RaceCarControllerFormulas, LevelsGiveTopSpeedPushAndRespawnTime) {
     int level;
     float maxSpeed, gasPower, respawn;
   } rows[] = {
-      {1, 55.0f, 11.0f, 2.4f},   // a new car
+      {1, 55.0f, 11.0f, 2.4f},  // a new car
       {10, 100.0f, 20.0f, 1.5f},
       {20, 150.0f, 30.0f, 0.5f},  // full scale
       {25, 175.0f, 35.0f, 0.0f},  // past the scale: the respawn does not move the car
@@ -36,11 +36,16 @@ TEST(RaceCarControllerFormulas, WheelAngleGivesSteeringAngle) {
   struct Row {
     float anglePass, steer;
   } rows[] = {
-      {180.0f, 30.0f}, {-180.0f, -30.0f}, {90.0f, 15.0f}, {-90.0f, -15.0f}, {0.0f, 0.0f},
+      {180.0f, 30.0f},
+      {-180.0f, -30.0f},
+      {90.0f, 15.0f},
+      {-90.0f, -15.0f},
+      {0.0f, 0.0f},
       {400.0f, 30.0f},  // never past the maximum
       {-1e-4f, -30.0f * 1e-4f / 180.0f},
   };
-  for (const Row& r : rows) EXPECT_NEAR(RaceCarController::steerAngleFor(r.anglePass, 30.0f), r.steer, 1e-5) << r.anglePass;
+  for (const Row& r : rows)
+    EXPECT_NEAR(RaceCarController::steerAngleFor(r.anglePass, 30.0f), r.steer, 1e-5) << r.anglePass;
 }
 
 TEST(RaceCarControllerFormulas, HeadingAngleOfAStandstillIsZero) {
@@ -58,10 +63,10 @@ TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
     float maxSpeed, gasPower;
     int jack;
   } rows[] = {
-      {{}, 55.0f, 11.0f, 1},                                         // nothing stored
-      {{{"SelectedCar", 2}, {"2Upgrade0", 20}}, 150.0f, 11.0f, 1},   // car 2's power
-      {{{"0Upgrade1", 20}, {"0Upgrade2", 10}}, 55.0f, 30.0f, 10},    // car 0 by default
-      {{{"SelectedCar", 1}, {"2Upgrade0", 20}}, 55.0f, 11.0f, 1},    // another car's level
+      {{}, 55.0f, 11.0f, 1},                                        // nothing stored
+      {{{"SelectedCar", 2}, {"2Upgrade0", 20}}, 150.0f, 11.0f, 1},  // car 2's power
+      {{{"0Upgrade1", 20}, {"0Upgrade2", 10}}, 55.0f, 30.0f, 10},   // car 0 by default
+      {{{"SelectedCar", 1}, {"2Upgrade0", 20}}, 55.0f, 11.0f, 1},   // another car's level
   };
   for (const Row& r : rows) {
     freshWorld();
@@ -84,7 +89,8 @@ TEST_F(PlayerCar, SetUpUsesTheSelectedModelAndTakesItsCollisionBox) {
   auto* setup = refs.playerCar->getComponent<PlayerManager>();
   ASSERT_TRUE(setup->mainCar);
   EXPECT_TRUE(setup->mainCar->gameObject().activeSelf());
-  for (size_t i = 0; i < setup->cars.size(); ++i) EXPECT_EQ(setup->cars[i]->gameObject().activeSelf(), i == 2) << i;
+  for (size_t i = 0; i < setup->cars.size(); ++i)
+    EXPECT_EQ(setup->cars[i]->gameObject().activeSelf(), i == 2) << i;
   scene().flushDestroyed();
   EXPECT_NE(refs.playerCar->getComponent<dg::BoxCollider>(), nullptr);
   EXPECT_EQ(setup->mainCar->gameObject().getComponent<dg::BoxCollider>(), nullptr);
@@ -117,7 +123,8 @@ TEST_F(PlayerCar, GiveGasKicksOnlyFromAStandstill) {
     driver().GiveGas();
     EXPECT_EQ(driver().gas, 1);
     EXPECT_NEAR(glm::length(rb->velocity()), r.after, 1e-4) << r.speed;
-    EXPECT_NEAR(glm::dot(rb->velocity(), refs.playerCar->transform().forward()), r.after, 1e-4) << r.speed;
+    EXPECT_NEAR(glm::dot(rb->velocity(), refs.playerCar->transform().forward()), r.after, 1e-4)
+        << r.speed;
   }
 }
 
@@ -193,12 +200,10 @@ TEST_F(PlayerCar, DriftStartsOnlyFastOnTheGroundAndFarEnoughOffTheHeading) {
     float speed, bodyYaw;
     bool grounded, drifting;
   } rows[] = {
-      {25.0f, 30.0f, true, true},
-      {25.0f, 25.05f, true, true},   // just past the minimum angle
-      {25.0f, 24.0f, true, false},
-      {20.0f, 40.0f, true, false},   // a speed of 20 is not enough
-      {25.0f, 40.0f, false, false},  // airborne
-      {25.0f, -40.0f, true, true},   // either side
+      {25.0f, 30.0f, true, true},   {25.0f, 25.05f, true, true},  // just past the minimum angle
+      {25.0f, 24.0f, true, false},  {20.0f, 40.0f, true, false},  // a speed of 20 is not enough
+      {25.0f, 40.0f, false, false},                               // airborne
+      {25.0f, -40.0f, true, true},                                // either side
   };
   addRoad();
   addCar();
@@ -227,8 +232,7 @@ TEST_F(PlayerCar, GroundProbeFollowsTheCarsTiltAndSeesOnlyTheRoad) {
     float roll;
     bool grounded;
   } rows[] = {
-      {{5, 0, 0}, 0.0f, true},
-      {{5, 0.5f, 0}, 0.0f, true},
+      {{5, 0, 0}, 0.0f, true},      {{5, 0.5f, 0}, 0.0f, true},
       {{5, 2.0f, 0}, 0.0f, false},   // higher than the probe reaches
       {{-3, 0, 0}, 0.0f, false},     // on the grass
       {{-0.8f, 0, 0}, 0.0f, false},  // beside the road, upright
@@ -237,7 +241,8 @@ TEST_F(PlayerCar, GroundProbeFollowsTheCarsTiltAndSeesOnlyTheRoad) {
   for (const Row& r : rows) {
     refs.playerCar->transform().setPositionAndRotation(r.position, dg::math::euler(0, 0, r.roll));
     probe->CheckUnder();
-    EXPECT_EQ(driver().isGrounded, r.grounded) << r.position.x << "," << r.position.y << " roll " << r.roll;
+    EXPECT_EQ(driver().isGrounded, r.grounded)
+        << r.position.x << "," << r.position.y << " roll " << r.roll;
   }
 }
 

@@ -39,9 +39,10 @@ class PlayerWorld : public ::testing::Test {
 
   PlayerWorld() {
     static int counter = 0;
-    prefsFile_ = (std::filesystem::temp_directory_path() /
-                  ("dg-player-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".db"))
-                     .string();
+    prefsFile_ =
+        (std::filesystem::temp_directory_path() /
+         ("dg-player-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".db"))
+            .string();
     freshWorld();
   }
   ~PlayerWorld() override {

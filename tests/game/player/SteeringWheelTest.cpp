@@ -19,8 +19,10 @@ TEST(SteeringWheelRules, RegionsOfALocalPosition) {
   struct Row {
     Vec2 p;
     int region;
-  } rows[] = {{{-1, -1}, 1}, {{-1, 1}, 2}, {{1, 1}, 3}, {{1, -1}, 4}, {{0, 5}, 0}, {{5, 0}, 0}, {{0, 0}, 0}};
-  for (const Row& r : rows) EXPECT_EQ(SteeringWheelController::DetermineRegion(r.p), r.region) << r.p.x << "," << r.p.y;
+  } rows[] = {{{-1, -1}, 1}, {{-1, 1}, 2}, {{1, 1}, 3}, {{1, -1}, 4},
+              {{0, 5}, 0},   {{5, 0}, 0},  {{0, 0}, 0}};
+  for (const Row& r : rows)
+    EXPECT_EQ(SteeringWheelController::DetermineRegion(r.p), r.region) << r.p.x << "," << r.p.y;
 }
 
 TEST(SteeringWheelRules, OnlyNeighbouringRegionsOverTheTopAreValid) {
@@ -33,7 +35,8 @@ TEST(SteeringWheelRules, OnlyNeighbouringRegionsOverTheTopAreValid) {
       {false, false, false, true, true},    // from 4
   };
   for (int f = 0; f < 5; ++f)
-    for (int t = 0; t < 5; ++t) EXPECT_EQ(SteeringWheelController::IsValidTransition(f, t), valid[f][t]) << f << "->" << t;
+    for (int t = 0; t < 5; ++t)
+      EXPECT_EQ(SteeringWheelController::IsValidTransition(f, t), valid[f][t]) << f << "->" << t;
   EXPECT_FALSE(SteeringWheelController::IsValidTransition(7, 2));
 }
 
@@ -55,7 +58,8 @@ class Wheel : public ::testing::Test {
     wheel = go->addComponent<SteeringWheelController>();
     wheel->initialTouchPoint = &scene.createObject("Initial", &frame->transform())->transform();
     wheel->currentTouchPoint = &scene.createObject("Current", &frame->transform())->transform();
-    wheel->controllerTouchPoint = &scene.createObject("Controller", &frame->transform())->transform();
+    wheel->controllerTouchPoint =
+        &scene.createObject("Controller", &frame->transform())->transform();
     wheel->dogru = &scene.createObject("Dogru", &frame->transform())->transform();
     wheel->visualWheel = &go->transform();
     scene.activate();
@@ -91,10 +95,16 @@ TEST_F(Wheel, AngleFollowsTheFingerSignedBySide) {
       {"tap without a drag", {0, 150}, {}, 0.0f},
       {"top to upper right", {0, 150}, {{100, 100}}, -45.0f},
       {"top to upper left", {0, 150}, {{-100, 100}}, 45.0f},
-      {"down on the left, over the top to the right", {-150, 10}, {{-100, 100}, {150, 10}}, -(180.0f - 2.0f * std::atan2(10.0f, 150.0f) * 57.29578f)},
+      {"down on the left, over the top to the right",
+       {-150, 10},
+       {{-100, 100}, {150, 10}},
+       -(180.0f - 2.0f * std::atan2(10.0f, 150.0f) * 57.29578f)},
       {"lower left to lower right is ignored", {-100, -100}, {{-100, -100}, {100, -100}}, 0.0f},
       {"nor on into the upper right", {-100, -100}, {{-100, -100}, {100, -100}, {100, 100}}, 0.0f},
-      {"back up the left side is fine", {-100, -100}, {{-100, -100}, {100, -100}, {-100, 100}}, 90.0f},
+      {"back up the left side is fine",
+       {-100, -100},
+       {{-100, -100}, {100, -100}, {-100, 100}},
+       90.0f},
       {"a first drag on an axis is ignored", {0, 150}, {{0, 120}}, 0.0f},
       {"a drag on an axis later is ignored", {0, 150}, {{100, 100}, {150, 0}}, -45.0f},
   };

@@ -39,7 +39,8 @@ float progressOf(const content::TrackData& t, const dg::Vec3& p) {
   float s = 0.0f;
   const int target = t.nearest(p);
   for (int i = t.startIndex; t.wrap(i) != target; ++i)
-    s += glm::length(t.centre[static_cast<size_t>(t.wrap(i + 1))] - t.centre[static_cast<size_t>(t.wrap(i))]);
+    s += glm::length(t.centre[static_cast<size_t>(t.wrap(i + 1))] -
+                     t.centre[static_cast<size_t>(t.wrap(i))]);
   return s;
 }
 
@@ -55,13 +56,15 @@ TEST(Track3File, IsAFlatClosedLoopOfItsOwn) {
   EXPECT_LE(t.gates.size(), 6u);
   EXPECT_FALSE(t.lamps.empty());
   EXPECT_EQ(t.theme, "dusk");
-  for (size_t i = 1; i < t.checkpoints.size(); ++i) EXPECT_GT(t.checkpoints[i], t.checkpoints[i - 1]);
+  for (size_t i = 1; i < t.checkpoints.size(); ++i)
+    EXPECT_GT(t.checkpoints[i], t.checkpoints[i - 1]);
   for (size_t i = 1; i < t.gates.size(); ++i) EXPECT_GT(t.gates[i], t.gates[i - 1]);
   // The cars roll on one flat ground box: the road must lie on it.
   for (const dg::Vec3& p : t.centre) EXPECT_EQ(p.y, 0.0f);
   // A straight for the start: under 8 degrees of heading over the first 150 m.
   const dg::Vec3 t0 = t.tangent(t.startIndex);
-  for (int i = 0; i < 25; ++i) EXPECT_GT(glm::dot(t0, t.tangent(t.startIndex + i)), std::cos(8.0f * dg::math::kDeg2Rad)) << i;
+  for (int i = 0; i < 25; ++i)
+    EXPECT_GT(glm::dot(t0, t.tangent(t.startIndex + i)), std::cos(8.0f * dg::math::kDeg2Rad)) << i;
   // Parts of the loop that are far apart along the road keep their barriers apart too.
   const float clear = 2.0f * content::barrierOffset(t) + 4.0f;
   const int n = static_cast<int>(t.centre.size());
@@ -71,12 +74,14 @@ TEST(Track3File, IsAFlatClosedLoopOfItsOwn) {
     for (int k = i + 1; k < n; ++k) {
       const int apart = std::min(k - i, n - (k - i));
       if (static_cast<float>(apart) * step < 3.0f * clear) continue;
-      closest = std::min(closest, glm::length(t.centre[static_cast<size_t>(i)] - t.centre[static_cast<size_t>(k)]));
+      closest = std::min(closest, glm::length(t.centre[static_cast<size_t>(i)] -
+                                              t.centre[static_cast<size_t>(k)]));
     }
   EXPECT_GT(closest, clear);
   // Not a copy of track 2: on average its points lie well away from track 2's road.
   float far = 0.0f;
-  for (const dg::Vec3& p : t.centre) far += glm::length(p - t2.centre[static_cast<size_t>(t2.nearest(p))]);
+  for (const dg::Vec3& p : t.centre)
+    far += glm::length(p - t2.centre[static_cast<size_t>(t2.nearest(p))]);
   EXPECT_GT(far / static_cast<float>(n), 30.0f);
 }
 
@@ -108,7 +113,8 @@ TEST(Track3File, BadMarkerAndThemeFieldsAreRefusedWithOneLogLine) {
       {"theme not a name", "\"theme\": 3"},
   };
   int errors = 0;
-  const int sink = dg::Log::addSink([&](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
+  const int sink = dg::Log::addSink(
+      [&](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
   for (const Row& r : rows) {
     const fs::path file = dir / "t.json";
     std::ofstream(file) << "{" << loop << ", " << r.extra << "}";
@@ -149,15 +155,18 @@ TEST(Track3World, MarkersFollowTheirNumberingAndAnUnknownThemeFallsBack) {
     d.width = 6.0f;
     for (int i = 0; i < 8; ++i) d.centre.push_back({0.0f, 0.0f, 25.0f * static_cast<float>(i)});
     for (int i = 0; i < 8; ++i) d.centre.push_back({25.0f * static_cast<float>(i), 0.0f, 200.0f});
-    for (int i = 0; i < 8; ++i) d.centre.push_back({200.0f, 0.0f, 200.0f - 25.0f * static_cast<float>(i)});
-    for (int i = 0; i < 8; ++i) d.centre.push_back({200.0f - 25.0f * static_cast<float>(i), 0.0f, 0.0f});
+    for (int i = 0; i < 8; ++i)
+      d.centre.push_back({200.0f, 0.0f, 200.0f - 25.0f * static_cast<float>(i)});
+    for (int i = 0; i < 8; ++i)
+      d.centre.push_back({200.0f - 25.0f * static_cast<float>(i), 0.0f, 0.0f});
     d.edgeMarkers = 32;
     d.markersReversed = r.reversed;
     d.markerFirst = r.first;
     d.markerLead = r.lead;
     d.theme = r.reversed ? "volcano" : "";
     int warnings = 0;
-    const int sink = dg::Log::addSink([&](dg::LogLevel level, const char*) { warnings += level == dg::LogLevel::Warning; });
+    const int sink = dg::Log::addSink(
+        [&](dg::LogLevel level, const char*) { warnings += level == dg::LogLevel::Warning; });
     dg::Scene scene(3, "Square");
     content::TrackRefs refs;
     refs.scene = &scene;
@@ -172,8 +181,10 @@ TEST(Track3World, MarkersFollowTheirNumberingAndAnUnknownThemeFallsBack) {
     ASSERT_EQ(refs.leftMarkers->childCount(), 32);
     const float len = d.length();
     for (int k = 0; k < 32; k += 5) {
-      const dg::Vec3 mid = (refs.leftMarkers->child(k)->position() + refs.rightMarkers->child(k)->position()) * 0.5f;
-      const float want = std::fmod(std::fmod(r.wantStart + r.wantStep * static_cast<float>(k), len) + len, len);
+      const dg::Vec3 mid =
+          (refs.leftMarkers->child(k)->position() + refs.rightMarkers->child(k)->position()) * 0.5f;
+      const float want =
+          std::fmod(std::fmod(r.wantStart + r.wantStep * static_cast<float>(k), len) + len, len);
       // Progress is read at the nearest centre point, which are 25 m apart.
       const float got = progressOf(d, mid);
       const float off = std::fmod(std::abs(got - want), len);
@@ -199,7 +210,8 @@ class Track3 : public ::testing::Test {
 
   void start(bool autopilot) {
     const std::string prefs = (dir / "p.db").string();
-    sink = dg::Log::addSink([this](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
+    sink = dg::Log::addSink(
+        [this](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
@@ -213,7 +225,9 @@ class Track3 : public ::testing::Test {
     content::installTools(*engine);
   }
 
-  dg::GameObject* find(const char* name) { return dg::SceneManager::activeScene()->find(name, false); }
+  dg::GameObject* find(const char* name) {
+    return dg::SceneManager::activeScene()->find(name, false);
+  }
 };
 
 TEST_F(Track3, SceneIsBuiltFromItsOwnFileWithTheDuskLook) {
@@ -261,8 +275,10 @@ TEST_F(Track3, BotsLinesStartAheadOfTheGridAndRunWithTheRoad) {
     float prev = first;
     for (const dg::Vec3& p : line->smoothPath) {
       const float s = progressOf(t, p);
-      if (s < prev - len * 0.5f) ++wraps;
-      else if (s < prev - 0.5f) ++backwards;
+      if (s < prev - len * 0.5f)
+        ++wraps;
+      else if (s < prev - 0.5f)
+        ++backwards;
       prev = s;
     }
     EXPECT_EQ(wraps, 1) << name;

@@ -24,14 +24,17 @@ TEST(TrackDataFile, Track2IsAClosedRaceableLoop) {
   EXPECT_LE(t.gates.size(), 6u);
   EXPECT_GE(t.width, 10.0f);
   // Checkpoints and gates in driving order from the lap line.
-  for (size_t i = 1; i < t.checkpoints.size(); ++i) EXPECT_GT(t.checkpoints[i], t.checkpoints[i - 1]);
+  for (size_t i = 1; i < t.checkpoints.size(); ++i)
+    EXPECT_GT(t.checkpoints[i], t.checkpoints[i - 1]);
   for (size_t i = 1; i < t.gates.size(); ++i) EXPECT_GT(t.gates[i], t.gates[i - 1]);
   // A straight for the start: the heading wanders by under 8 degrees over 150 m past the line.
   const dg::Vec3 t0 = t.tangent(t.startIndex);
-  for (int i = 0; i < 25; ++i) EXPECT_GT(glm::dot(t0, t.tangent(t.startIndex + i)), std::cos(8.0f * dg::math::kDeg2Rad)) << i;
+  for (int i = 0; i < 25; ++i)
+    EXPECT_GT(glm::dot(t0, t.tangent(t.startIndex + i)), std::cos(8.0f * dg::math::kDeg2Rad)) << i;
   // Neighbouring points are a few metres apart all the way round.
   for (int i = 0; i < static_cast<int>(t.centre.size()); ++i) {
-    const float d = glm::length(t.centre[static_cast<size_t>(t.wrap(i + 1))] - t.centre[static_cast<size_t>(i)]);
+    const float d = glm::length(t.centre[static_cast<size_t>(t.wrap(i + 1))] -
+                                t.centre[static_cast<size_t>(i)]);
     EXPECT_GT(d, 1.0f);
     EXPECT_LT(d, 12.0f);
   }
@@ -69,7 +72,8 @@ TEST(TrackDataFile, BadFilesAreRefusedWithOneLogLine) {
       {"start off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 7}"},
   };
   int errors = 0;
-  const int sink = dg::Log::addSink([&](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
+  const int sink = dg::Log::addSink(
+      [&](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
   for (const Row& r : rows) {
     const fs::path file = dir / "t.json";
     fs::remove(file);

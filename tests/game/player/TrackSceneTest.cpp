@@ -56,7 +56,9 @@ class Track2 : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine->frame(1.0f / 60.0f);
   }
 
-  dg::GameObject* find(const char* name) { return dg::SceneManager::activeScene()->find(name, false); }
+  dg::GameObject* find(const char* name) {
+    return dg::SceneManager::activeScene()->find(name, false);
+  }
 };
 
 TEST_F(Track2, SceneHoldsTheCarControlsMarkersAndRoad) {
@@ -67,7 +69,8 @@ TEST_F(Track2, SceneHoldsTheCarControlsMarkersAndRoad) {
   EXPECT_NE(car->getComponent<dg::Rigidbody>(), nullptr);
   run(0.1);
   EXPECT_NE(car->getComponent<dg::BoxCollider>(), nullptr);
-  for (const char* name : {"SteeringWheel", "GasPedal", "BrakePedal", "RespawnButton", "Road", "MainCamera", "RaceRig"})
+  for (const char* name : {"SteeringWheel", "GasPedal", "BrakePedal", "RespawnButton", "Road",
+                           "MainCamera", "RaceRig"})
     EXPECT_NE(find(name), nullptr) << name;
   for (const char* name : {"LeftMarkers", "RightMarkers"}) {
     ASSERT_NE(find(name), nullptr) << name;
@@ -76,7 +79,8 @@ TEST_F(Track2, SceneHoldsTheCarControlsMarkersAndRoad) {
   // Markers are matched across the road: pair k is one road width apart.
   dg::Transform& l = find("LeftMarkers")->transform();
   dg::Transform& r = find("RightMarkers")->transform();
-  for (int k = 0; k < 100; k += 9) EXPECT_NEAR(glm::length(l.child(k)->position() - r.child(k)->position()), 14.0f, 0.05f) << k;
+  for (int k = 0; k < 100; k += 9)
+    EXPECT_NEAR(glm::length(l.child(k)->position() - r.child(k)->position()), 14.0f, 0.05f) << k;
   EXPECT_EQ(find("Road")->layer(), content::kRoadLayer);
 }
 

@@ -3,12 +3,12 @@
 // result screen with the prize stored.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "Assets/DriftTraces.h"
@@ -61,12 +61,14 @@ class AutopilotRace : public testing::Test {
   // race, so the order of events inside one physics step is the same too.
   RaceRun race(uint64_t seed, double seconds) {
     const std::string tag = std::to_string(runs++);
-    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"), money = dir / ("m" + tag);
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"),
+                   money = dir / ("m" + tag);
     const pid_t child = ::fork();
     if (child == 0) ::_exit(runRace(seed, seconds, prefs, events, money));
     int status = -1;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race process failed, status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "race process failed, status " << status;
     RaceRun run;
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
@@ -75,7 +77,8 @@ class AutopilotRace : public testing::Test {
     return run;
   }
 
-  static int runRace(uint64_t seed, double seconds, const fs::path& prefs, const fs::path& events, const fs::path& money) {
+  static int runRace(uint64_t seed, double seconds, const fs::path& prefs, const fs::path& events,
+                     const fs::path& money) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
@@ -109,11 +112,13 @@ TEST_F(AutopilotRace, SameSeedReplaysTheRaceAndAnotherSeedMovesTheBots) {
   ASSERT_FALSE(a.withEvent("start").empty()) << "the cars were never released";
   // The autopilot drives: within a minute the player has passed several checkpoints.
   int playerCheckpoints = 0;
-  for (const auto& l : a.withEvent("checkpoint")) playerCheckpoints += l.find("\"car\":\"player\"") != std::string::npos;
+  for (const auto& l : a.withEvent("checkpoint"))
+    playerCheckpoints += l.find("\"car\":\"player\"") != std::string::npos;
   EXPECT_GE(playerCheckpoints, 5);
 
   // The first line that differs says most about what went astray.
-  for (size_t i = 0; i < std::min(a.lines.size(), b.lines.size()); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "line " << i;
+  for (size_t i = 0; i < std::min(a.lines.size(), b.lines.size()); ++i)
+    ASSERT_EQ(a.lines[i], b.lines[i]) << "line " << i;
   EXPECT_EQ(a.lines.size(), b.lines.size());
 
   ASSERT_FALSE(a.botLines().empty());
@@ -139,7 +144,8 @@ TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
   ASSERT_FALSE(gates.empty());
   const int perLap = *std::max_element(gates.begin(), gates.end()) + 1;
   EXPECT_EQ(gates.size(), static_cast<size_t>(3 * perLap));
-  for (size_t i = 0; i < gates.size(); ++i) EXPECT_EQ(gates[i], static_cast<int>(i) % perLap) << "gate " << i;
+  for (size_t i = 0; i < gates.size(); ++i)
+    EXPECT_EQ(gates[i], static_cast<int>(i) % perLap) << "gate " << i;
 }
 
 }  // namespace

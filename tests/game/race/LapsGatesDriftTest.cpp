@@ -56,8 +56,10 @@ struct Laps : racetest::RaceWorld {
   // "0".."2": checkpoints, "L": the lap line.
   void drive(dg::Collider& who, const char* route) {
     for (const char* c = route; *c; ++c) {
-      if (*c == 'L') line->OnTriggerEnter(who);
-      else cps[static_cast<size_t>(*c - '0')]->OnTriggerEnter(who);
+      if (*c == 'L')
+        line->OnTriggerEnter(who);
+      else
+        cps[static_cast<size_t>(*c - '0')]->OnTriggerEnter(who);
     }
   }
 };
@@ -149,7 +151,8 @@ struct Gates : racetest::RaceWorld {
       g->transform().setPosition({static_cast<float>(k) * 5.0f, 0, 40.0f * static_cast<float>(k)});
       auto* r = g->addComponent<dg::MeshRenderer>();
       r->mesh = dg::MeshBuilder::box();
-      r->setSharedMaterials({dg::Material::create(dg::ShaderKind::Additive), dg::Material::create(dg::ShaderKind::Transparent)});
+      r->setSharedMaterials({dg::Material::create(dg::ShaderKind::Additive),
+                             dg::Material::create(dg::ShaderKind::Transparent)});
       g->addComponent<UpgradeScript>();
       g->setActive(false);
       chain->upgrades.emplace_back(&g->transform());
@@ -157,8 +160,14 @@ struct Gates : racetest::RaceWorld {
     }
     scene.activate();
   }
-  UpgradeScript* gate(int k) { return gates[static_cast<size_t>(k)]->getComponent<UpgradeScript>(); }
-  dg::Material* mat(int k, int m) { return UpgradeManager::materialsOf(gates[static_cast<size_t>(k)]->transform())[static_cast<size_t>(m)].get(); }
+  UpgradeScript* gate(int k) {
+    return gates[static_cast<size_t>(k)]->getComponent<UpgradeScript>();
+  }
+  dg::Material* mat(int k, int m) {
+    return UpgradeManager::materialsOf(
+               gates[static_cast<size_t>(k)]->transform())[static_cast<size_t>(m)]
+        .get();
+  }
 };
 
 TEST_F(Gates, PassingAGateShowsTheNextAndOpensThePointWindow) {
@@ -212,7 +221,9 @@ struct Drift : racetest::RaceWorld {
     traces = go->addComponent<DriftTraces>();
     traces->Player = &record;
     traces->mainCar = &go->transform();
-    label = dg::RectTransform::create(scene, "driftBonusText", nullptr)->gameObject().addComponent<dg::Text>();
+    label = dg::RectTransform::create(scene, "driftBonusText", nullptr)
+                ->gameObject()
+                .addComponent<dg::Text>();
     traces->driftBonusText = label;
     traces->setEnabled(false);
     scene.activate();

@@ -3,11 +3,11 @@
 // scene that is never activated for the player's car, whose hooks must not run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unistd.h>
 #include <vector>
 
 #include "Assets/Bot/BotBrain.h"
@@ -18,8 +18,8 @@
 #include "FrameStepper.h"
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
-#include "engine/core/Time.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 
 namespace racetest {
@@ -29,7 +29,8 @@ struct EventLog {
   std::vector<std::string> lines;
   int id = 0;
   EventLog() {
-    id = dg::Events::addListener([](const char* l, void* u) { static_cast<EventLog*>(u)->lines.emplace_back(l); }, this);
+    id = dg::Events::addListener(
+        [](const char* l, void* u) { static_cast<EventLog*>(u)->lines.emplace_back(l); }, this);
   }
   ~EventLog() { dg::Events::removeListener(id); }
   int count(const char* event) const {
@@ -43,8 +44,10 @@ struct EventLog {
 // Brains hold their record either by plain pointer or by shared handle.
 template <class F>
 void assign(F& field, const std::shared_ptr<BotSO>& rec) {
-  if constexpr (std::is_pointer_v<F>) field = rec.get();
-  else field = rec;
+  if constexpr (std::is_pointer_v<F>)
+    field = rec.get();
+  else
+    field = rec;
 }
 
 struct RaceWorld : ::testing::Test {

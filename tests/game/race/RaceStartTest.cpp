@@ -26,7 +26,9 @@ struct Start {
     rig = scene->createObject("IntroRig")->addComponent<dg::VirtualCamera>();
     rig->priority = 20;
     rig->addOrbitalFollow().followOffset = {0, 2, -6};
-    countText = dg::RectTransform::create(*scene, "CountDownText", nullptr)->gameObject().addComponent<dg::Text>();
+    countText = dg::RectTransform::create(*scene, "CountDownText", nullptr)
+                    ->gameObject()
+                    .addComponent<dg::Text>();
     gm = scene->createObject("GameManager")->addComponent<GameManager>();
     gm->scriptsToEnable.emplace_back(driver);
     gm->virtualCamera = rig;

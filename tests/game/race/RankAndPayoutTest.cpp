@@ -40,7 +40,8 @@ TEST_F(Rank, PaceCountsThenTieBreaksAgainstTheNextPacePoint) {
       {1, 1, 0, 15, 15, 0, 2, "tie, bot exactly on the player's plane counts as ahead"},
       {1, 1, 1, 20, 5, 5, 3, "player on the pace point: every tied bot is ahead"},
       {4, 4, 4, 55, 60, 60, 1, "pace count past the last pace point: ties count as behind"},
-      {-1, -1, 0, 5, 8, 0, 2, "negative pace count: no valid index, the tie stands broken as behind"},
+      {-1, -1, 0, 5, 8, 0, 2,
+       "negative pace count: no valid index, the tie stands broken as behind"},
   };
   BotSO* bot1 = addBot(0, {});
   BotSO* bot2 = addBot(1, {});
@@ -72,8 +73,11 @@ TEST_F(Rank, AnUnbreakableTieSkipsTheRemainingTieBreaks) {
 }
 
 TEST_F(Rank, ChangedRankRewritesBothLabels) {
-  auto* rank = dg::RectTransform::create(scene, "Rank", nullptr)->gameObject().addComponent<dg::Text>();
-  auto* last = dg::RectTransform::create(scene, "LastRankText", nullptr)->gameObject().addComponent<dg::Text>();
+  auto* rank =
+      dg::RectTransform::create(scene, "Rank", nullptr)->gameObject().addComponent<dg::Text>();
+  auto* last = dg::RectTransform::create(scene, "LastRankText", nullptr)
+                   ->gameObject()
+                   .addComponent<dg::Text>();
   gm->Rank = rank;
   gm->LastRankText = last;
   gm->Bot1 = addBot(0, {});
@@ -87,12 +91,15 @@ TEST(Payout, PointsTimesDifficultyTimesPlace) {
   struct Case {
     int points, zorluk, rank, prize;
   } cases[] = {
-      {100, 0, 1, 300}, {100, 1, 1, 600}, {100, 2, 1, 900}, {100, 0, 2, 200}, {100, 1, 2, 400},
-      {100, 2, 2, 600}, {100, 0, 3, 100}, {100, 1, 3, 200}, {100, 2, 3, 300}, {500, 1, 1, 3000},
-      {0, 2, 1, 0},
-      {INT_MAX, 2, 1, INT_MAX},  // saturates instead of wrapping
+      {100, 0, 1, 300}, {100, 1, 1, 600},
+      {100, 2, 1, 900}, {100, 0, 2, 200},
+      {100, 1, 2, 400}, {100, 2, 2, 600},
+      {100, 0, 3, 100}, {100, 1, 3, 200},
+      {100, 2, 3, 300}, {500, 1, 1, 3000},
+      {0, 2, 1, 0},     {INT_MAX, 2, 1, INT_MAX},  // saturates instead of wrapping
   };
-  for (const Case& c : cases) EXPECT_EQ(GameManager::prizeFor(c.points, c.zorluk, c.rank), c.prize) << c.points;
+  for (const Case& c : cases)
+    EXPECT_EQ(GameManager::prizeFor(c.points, c.zorluk, c.rank), c.prize) << c.points;
   EXPECT_EQ(GameManager::addMoney(INT_MAX - 10, 500), INT_MAX);
   EXPECT_EQ(GameManager::addMoney(100, 500), 600);
 }
@@ -113,9 +120,13 @@ struct RaceEnd : racetest::RaceWorld {
     gm->GameOverCanvasGroup = over->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
     auto* pileRect = dg::RectTransform::create(scene, "MoneyPile", &over->transform());
     pile = pileRect->gameObject().addComponent<dg::Image>();
-    prize = dg::RectTransform::create(scene, "PrizeMoneyText", &pileRect->transform())->gameObject().addComponent<dg::Text>();
+    prize = dg::RectTransform::create(scene, "PrizeMoneyText", &pileRect->transform())
+                ->gameObject()
+                .addComponent<dg::Text>();
     gm->PrizeMoneyText = prize;
-    home = dg::RectTransform::create(scene, "RetunHomeCanvasGroup", nullptr)->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
+    home = dg::RectTransform::create(scene, "RetunHomeCanvasGroup", nullptr)
+               ->gameObject()
+               .addComponent<dg::PanelGroup>(0.0f, false, true);
     gm->RetunHomeCanvasGroup = home;
     for (int k = 0; k < 8; ++k) {
       dg::Sprite s;
@@ -154,7 +165,9 @@ TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
   // the refresh after the payout; the result screen keeps the paid place.
   BotSO* bot = addBot(0, {0, 0, 40});
   build();
-  auto* last = dg::RectTransform::create(scene, "LastRankText", nullptr)->gameObject().addComponent<dg::Text>();
+  auto* last = dg::RectTransform::create(scene, "LastRankText", nullptr)
+                   ->gameObject()
+                   .addComponent<dg::Text>();
   gm->LastRankText = last;
   gm->Bot1 = bot;
   gm->paceTransforms.emplace_back(&scene.createObject("Pace0")->transform());
@@ -222,9 +235,10 @@ TEST_P(PrizeCount, DurationPilesAndCoinTicks) {
   EXPECT_NEAR(gm->currenParaSayac, static_cast<int>(c.duration * 10), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrizeCount,
-                         ::testing::Values(PrizeCase{0, 3.0, 0},      // a prize of 0: 3 s, shows 0, no pile change
-                                           PrizeCase{400, 5.0, 2},    // 1200: 5 s, piles at 500 and 1000
-                                           PrizeCase{1000, 9.0, 6}));  // 3000
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrizeCount,
+    ::testing::Values(PrizeCase{0, 3.0, 0},       // a prize of 0: 3 s, shows 0, no pile change
+                      PrizeCase{400, 5.0, 2},     // 1200: 5 s, piles at 500 and 1000
+                      PrizeCase{1000, 9.0, 6}));  // 3000
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "content/Scenes.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -46,7 +46,8 @@ void SettingsTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  dir = std::filesystem::temp_directory_path() / ("dg-settings-" + std::to_string(::getpid()) + "-" + name);
+  dir = std::filesystem::temp_directory_path() /
+        ("dg-settings-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   content::registerScenes();
@@ -64,7 +65,8 @@ void SettingsTest::TearDown() {
 }
 
 void SettingsTest::useStage(bool raceControls) {
-  dg::SceneManager::registerScene(kStage, "SettingsStage", [raceControls] { return std::make_unique<Stage>(raceControls); });
+  dg::SceneManager::registerScene(kStage, "SettingsStage",
+                                  [raceControls] { return std::make_unique<Stage>(raceControls); });
 }
 
 void SettingsTest::start(int sceneIndex) {
@@ -77,14 +79,17 @@ void SettingsTest::start(int sceneIndex) {
   sink_ = dg::Log::addSink([this](dg::LogLevel level, const char* text) {
     if (level != dg::LogLevel::Info) problems.emplace_back(text);
   });
-  listener_ = dg::SceneManager::addSceneLoadedListener([this](int index) { arrivals.push_back(index); });
+  listener_ =
+      dg::SceneManager::addSceneLoadedListener([this](int index) { arrivals.push_back(index); });
   engine = std::make_unique<dg::Engine>(o);
   ASSERT_TRUE(engine->init());
   dg::Audio::mixer().reset();
   engine->addFrameHook([this] {
     for (const Pending& p : pending_) {
-      if (p.pointerPhase < 0) dg::Input::injectKey(p.key, p.down);
-      else dg::Input::injectPointer(0, static_cast<dg::PointerPhase>(p.pointerPhase), p.at);
+      if (p.pointerPhase < 0)
+        dg::Input::injectKey(p.key, p.down);
+      else
+        dg::Input::injectPointer(0, static_cast<dg::PointerPhase>(p.pointerPhase), p.at);
     }
     pending_.clear();
   });
@@ -107,11 +112,17 @@ int SettingsTest::activeIndex() const {
   return s ? s->buildIndex() : -1;
 }
 
-dg::Scene& SettingsTest::scene() const { return *dg::SceneManager::activeScene(); }
+dg::Scene& SettingsTest::scene() const {
+  return *dg::SceneManager::activeScene();
+}
 
-dg::GameObject* SettingsTest::find(const std::string& path) const { return scene().find(path); }
+dg::GameObject* SettingsTest::find(const std::string& path) const {
+  return scene().find(path);
+}
 
-SettingsManager* SettingsTest::settings() const { return scene().findFirst<SettingsManager>(); }
+SettingsManager* SettingsTest::settings() const {
+  return scene().findFirst<SettingsManager>();
+}
 
 void SettingsTest::tap(const std::string& path, dg::Vec2 at) {
   dg::GameObject* target = find(path);

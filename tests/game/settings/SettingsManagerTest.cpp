@@ -8,10 +8,10 @@
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
-#include "engine/audio/AudioSource.h"
 #include "SettingsFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -38,10 +38,14 @@ struct Channel {
   float SettingsManager::*field;
 };
 const Channel kChannels[] = {
-    {"MasterVolume", "Master", "MasterVolume", &SettingsManager::MasterSlider, &SettingsManager::masterSliderValue},
-    {"MusicVolume", "MusicVolume", "MusicVolume", &SettingsManager::MusicSlider, &SettingsManager::musicSliderValue},
-    {"MotorVolume", "MotorVolume", "MotorVolume", &SettingsManager::MotorSlider, &SettingsManager::motorSliderValue},
-    {"EffectVolume", "EffectVolume", "EffectVolume", &SettingsManager::EffectSlider, &SettingsManager::effectSliderValue},
+    {"MasterVolume", "Master", "MasterVolume", &SettingsManager::MasterSlider,
+     &SettingsManager::masterSliderValue},
+    {"MusicVolume", "MusicVolume", "MusicVolume", &SettingsManager::MusicSlider,
+     &SettingsManager::musicSliderValue},
+    {"MotorVolume", "MotorVolume", "MotorVolume", &SettingsManager::MotorSlider,
+     &SettingsManager::motorSliderValue},
+    {"EffectVolume", "EffectVolume", "EffectVolume", &SettingsManager::EffectSlider,
+     &SettingsManager::effectSliderValue},
 };
 
 TEST(SettingsVolumeMapping, IsLinearFromMinus80To0AndClampedOutside) {
@@ -49,11 +53,12 @@ TEST(SettingsVolumeMapping, IsLinearFromMinus80To0AndClampedOutside) {
   const struct {
     float value, db;
   } cases[] = {
-      {1.0f, 0.0f},    {0.5f, -40.0f},  {0.25f, -60.0f}, {0.0f, -80.0f},
-      {1.5f, 0.0f},    // above 1: full volume
+      {1.0f, 0.0f},     {0.5f, -40.0f}, {0.25f, -60.0f},
+      {0.0f, -80.0f},   {1.5f, 0.0f},   // above 1: full volume
       {-0.01f, -80.0f}, {nan, -80.0f},  // below 0, or not a number: silence
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(SettingsManager::sliderToDecibels(c.value), c.db) << c.value;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(SettingsManager::sliderToDecibels(c.value), c.db) << c.value;
 }
 
 TEST_F(SettingsTest, MovingASliderStoresItsValueAndSetsItsMixerParameter) {
@@ -100,7 +105,9 @@ struct StoredCase {
   float db;
   bool warns;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class SettingsStoredTest : public SettingsTest, public testing::WithParamInterface<StoredCase> {};
 
@@ -109,7 +116,8 @@ TEST_P(SettingsStoredTest, TheFirstFrameShowsAndAppliesTheStoredVolumes) {
   useStage(false);
   start(kStage);
   for (const Channel& ch : kChannels)
-    if (!std::isnan(c.stored) || std::string(c.what) == "NotANumber") dg::Prefs::setFloat(ch.key, c.stored);
+    if (!std::isnan(c.stored) || std::string(c.what) == "NotANumber")
+      dg::Prefs::setFloat(ch.key, c.stored);
   frame();
   SettingsManager* sm = settings();
   ASSERT_NE(sm, nullptr);
@@ -122,19 +130,23 @@ TEST_P(SettingsStoredTest, TheFirstFrameShowsAndAppliesTheStoredVolumes) {
 
 const float kAbsent = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsStoredTest,
-                         testing::Values(StoredCase{"NewInstallation", kAbsent, 1.0f, 0.0f, false},  // read as 1.0, not 0
+                         testing::Values(StoredCase{"NewInstallation", kAbsent, 1.0f, 0.0f,
+                                                    false},  // read as 1.0, not 0
                                          StoredCase{"Quarter", 0.25f, 0.25f, -60.0f, false},
                                          StoredCase{"Silent", 0.0f, 0.0f, -80.0f, false},
                                          StoredCase{"AboveOne", 3.0f, 1.0f, 0.0f, false},
                                          StoredCase{"BelowZero", -2.0f, 0.0f, -80.0f, false},
                                          StoredCase{"NotANumber", kAbsent, 1.0f, 0.0f, true}),
-                         [](const testing::TestParamInfo<StoredCase>& i) { return std::string(i.param.what); });
+                         [](const testing::TestParamInfo<StoredCase>& i) {
+                           return std::string(i.param.what);
+                         });
 
 TEST_F(SettingsTest, AbsentVolumeKeysAreNotWrittenByTheFirstFrame) {
   useStage(false);
   start(kStage);
   frame(3);
-  for (const Channel& ch : kChannels) EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -7.0f), -7.0f) << ch.key;
+  for (const Channel& ch : kChannels)
+    EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -7.0f), -7.0f) << ch.key;
 }
 
 TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
@@ -154,7 +166,9 @@ TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
   }
 }
 
-float panelWidth(SettingsManager* sm) { return sm->ButtonPanel->sizeDelta().x; }
+float panelWidth(SettingsManager* sm) {
+  return sm->ButtonPanel->sizeDelta().x;
+}
 
 TEST_F(SettingsTest, ButtonPanelOpensTo500AndShutsOnRealTimeWhilePaused) {
   useStage(false);
@@ -170,7 +184,8 @@ TEST_F(SettingsTest, ButtonPanelOpensTo500AndShutsOnRealTimeWhilePaused) {
   ASSERT_EQ(dg::Time::timeScale, 0.0f);
   // A game-time tween stands still beside the real-time panel.
   float gameValue = 0.0f;
-  dg::Tween::floatTo(nullptr, [&] { return gameValue; }, [&](float v) { gameValue = v; }, 1.0f, 0.5f);
+  dg::Tween::floatTo(
+      nullptr, [&] { return gameValue; }, [&](float v) { gameValue = v; }, 1.0f, 0.5f);
 
   tap("SettingsCanvas/SettingsButton");  // opens, two frames in
   EXPECT_TRUE(sm->isPanelOpen);
@@ -223,15 +238,19 @@ TEST_F(SettingsTest, PauseStopsGameTimeAndResumeRestoresIt) {
     void (*pause)(SettingsTest&, SettingsManager*);
     void (*resume)(SettingsTest&, SettingsManager*);
   } ways[] = {
-      {"calls", [](SettingsTest&, SettingsManager* s) { s->StopGame(); }, [](SettingsTest&, SettingsManager* s) { s->ResumeGame(); }},
-      {"Escape", [](SettingsTest& t, SettingsManager*) { t.press("Escape"); }, [](SettingsTest& t, SettingsManager*) { t.press("Escape"); }},
+      {"calls", [](SettingsTest&, SettingsManager* s) { s->StopGame(); },
+       [](SettingsTest&, SettingsManager* s) { s->ResumeGame(); }},
+      {"Escape", [](SettingsTest& t, SettingsManager*) { t.press("Escape"); },
+       [](SettingsTest& t, SettingsManager*) { t.press("Escape"); }},
       {"buttons",
        [](SettingsTest& t, SettingsManager* s) {
          s->ButtonPanelToggle();
          t.frame(40);
          t.tap("SettingsCanvas/ButtonPanel/PauseButton");
        },
-       [](SettingsTest& t, SettingsManager*) { t.tap("SettingsCanvas/SettingsPanel/Card/ResumeButton"); }},
+       [](SettingsTest& t, SettingsManager*) {
+         t.tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");
+       }},
   };
   for (const auto& w : ways) {
     w.pause(*this, sm);

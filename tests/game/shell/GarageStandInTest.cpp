@@ -12,14 +12,16 @@ namespace {
 
 struct OpeningCase {
   const char* what;
-  int money;    // < 0: not stored
+  int money;  // < 0: not stored
   int shown;
   int realMap;  // < 0: not stored
   int storedMap;
   bool warns;
 };
 
-void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class GarageOpeningTest : public ShellTest, public testing::WithParamInterface<OpeningCase> {};
 
@@ -37,12 +39,13 @@ TEST_P(GarageOpeningTest, GivesANewPlayerMoneyAndStoresTheTrackAtOnce) {
   EXPECT_EQ(!problems.empty(), c.warns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, GarageOpeningTest,
-                         testing::Values(OpeningCase{"NewInstallation", -1, 1000, -1, 2, false},
-                                         OpeningCase{"SpentToZero", 0, 1000, 3, 3, false},  // given 1000 again
-                                         OpeningCase{"OneLeft", 1, 1, 2, 2, false},
-                                         OpeningCase{"UnknownTrack", 2500, 2500, 9, 2, true}),
-                         [](const testing::TestParamInfo<OpeningCase>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Shell, GarageOpeningTest,
+    testing::Values(OpeningCase{"NewInstallation", -1, 1000, -1, 2, false},
+                    OpeningCase{"SpentToZero", 0, 1000, 3, 3, false},  // given 1000 again
+                    OpeningCase{"OneLeft", 1, 1, 2, 2, false},
+                    OpeningCase{"UnknownTrack", 2500, 2500, 9, 2, true}),
+    [](const testing::TestParamInfo<OpeningCase>& i) { return std::string(i.param.what); });
 
 TEST_F(ShellTest, ButtonsStoreTheChoicesAndRaceGoesToTheChosenTrack) {
   start(1);
@@ -53,13 +56,17 @@ TEST_F(ShellTest, ButtonsStoreTheChoicesAndRaceGoesToTheChosenTrack) {
     int value;
   };
   const Tap taps[] = {
-      {"Track3Button", "SelectedMap", 3}, {"Track2Button", "RealSelectedMap", 2},
-      {"Track3Button", "RealSelectedMap", 3}, {"HardButton", "Zorluk", 2},
-      {"MediumButton", "Zorluk", 1},      {"EasyButton", "Zorluk", 0},
+      {"Track3Button", "SelectedMap", 3},
+      {"Track2Button", "RealSelectedMap", 2},
+      {"Track3Button", "RealSelectedMap", 3},
+      {"HardButton", "Zorluk", 2},
+      {"MediumButton", "Zorluk", 1},
+      {"EasyButton", "Zorluk", 0},
       {"HardButton", "Zorluk", 2},
   };
   for (const Tap& t : taps) {
-    tap(std::string("Canvas/") + (t.button[0] == 'T' ? "TrackPanel/" : "DifficultyPanel/") + t.button);
+    tap(std::string("Canvas/") + (t.button[0] == 'T' ? "TrackPanel/" : "DifficultyPanel/") +
+        t.button);
     EXPECT_EQ(dg::Prefs::getInt(t.key, -1), t.value) << t.button;
   }
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 3);

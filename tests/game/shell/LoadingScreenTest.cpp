@@ -21,12 +21,13 @@ TEST(LoadingScreenLabel, PercentRoundsHalvesToEven) {
     const char* label;
   };
   const Case cases[] = {
-      {0.0f, "0%"},      {0.125f, "12%"},  // 12.5 goes down to the even 12
-      {0.375f, "38%"},                     // 37.5 goes up to the even 38
-      {0.625f, "62%"},   {0.5f, "50%"},   {1.0f, "100%"},
-      {NAN, "0%"},                         // never a garbage number on screen
+      {0.0f, "0%"},    {0.125f, "12%"},  // 12.5 goes down to the even 12
+      {0.375f, "38%"},                   // 37.5 goes up to the even 38
+      {0.625f, "62%"}, {0.5f, "50%"},
+      {1.0f, "100%"},  {NAN, "0%"},  // never a garbage number on screen
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadingScreenController::percentLabel(c.bar), c.label) << c.bar;
+  for (const Case& c : cases)
+    EXPECT_EQ(LoadingScreenController::percentLabel(c.bar), c.label) << c.bar;
 }
 
 struct LaunchCase {
@@ -37,7 +38,9 @@ struct LaunchCase {
   bool warns;
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class LaunchTest : public ShellTest, public testing::WithParamInterface<LaunchCase> {};
 
@@ -49,7 +52,8 @@ TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   LoadingScreenController* loading = loadingScreen();
   ASSERT_NE(loading, nullptr);
   ASSERT_EQ(loading->mapSprites.size(), 3u);
-  EXPECT_EQ(loading->backgroundImage->sprite.texture, loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
+  EXPECT_EQ(loading->backgroundImage->sprite.texture,
+            loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
 
   // These scenes prepare within a frame, so what shows is the one-second run from 0 to 100 %.
   std::vector<float> bar;
@@ -75,13 +79,13 @@ TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   EXPECT_EQ(!problems.empty(), c.warns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, LaunchTest,
-                         testing::Values(LaunchCase{"FirstLaunch", -1, 1, 0, false},  // no keys: the garage
-                                         LaunchCase{"Track3", 3, 3, 2, false},
-                                         LaunchCase{"Track2", 2, 2, 1, false},
-                                         LaunchCase{"UnknownIndex", 9, 1, 0, true},
-                                         LaunchCase{"ItselfWouldLoop", 0, 1, 0, true}),
-                         [](const testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Shell, LaunchTest,
+    testing::Values(LaunchCase{"FirstLaunch", -1, 1, 0, false},  // no keys: the garage
+                    LaunchCase{"Track3", 3, 3, 2, false}, LaunchCase{"Track2", 2, 2, 1, false},
+                    LaunchCase{"UnknownIndex", 9, 1, 0, true},
+                    LaunchCase{"ItselfWouldLoop", 0, 1, 0, true}),
+    [](const testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.what); });
 
 // A track whose preparation stops at two progress values until the test lets it go on.
 struct Gate {

@@ -25,15 +25,17 @@ struct LeaveCase {
   int realSelectedMap;  // < 0: not stored
   int selectedMapBefore;
   int selectedMapAfter;
-  int fadeFrames;       // 0: no overlay, straight to the loading scene
+  int fadeFrames;  // 0: no overlay, straight to the loading scene
   int target;
-  int picture;          // -1: the overlay keeps the picture it had
+  int picture;  // -1: the overlay keeps the picture it had
   bool warns;
-  bool bare = false;    // a navigator with none of its fields set
+  bool bare = false;  // a navigator with none of its fields set
   int presses = 1;
 };
 
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class LeaveTest : public ShellTest, public testing::WithParamInterface<LeaveCase> {};
 
@@ -43,7 +45,8 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
   if (c.realSelectedMap >= 0) dg::Prefs::setInt("RealSelectedMap", c.realSelectedMap);
   dg::Prefs::setInt("SelectedMap", c.selectedMapBefore);
   frame();
-  SceneNavigator* nav = c.bare ? scene().createObject("Bare")->addComponent<SceneNavigator>() : navigator();
+  SceneNavigator* nav =
+      c.bare ? scene().createObject("Bare")->addComponent<SceneNavigator>() : navigator();
   ASSERT_NE(nav, nullptr);
   const dg::Sprite pictureBefore = c.bare ? dg::Sprite{} : nav->backgroundImage->sprite;
   if (!c.bare) {
@@ -54,9 +57,15 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
 
   for (int i = 0; i < c.presses; ++i) {
     switch (c.op) {
-      case Op::Change: nav->ChangeScene(); break;
-      case Op::Reset: nav->ResetScene(); break;
-      case Op::Home: nav->Home(); break;
+      case Op::Change:
+        nav->ChangeScene();
+        break;
+      case Op::Reset:
+        nav->ResetScene();
+        break;
+      case Op::Home:
+        nav->Home();
+        break;
     }
   }
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
@@ -87,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"HomeFromPause", 2, Op::Home, 0.0f, -1, 2, 1, 24, 1, 0, false},
         LeaveCase{"HomeFromTrack3", 3, Op::Home, 1.0f, -1, 3, 1, 24, 1, 0, false},
         LeaveCase{"ChangeToTrack3", 2, Op::Change, 1.0f, 3, 3, 3, 24, 3, 2, false},
-        LeaveCase{"ChangeWithoutChoice", 2, Op::Change, 1.0f, -1, 2, 2, 24, 2, 1, false},  // default 2
+        LeaveCase{"ChangeWithoutChoice", 2, Op::Change, 1.0f, -1, 2, 2, 24, 2, 1,
+                  false},  // default 2
         LeaveCase{"ChangePressedTwice", 2, Op::Change, 1.0f, 2, 3, 3, 24, 3, 1, false, false, 2},
         LeaveCase{"ChangeWithUnknownMap", 2, Op::Change, 1.0f, 7, 3, 3, 24, 3, -1, true},
         LeaveCase{"HomeWithoutOverlay", 3, Op::Home, 0.0f, -1, 3, 1, 0, 1, -1, true, true}),

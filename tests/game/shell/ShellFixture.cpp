@@ -29,7 +29,8 @@ class StandInTrack : public dg::SceneBuilder {
 
 void registerStandInTracks() {
   for (int index : {2, 3})
-    dg::SceneManager::registerScene(index, "StandInTrack", [] { return std::make_unique<StandInTrack>(); });
+    dg::SceneManager::registerScene(index, "StandInTrack",
+                                    [] { return std::make_unique<StandInTrack>(); });
 }
 
 void ShellTest::SetUp() {
@@ -37,7 +38,8 @@ void ShellTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  dir = std::filesystem::temp_directory_path() / ("dg-shell-" + std::to_string(::getpid()) + "-" + name);
+  dir = std::filesystem::temp_directory_path() /
+        ("dg-shell-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   content::registerScenes();
@@ -64,7 +66,8 @@ void ShellTest::start(int sceneIndex) {
   sink_ = dg::Log::addSink([this](dg::LogLevel level, const char* text) {
     if (level != dg::LogLevel::Info) problems.emplace_back(text);
   });
-  listener_ = dg::SceneManager::addSceneLoadedListener([this](int index) { arrivals.push_back(index); });
+  listener_ =
+      dg::SceneManager::addSceneLoadedListener([this](int index) { arrivals.push_back(index); });
   engine = std::make_unique<dg::Engine>(o);
   ASSERT_TRUE(engine->init());
   engine->addFrameHook([this] {
@@ -91,9 +94,13 @@ int ShellTest::activeIndex() const {
   return s ? s->buildIndex() : -1;
 }
 
-dg::Scene& ShellTest::scene() const { return *dg::SceneManager::activeScene(); }
+dg::Scene& ShellTest::scene() const {
+  return *dg::SceneManager::activeScene();
+}
 
-dg::GameObject* ShellTest::find(const std::string& path) const { return scene().find(path); }
+dg::GameObject* ShellTest::find(const std::string& path) const {
+  return scene().find(path);
+}
 
 void ShellTest::tap(const std::string& path) {
   dg::GameObject* target = find(path);
@@ -106,8 +113,12 @@ void ShellTest::tap(const std::string& path) {
   frame();
 }
 
-SceneNavigator* ShellTest::navigator() const { return scene().findFirst<SceneNavigator>(); }
+SceneNavigator* ShellTest::navigator() const {
+  return scene().findFirst<SceneNavigator>();
+}
 
-LoadingScreenController* ShellTest::loadingScreen() const { return scene().findFirst<LoadingScreenController>(); }
+LoadingScreenController* ShellTest::loadingScreen() const {
+  return scene().findFirst<LoadingScreenController>();
+}
 
 }  // namespace shelltest

@@ -28,7 +28,9 @@ using dg::Vec3;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 class CarControllerTest : public ::testing::Test {
  protected:
@@ -153,7 +155,8 @@ class CarControllerTest : public ::testing::Test {
     Input::updateAxes(1.0f);  // both back to exactly 0
     if (value == 0.0f) return;
     const bool horizontal = std::string(name) == "Horizontal";
-    Input::injectKey(horizontal ? (value > 0 ? "Right" : "Left") : (value > 0 ? "Up" : "Down"), true);
+    Input::injectKey(horizontal ? (value > 0 ? "Right" : "Left") : (value > 0 ? "Up" : "Down"),
+                     true);
     Input::updateAxes(std::fabs(value) / 3.0f);
   }
   /// Frames until the car rests on its springs.
@@ -215,7 +218,8 @@ TEST_F(CarControllerTest, ReleasedKeysLetARightTurnLagButSnapALeftTurnWhenTheAxi
     int guard = 0;
     while (Input::getAxis("Horizontal") != 0.0f && guard++ < 100) {
       frame();
-      EXPECT_LE(std::fabs(car->steering), std::fabs(last) + 1e-4f) << c.key << ": returns monotonically";
+      EXPECT_LE(std::fabs(car->steering), std::fabs(last) + 1e-4f)
+          << c.key << ": returns monotonically";
       last = car->steering;
     }
     ASSERT_LT(guard, 100);
@@ -243,8 +247,10 @@ TEST_F(CarControllerTest, AxisAndSpaceSetTorquesDampingAndGrip) {
       {"full throttle", false, 1.0f, 1500, 3000, 1500, 0, 0, 2},
       {"half reverse", false, -0.5f, 1500, 3000, -750, 0, 0, 2},
       {"coasting brakes a quarter and damps", false, 0.0f, 1500, 3000, 0, 750, 1, 2},
-      {"any throttle removes the coasting brake, even without torque", false, 1.0f, 0, 3000, 0, 0, 0, 2},
-      {"hard brake cuts the motor, brakes fully, grips 3", true, 1.0f, 1500, 3000, 0, 3000, 0.5f, 3},
+      {"any throttle removes the coasting brake, even without torque", false, 1.0f, 0, 3000, 0, 0,
+       0, 2},
+      {"hard brake cuts the motor, brakes fully, grips 3", true, 1.0f, 1500, 3000, 0, 3000, 0.5f,
+       3},
       {"hard brake without brake torque resets the grip", true, 0.0f, 1500, 0, 0, 0, 0.5f, 1},
       {"negative brake torque is no brake", false, 0.0f, 1500, -400, 0, 0, 1, 2},
   };
@@ -298,7 +304,8 @@ TEST_F(CarControllerTest, DrivesForwardStopsUnderTheHardBrakeAndKeepsItsGrip) {
 
   key("Space", false);
   frames(30);
-  for (dg::WheelCollider* w : wheels) EXPECT_FLOAT_EQ(w->forwardStiffness(), 3.0f) << "grip stays raised";
+  for (dg::WheelCollider* w : wheels)
+    EXPECT_FLOAT_EQ(w->forwardStiffness(), 3.0f) << "grip stays raised";
   EXPECT_FLOAT_EQ(wheels[0]->brakeTorque(), 750.0f) << "back to the coasting brake";
 }
 
@@ -377,7 +384,8 @@ TEST_F(CarControllerTest, EachWheelModelTakesItsOwnColliderPose) {
     EXPECT_LT(glm::distance(models[i]->position(), p), 1e-4f) << "wheel " << i;
     EXPECT_LT(dg::math::angle(models[i]->rotation(), q), 0.01f) << "wheel " << i;
   }
-  EXPECT_GT(glm::distance(models[0]->position(), models[1]->position()), 1.0f) << "not all on one pose";
+  EXPECT_GT(glm::distance(models[0]->position(), models[1]->position()), 1.0f)
+      << "not all on one pose";
 }
 
 TEST_F(CarControllerTest, AModelOnTheColliderItselfIsLeftAloneWithOneWarning) {
@@ -397,16 +405,18 @@ TEST(CarControllerReadout, SpeedRoundsHalvesToEvenAndNumbersArePlain) {
     const char* text;
   };
   const SpeedCase speeds[] = {
-      {0.0f, "0 km/h"}, {44.5f, "44 km/h"}, {45.5f, "46 km/h"}, {57.3f, "57 km/h"},
-      {-0.3f, "0 km/h"}, {NAN, "0 km/h"}, {INFINITY, "0 km/h"},
+      {0.0f, "0 km/h"},  {44.5f, "44 km/h"}, {45.5f, "46 km/h"},   {57.3f, "57 km/h"},
+      {-0.3f, "0 km/h"}, {NAN, "0 km/h"},    {INFINITY, "0 km/h"},
   };
   for (const SpeedCase& c : speeds) EXPECT_EQ(CarController::speedReadout(c.kmh), c.text) << c.kmh;
   struct NumberCase {
     float value;
     const char* text;
   };
-  const NumberCase numbers[] = {{1500.0f, "1500"}, {375.0f, "375"}, {3.0f, "3"}, {0.25f, "0.25"}, {0.0f, "0"}, {-750.0f, "-750"}};
-  for (const NumberCase& c : numbers) EXPECT_EQ(CarController::decimalReadout(c.value), c.text) << c.value;
+  const NumberCase numbers[] = {{1500.0f, "1500"}, {375.0f, "375"}, {3.0f, "3"},
+                                {0.25f, "0.25"},   {0.0f, "0"},     {-750.0f, "-750"}};
+  for (const NumberCase& c : numbers)
+    EXPECT_EQ(CarController::decimalReadout(c.value), c.text) << c.value;
 }
 
 // -- Zero and missing values ------------------------------------------------------------------
@@ -459,7 +469,8 @@ TEST_F(CarControllerTest, ZeroTuningAndMissingPartsStayFinite) {
     EXPECT_TRUE(finite(body->transform().position()));
     EXPECT_TRUE(finite(body->velocity()));
     for (dg::Transform* m : models) EXPECT_TRUE(finite(m->position()));
-    for (dg::Text* t : {motor, brake, friction}) EXPECT_EQ(t->text().find("nan"), std::string::npos);
+    for (dg::Text* t : {motor, brake, friction})
+      EXPECT_EQ(t->text().find("nan"), std::string::npos);
     EXPECT_EQ(warnings.size(), c.warnings);
   }
 }
