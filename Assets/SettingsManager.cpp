@@ -70,6 +70,8 @@ void SettingsManager::Start() {
 }
 
 void SettingsManager::Update() {
+  // Sent to the background (phone app switch, hidden page): back into the pause panel.
+  if (dg::Input::appHidden() && !paused_ && !leavingScene(gameObject().scene())) StopGame();
   // Desktop: Escape opens and closes the pause.
   if (dg::Input::getKeyDown("Escape")) {
     if (paused_) ResumeGame();

@@ -167,10 +167,17 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
 class GarageScene : public dg::SceneBuilder {
  public:
   void prepare(std::atomic<float>& progress) override {
-    for (int scene = 1; scene <= 3; ++scene) {
-      (void)scenePicturePixels(scene);
-      progress = static_cast<float>(scene) / 3.0f;
+    while (!prepareSlice(progress)) {
     }
+  }
+  // One scene picture a slice.
+  bool prepareSlice(std::atomic<float>& progress) override {
+    if (nextPicture_ <= 3) {
+      (void)scenePicturePixels(nextPicture_);
+      progress = static_cast<float>(nextPicture_) / 3.0f;
+      ++nextPicture_;
+    }
+    return nextPicture_ > 3;
   }
 
   void build(dg::Scene& scene) override {
@@ -350,6 +357,9 @@ class GarageScene : public dg::SceneBuilder {
 
     addSettings(scene);
   }
+
+ private:
+  int nextPicture_ = 1;
 };
 
 }  // namespace

@@ -16,10 +16,17 @@ namespace {
 class LoadingScene : public dg::SceneBuilder {
  public:
   void prepare(std::atomic<float>& progress) override {
-    for (int scene = 1; scene <= 3; ++scene) {
-      (void)scenePicturePixels(scene);
-      progress = static_cast<float>(scene) / 3.0f;
+    while (!prepareSlice(progress)) {
     }
+  }
+  // One scene picture a slice.
+  bool prepareSlice(std::atomic<float>& progress) override {
+    if (nextPicture_ <= 3) {
+      (void)scenePicturePixels(nextPicture_);
+      progress = static_cast<float>(nextPicture_) / 3.0f;
+      ++nextPicture_;
+    }
+    return nextPicture_ > 3;
   }
 
   void build(dg::Scene& scene) override {
@@ -37,6 +44,9 @@ class LoadingScene : public dg::SceneBuilder {
     // garage makes one for runs that start there) remove themselves.
     scene.createObject("AdManager")->addComponent<AdManager>();
   }
+
+ private:
+  int nextPicture_ = 1;
 };
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define DG_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -52,10 +55,14 @@ bool live() {
 }
 
 ALCdevice* openLoopback() {
+#ifndef DG_AL_LOOPBACK
+  return nullptr;  // the browser's OpenAL has no loopback output
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   return open ? open(nullptr) : nullptr;
+#endif
 }
 
 void stopVoice(Voice& v) {
@@ -213,6 +220,7 @@ bool Audio::init(bool wantDevice) {
   }
   if (!s.device) {
     s.device = openLoopback();
+#ifdef DG_AL_LOOPBACK
     if (s.device) {
       const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                               ALC_STEREO_SOFT,
@@ -227,6 +235,7 @@ bool Audio::init(bool wantDevice) {
         s.device = nullptr;
       }
     }
+#endif
     if (wantDevice)
       Log::warning(
           s.device
@@ -245,7 +254,11 @@ bool Audio::init(bool wantDevice) {
       if (alGetError() != AL_NO_ERROR) break;
       alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
       alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+#ifndef __EMSCRIPTEN__
+      // The mixer boosts some sounds above 1. The browser's OpenAL never clamps a gain and
+      // refuses a maximum above 1 (an error here used to cost every voice after the first).
       alSourcef(v.source, AL_MAX_GAIN, 10.0f);
+#endif
       v.busy = false;
       ++v.generation;
       s.voiceCount = i + 1;

@@ -27,6 +27,7 @@ struct State {
   std::array<float, static_cast<size_t>(GamepadAxis::Count)> pad{};
   Axis axes[2] = {{"Horizontal", "Left", "Right"}, {"Vertical", "Down", "Up"}};
   bool anyDown = false;
+  bool hidden = false;
 };
 State& st() {
   static State s;
@@ -122,6 +123,15 @@ void Input::beginFrame() {
   for (int i = 0; i < s.keyCount; ++i) s.keys[i].down = s.keys[i].up = false;
   s.pointerCount = 0;
   s.anyDown = false;
+  s.hidden = false;
+}
+
+void Input::injectAppHidden() {
+  st().hidden = true;
+}
+
+bool Input::appHidden() {
+  return st().hidden;
 }
 
 void Input::updateAxes(float dt) {

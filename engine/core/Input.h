@@ -48,11 +48,15 @@ class Input {
   static const PointerSample& pointerEvent(int i);
   /// Current position of the mouse pointer (pointer 0).
   static Vec2 mousePosition();
+  /// True in the frame after the game went out of sight (page hidden, app switch, minimised
+  /// window): the game pauses itself there.
+  static bool appHidden();
 
   // Feeding (frame loop, tests, scripts).
   static void injectKey(const char* name, bool down);
   static void injectPointer(int id, PointerPhase phase, Vec2 screenPosition);
   static void setGamepad(GamepadAxis axis, float value);
+  static void injectAppHidden();
   /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events.
   static void beginFrame();
   /// After this frame's events: advances the smoothed axes by dt (unscaled seconds).

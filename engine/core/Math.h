@@ -14,6 +14,9 @@ using Mat4 = glm::mat4;
 
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
+  constexpr Color() = default;
+  constexpr Color(float red, float green, float blue, float alpha = 1.0f)
+      : r(red), g(green), b(blue), a(alpha) {}
   bool operator==(const Color&) const = default;
   static Color rgb(int r, int g, int b, float a = 1.0f) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};

@@ -27,6 +27,11 @@ struct State {
   std::vector<std::pair<int, std::function<void(int)>>> listeners;
   int nextListener = 1;
   bool deterministic = false;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  bool threaded = false;
+#else
+  bool threaded = true;
+#endif
   // Survivors named during a frame move at the frame's end: the scene may be walking its lists.
   std::vector<Ref<GameObject>> survivors;
 };
@@ -96,11 +101,12 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
   p->builder = st().registry[index].factory();
   SceneBuilder* b = p->builder.get();
   AsyncLoad* o = op.get();
-  p->worker = std::thread([b, o] {
-    b->prepare(o->prepareProgress_);
-    o->prepareProgress_ = 1.0f;
-    o->prepared_ = true;
-  });
+  if (st().threaded)
+    p->worker = std::thread([b, o] {
+      b->prepare(o->prepareProgress_);
+      o->prepareProgress_ = 1.0f;
+      o->prepared_ = true;
+    });
   st().async.push_back(std::move(p));
   return op;
 }
@@ -153,6 +159,10 @@ void SceneManager::setDeterministicLoads(bool on) {
   st().deterministic = on;
 }
 
+void SceneManager::setThreadedLoads(bool on) {
+  st().threaded = on;
+}
+
 void SceneManager::processPending() {
   State& s = st();
   moveSurvivors();
@@ -164,6 +174,17 @@ void SceneManager::processPending() {
   for (size_t i = 0; i < s.async.size();) {
     Pending& p = *s.async[i];
     if (s.deterministic && p.worker.joinable()) p.worker.join();
+    if (!p.worker.joinable() && !p.op->prepared_) {
+      // No worker: one slice of the preparation a frame; a fixed-time run takes it all now.
+      bool done = false;
+      do {
+        done = p.builder->prepareSlice(p.op->prepareProgress_);
+      } while (!done && s.deterministic);
+      if (done) {
+        p.op->prepareProgress_ = 1.0f;
+        p.op->prepared_ = true;
+      }
+    }
     if (p.op->prepared_ && p.op->allowSceneActivation) {
       if (p.worker.joinable()) p.worker.join();
       p.op->done_ = true;

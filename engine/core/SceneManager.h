@@ -14,6 +14,12 @@ class SceneBuilder {
  public:
   virtual ~SceneBuilder() = default;
   virtual void prepare(std::atomic<float>& progress) { progress = 1.0f; }
+  /// Where there are no threads (the browser) preparation runs on the main thread in slices,
+  /// one call a frame until it returns true. The default is all of prepare() in one slice.
+  virtual bool prepareSlice(std::atomic<float>& progress) {
+    prepare(progress);
+    return true;
+  }
   virtual void build(Scene& scene) = 0;
 };
 using SceneFactory = std::function<std::unique_ptr<SceneBuilder>()>;
@@ -63,6 +69,9 @@ class SceneManager {
   /// Headless runs finish background preparation in the frame after the request, so that a
   /// seed gives the same frames every time.
   static void setDeterministicLoads(bool on);
+  /// Off, background loads prepare on the main thread one slice a frame instead of on a
+  /// worker thread. Off by default only where threads are missing (the browser).
+  static void setThreadedLoads(bool on);
 
   /// Applies pending loads. Called by the frame loop at the end of each frame.
   static void processPending();

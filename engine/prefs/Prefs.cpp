@@ -123,6 +123,8 @@ bool readRow(const std::string& key, int& type, sqlite3_stmt*& out) {
   return true;
 }
 
+void (*gAfterCommit)() = nullptr;
+
 void writeRow(const std::string& key, int type, double value, bool isInt, int intValue) {
   State& s = st();
   if (!s.db) {
@@ -139,12 +141,17 @@ void writeRow(const std::string& key, int type, double value, bool isInt, int in
     sqlite3_bind_int(s.put, 3, intValue);
   else
     sqlite3_bind_double(s.put, 3, value);
-  if (sqlite3_step(s.put) != SQLITE_DONE)
-    Log::error("could not store preference %s: %s", key.c_str(), sqlite3_errmsg(s.db));
+  const bool stored = sqlite3_step(s.put) == SQLITE_DONE;
+  if (!stored) Log::error("could not store preference %s: %s", key.c_str(), sqlite3_errmsg(s.db));
   sqlite3_reset(s.put);
+  if (stored && gAfterCommit) gAfterCommit();
 }
 
 }  // namespace
+
+void Prefs::setAfterCommit(void (*hook)()) {
+  gAfterCommit = hook;
+}
 
 std::string Prefs::defaultPath() {
   char* base = SDL_GetPrefPath("DriftGate", "DriftGate");

@@ -29,6 +29,10 @@ class Prefs {
   static void setInt(const std::string& key, int value);
   static float getFloat(const std::string& key, float defaultValue = 0.0f);
   static void setFloat(const std::string& key, float value);
+
+  /// Called after every write that reached the file (the browser copies the file to its
+  /// persistent storage there). nullptr removes it.
+  static void setAfterCommit(void (*hook)());
 };
 
 }  // namespace dg

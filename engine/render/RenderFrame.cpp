@@ -508,8 +508,9 @@ void waitForLastFrame() {
   State& s = S();
   if (!s.frameFence) return;
   // A second is far beyond any real frame: a hung driver gets logged, not waited on forever.
-  const GLenum r = glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-  if (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED)
+  const GLenum r = glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, gl::kMaxClientWaitNs);
+  // Where only a poll is allowed (WebGL) the browser paces the frames itself.
+  if (gl::kMaxClientWaitNs > 0 && (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED))
     Log::warning("Renderer: the last frame did not finish within 1 s");
   glDeleteSync(s.frameFence);
   s.frameFence = nullptr;

@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,11 +48,11 @@ bool Renderer::init() {
     Log::error("Renderer: no window with a GL context; the game runs without drawing");
     return false;
   }
-  if (epoxy_gl_version() < 33) {
+  if (!gl::versionOk()) {
     Log::error("Renderer: no OpenGL 3.3 context; the game runs without drawing");
     return false;
   }
-  const bool es = !epoxy_is_desktop_gl();
+  const bool es = !gl::desktop();
   bool sceneOk = true;
   for (int v = 0; v < 16; ++v) {
     if ((v & 1) && !(v & 2)) continue;  // an emission map without emission is never used

@@ -1,7 +1,7 @@
 #pragma once
 // Internal: the renderer's GL state and per-frame lists, shared by Renderer.cpp and
 // RenderFrame.cpp.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <chrono>

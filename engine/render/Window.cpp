@@ -1,7 +1,11 @@
 #include "engine/render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
+#include "engine/render/Gl.h"
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -16,7 +20,12 @@ bool gFullscreen = false;
 void refreshScreen() {
   if (!gWindow) return;
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas; SDL's idea of the window lags behind it.
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
   SDL_GL_GetDrawableSize(gWindow, &w, &h);
+#endif
   if (w > 0 && h > 0) {
     Screen::width = w;
     Screen::height = h;
@@ -34,15 +43,26 @@ bool Window::open(const WindowSettings& s) {
     Log::error("no video: %s; running without drawing", SDL_GetError());
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas (device pixel ratio, render-scale cap); SDL must not resize it.
+  Uint32 flags = SDL_WINDOW_OPENGL;
+#else
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   gWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -53,7 +73,7 @@ bool Window::open(const WindowSettings& s) {
     return false;
   }
   gContext = SDL_GL_CreateContext(gWindow);
-  if (!gContext || epoxy_gl_version() < 33) {
+  if (!gContext || !gl::versionOk()) {
     Log::error("OpenGL 3.3 core is not available (%s); running without drawing",
                gContext ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : SDL_GetError());
     if (gContext) SDL_GL_DeleteContext(gContext);

@@ -10,11 +10,11 @@
 // phase, never in the frame it suspended in. Waits: nextFrame(), seconds(t) in game time (stands
 // still at timeScale 0), realSeconds(t) in real time, or `co_await OtherRoutine(...)`, which runs
 // the other routine inline and continues when it ends. Disabling or destroying the owner stops it.
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include "engine/routine/Coroutine.h"
 
 #include "engine/core/Component.h"
 

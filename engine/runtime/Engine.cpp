@@ -22,6 +22,9 @@
 #include "engine/render/Window.h"
 #include "engine/routine/Routine.h"
 #include "engine/runtime/ScriptRunner.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/runtime/WebLoop.h"
+#endif
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 
@@ -237,6 +240,9 @@ void Engine::pollEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           Window::onResized(e.window.data1, e.window.data2);
+        else if (e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Input::injectAppHidden();
         break;
       default:
         break;
@@ -317,6 +323,9 @@ void Engine::frame(float dt) {
 
 int Engine::run() {
   if (!initialised_ && !init()) return exitCode_ ? exitCode_ : 1;
+#ifdef __EMSCRIPTEN__
+  if (window_ && !fixedFrames_) runWebLoop(*this);  // the browser owns the loop from here
+#endif
   using Clock = std::chrono::steady_clock;
   auto previous = Clock::now();
   while (!quit_) {

@@ -1,0 +1,8 @@
+/* The browser build has no libstb: the stb implementations the engine uses are compiled here. */
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+#include <stb_vorbis.h>
