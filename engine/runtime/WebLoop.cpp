@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,7 @@ struct Loop {
   Engine* engine = nullptr;
   double last = 0.0;
   std::unique_ptr<ScriptRunner> console;
-  std::string consoleText;
+  std::vector<std::string> consoleQueue;  // command texts waiting for the one running
   int canvasW = 0, canvasH = 0;
 };
 Loop gLoop;
@@ -83,12 +84,12 @@ void runWebLoop(Engine& engine) {
   syncStore();
   // Console commands run where a script's would: after the frame's input.
   engine.addFrameHook([] {
-    if (!gLoop.consoleText.empty()) {
+    if ((!gLoop.console || gLoop.console->finished()) && !gLoop.consoleQueue.empty()) {
       gLoop.console = std::make_unique<ScriptRunner>(*gLoop.engine);
-      if (!gLoop.console->parse(gLoop.consoleText, "console")) gLoop.console.reset();
-      gLoop.consoleText.clear();
+      if (!gLoop.console->parse(gLoop.consoleQueue.front(), "console")) gLoop.console.reset();
+      gLoop.consoleQueue.erase(gLoop.consoleQueue.begin());
     }
-    if (gLoop.console) gLoop.console->tick();
+    if (gLoop.console && !gLoop.console->finished()) gLoop.console->tick();
   });
   fitCanvas();
   // 0: the browser's animation frames set the pace (the display's rate, none while hidden).
@@ -104,12 +105,18 @@ extern "C" {
 /// Runs automation commands (the --script language) from the next frame on; prints go to the
 /// console. Used by the browser tests to read the game's state.
 EMSCRIPTEN_KEEPALIVE void dg_web_run(const char* commands) {
-  dg::gLoop.consoleText = commands ? commands : "";
+  if (commands && *commands) dg::gLoop.consoleQueue.emplace_back(commands);
 }
 
 /// The page was hidden or turned to portrait: the game pauses as on an app switch.
 EMSCRIPTEN_KEEPALIVE void dg_web_pause() {
   dg::Input::injectAppHidden();
+}
+
+/// The page may be gone at any moment from here (hidden on a phone, reloaded, closed): what the
+/// game does when it quits is done now. Called again later it does it again, which is harmless.
+EMSCRIPTEN_KEEPALIVE void dg_web_leaving() {
+  dg::SceneManager::forEachScene([](dg::Scene& s) { s.notifyQuit(); });
 }
 
 /// Where an active UI object (name or path) is, in CSS pixels of the canvas: "x y", or "" when
