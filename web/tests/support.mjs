@@ -35,7 +35,7 @@ export async function launch() {
   // Software WebGL 2 (SwiftShader): these machines have no GPU.
   return chromium.launch({ executablePath, headless: true,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      '--autoplay-policy=user-gesture-required'] });
+      '--autoplay-policy=user-gesture-required', '--enable-precise-memory-info'] });
 }
 
 /// A page of the game with its console collected: log lines, and the JSON prints of commands.
