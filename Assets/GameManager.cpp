@@ -254,9 +254,12 @@ void GameManager::GameOver() {
     if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get())
       badge->setActive(true);
 
+  // The payout, and whatever else the race end stores, is one write to the store.
+  dg::PrefsTransaction payout;
   const int before = dg::Prefs::getInt("Money", 0);
   const int money = addMoney(before, prizeFor(Point, z, currentRank));
   dg::Prefs::setInt("Money", money);
+  (void)payout.commit();
   creditedPrize_ = saturate(static_cast<int64_t>(money) - before);
   dg::Events::emit(
       "race_end",
