@@ -12,6 +12,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -88,6 +89,7 @@ Engine::~Engine() {
 
 bool Engine::init() {
   Time::reset();  // before the first log line, which carries the game clock
+  Object::beginRun();
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
