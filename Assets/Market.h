@@ -35,13 +35,19 @@ class Market : public dg::Component {
   /// 32-bit float steps, truncated; the largest int when it no longer fits.
   static int CalculatePrice(int level);
   void Upgrade(int upgradeNumber);
-  /// Re-reads the selected car's levels into the bars and labels.
+  /// Re-reads the selected car's levels into the bars and labels, and puts the buy screen away:
+  /// its price may belong to another car or level.
   void Refresh();
   void CloseBuyPanel();
+  /// Puts the buy screen away without a sound and forgets its purchase (the selected car or
+  /// the menu item changed under it).
+  void HideBuyScreen();
 
   /// Bars a level fills completely.
   static constexpr int kFullLevel = 20;
 
  private:
   void showLevel(int upgradeNumber, int level);
+  /// Binds the buy button to the selected car's current price of `upgradeNumber` and shows it.
+  void priceBuyScreen(int upgradeNumber);
 };
