@@ -21,6 +21,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -238,6 +239,30 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
   EXPECT_EQ(body->material(0)->color(), menu()->SelectedCarColor);
   auto* stand = menu()->UpgradeCars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(stand->material(0)->color(), menu()->SelectedCarColor);
+}
+
+// Every colour button shows what it paints: no two buttons of a car look alike, and car 1's
+// buttons carry the livery texture they put on the car.
+TEST_F(GarageTest, ColourButtonsShowTheColourTheCarGets) {
+  start(1);
+  frame(2);
+  MenuController* m = menu();
+  for (int car = 0; car < 4; ++car) {
+    SCOPED_TRACE(car);
+    std::vector<dg::Color> faces;
+    for (int v = 0; v < 5; ++v) {
+      const std::string button = "Canvas/CarPanel/ColorSelector" + std::to_string(car) +
+                                 "/ColorButton" + std::to_string(v);
+      faces.push_back(scene().find(button, false)->getComponent<dg::Image>()->color);
+      if (car != 1) continue;
+      dg::GameObject* livery = scene().find(button + "/Livery", false);
+      ASSERT_NE(livery, nullptr);
+      EXPECT_EQ(livery->getComponent<dg::Image>()->sprite.texture,
+                m->ArcadeColors[static_cast<size_t>(v)]);
+    }
+    for (size_t a = 0; a < faces.size(); ++a)
+      for (size_t b = a + 1; b < faces.size(); ++b) EXPECT_NE(faces[a], faces[b]) << a << " " << b;
+  }
 }
 
 TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
