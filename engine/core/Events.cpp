@@ -175,11 +175,9 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
         break;
       case EventField::Kind::Vec3:
         for (int k = 0; k < 3; ++k) {
-          // Floats: six digits say all a point in metres has to say.
-          char tmp[32];
-          const int len = std::snprintf(tmp, sizeof tmp, "%s%.6g", k == 0 ? "[" : ",",
-                                        static_cast<double>(f.v[k]));
-          w.put(tmp, static_cast<size_t>(len));
+          // Six digits say all a point in metres has to say.
+          w.put(k == 0 ? "[" : ",");
+          w.buf += jsonNumber(static_cast<double>(f.v[k]), 6);
         }
         w.put("]");
         break;
