@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/Autopilot.h"
+#include "content/BotDebugLines.h"
 #include "content/GarageScene.h"
 #include "content/LoadingScene.h"
 #include "content/TrackScene.h"
@@ -17,6 +18,7 @@ void registerScenes() {
 
 void installTools(dg::Engine& engine) {
   if (engine.options().autopilot) installAutopilot(engine);
+  if (engine.hasWindow()) installBotDebugLines();
 }
 
 }  // namespace content

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/FullScreenPass.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
@@ -384,6 +385,7 @@ void drawScene(Camera& cam, float aspect) {
   drawDynamic(f);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  if (DebugDraw::enabled()) detail::drawDebugLines(f.viewProj);
 }
 
 void ensureFbo(int w, int h) {
