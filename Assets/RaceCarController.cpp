@@ -6,6 +6,7 @@
 
 #include "Assets/DriftTraces.h"
 #include "Assets/PlayerSO.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -262,6 +263,7 @@ void RaceCarController::RespawnCheckPoint() {
   stopRoutine(respawnFlight_);
   respawnTurn_.kill();
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();

@@ -8,6 +8,7 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/BotFindDestination.h"
 #include "Assets/GameManager.h"
+#include "Assets/RaceClock.h"
 
 #include "Assets/WayPoint.h"
 #include "engine/core/Events.h"
@@ -21,10 +22,18 @@ void WayPointManager::Start() {
 
 void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   if (other.tag() == "Player") {
+    bool complete = true;  // every checkpoint of this lap passed
+    for (auto& wp : WayPoints)
+      if (WayPoint* w = wp.get()) complete = complete && w->PlayerPassed;
     for (auto& wp : WayPoints)
       if (WayPoint* w = wp.get()) w->PlayerPassed = false;
     currentLaps += 1;
-    dg::Events::emit("lap", {{"car", "player"}, {"laps", currentLaps}});
+    RaceClock* clock = RaceClock::instance.get();
+    const int lapTime = clock ? clock->OnLapLine(currentLaps, complete) : 0;
+    const double time = clock ? clock->raceTime() / 100.0 : 0.0;
+    dg::Events::emit(
+        "lap",
+        {{"car", "player"}, {"laps", currentLaps}, {"time", time}, {"lap_time", lapTime / 100.0}});
     if (currentLaps == LapsNeeded)
       if (GameManager* race = GameManager::instance.get()) race->GameOver();
     return;

@@ -309,7 +309,7 @@ void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
   dg::Text* text =
-      label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -146}, {420, 34}), "", 22,
+      label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -262}, {420, 34}), "", 22,
             dg::TextAlign::MiddleLeft, Color{1, 1, 1, 0.75f});
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;

@@ -78,8 +78,8 @@ bool wellFormed(const std::vector<std::string>& w, std::string& why) {
       return need(n == 4 && (w[3] == "int" || w[3] == "float"), "print prefs KEY int|float");
     if (n >= 2 && (w[1] == "text" || w[1] == "active" || w[1] == "position" || w[1] == "speed"))
       return need(n == 3, "print text|active|position|speed NAME");
-    return need(n == 2 && (w[1] == "scene" || w[1] == "timescale"),
-                "print prefs|text|active|position|speed|scene|timescale ...");
+    return need(n == 2 && (w[1] == "scene" || w[1] == "timescale" || w[1] == "racetime"),
+                "print prefs|text|active|position|speed|scene|timescale|racetime ...");
   }
   if (c == "screenshot") return need(n == 2, "screenshot FILE");
   if (c == "quit") return need(n == 1, "quit");
@@ -298,6 +298,10 @@ bool ScriptRunner::execute(const Command& c) {
     }
     if (what == "timescale") {
       print("timescale", "", number(Time::timeScale));
+      return true;
+    }
+    if (what == "racetime") {
+      print("racetime", "", number(raceTimeSource ? raceTimeSource() : -1.0));
       return true;
     }
     GameObject* obj = findObject(c, w[2], what != "active");

@@ -13,7 +13,7 @@ class GameObject;
 ///   wait SECONDS | frames N | key down|up|tap KEY | tap NAME | hold NAME [ID] | release [ID]
 ///   drag ID DX DY SECONDS | pointer down|move|up ID X Y | set prefs KEY int|float VALUE
 ///   print prefs KEY int|float | print text|active|position|speed NAME | print scene
-///   print timescale | screenshot FILE | quit
+///   print timescale | print racetime | screenshot FILE | quit
 /// Coordinates are reference pixels (1920x1080, origin top left). Prints are JSON lines on
 /// stdout: {"t":game seconds,"print":WHAT,"name":...,"value":...}. A malformed line stops the
 /// run at load, an unknown object when it is reached; both print the line and exit with 2.
@@ -26,6 +26,9 @@ class ScriptRunner {
   /// Executes commands until one waits. Called once a frame, after input events.
   void tick();
   bool finished() const { return next_ >= commands_.size(); }
+  /// The game's race clock for "print racetime": seconds raced, negative without a race. Set
+  /// once at start-up by the game; nullptr prints -1.
+  static inline double (*raceTimeSource)() = nullptr;
 
  private:
   struct Command {
