@@ -1,10 +1,12 @@
 #include "Assets/RaceCarController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "Assets/DriftTraces.h"
+#include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
@@ -29,6 +31,17 @@ constexpr float kTriggerHeld = 0.3f;
 
 std::string upgradeKey(int car, int upgrade) {
   return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
+}
+
+// A stored level within the levels a player can buy: one from outside the game (the largest
+// int) would launch the car off the road and the race would never end.
+int storedLevel(const std::string& key) {
+  const int level = dg::Prefs::getInt(key, 1);
+  const int clamped = std::clamp(level, 1, Market::HighestBuyableLevel());
+  if (clamped != level)
+    dg::Log::warning("stored level %s = %d is not one a player can buy; racing at level %d",
+                     key.c_str(), level, clamped);
+  return clamped;
 }
 
 }  // namespace
@@ -58,9 +71,9 @@ float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward)
 
 void RaceCarController::Awake() {
   const int car = dg::Prefs::getInt("SelectedCar", 0);
-  powerLevel = dg::Prefs::getInt(upgradeKey(car, 0), 1);
-  gasLevel = dg::Prefs::getInt(upgradeKey(car, 1), 1);
-  jackLevel = dg::Prefs::getInt(upgradeKey(car, 2), 1);
+  powerLevel = storedLevel(upgradeKey(car, 0));
+  gasLevel = storedLevel(upgradeKey(car, 1));
+  jackLevel = storedLevel(upgradeKey(car, 2));
   instance = this;
   gasPower = gasPowerFor(gasLevel);
   if (Player)

@@ -10,44 +10,36 @@
 #include "content/Cars.h"
 #include "content/Hud.h"
 #include "content/TrackRefs.h"
+#include "content/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Ui.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PanelGroup.h"
 
 namespace content {
 namespace {
 
 using dg::Color;
 using dg::RectDesc;
-using dg::RectTransform;
 
 const Color kCaption{0.75f, 0.8f, 0.9f, 1};
 const Color kGold{1, 0.85f, 0.3f, 1};
 
+// Panels of the race screens only show; they never take a touch from the controls.
 dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
                  const Color& c, int radius) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* img = radius > 0
-                  ? rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c)
-                  : rt->gameObject().addComponent<dg::Image>(c);
-  img->sliced = radius > 0;
+  dg::Image* img = ui::panel(s, name, parent, d, c, radius);
   img->raycastTarget = false;
   return img;
 }
 
 dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
                 const char* text, float size, dg::TextAlign align, const Color& c = {}) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
-  t->setBold(true);
-  t->color = c;
-  t->raycastTarget = false;
-  t->effect = dg::TextEffect::Outline;
-  t->effectColor = Color{0, 0, 0, 0.6f};
-  return t;
+  return ui::label(s, name, parent, d, text,
+                   ui::TextStyle::outlined(size, 0.6f).aligned(align).tinted(c).singleLine());
 }
 
 // The lap counter and the running time, under the rank panel; the split below the points.
@@ -91,9 +83,9 @@ void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 20, -30}, {290, 80});
   stamp.rotation = 8.0f;
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
-  clock->NewRecordText = label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
-                               38, dg::TextAlign::MiddleCenter, Color{0.15f, 0.08f, 0.0f, 1});
-  clock->NewRecordText->effect = dg::TextEffect::None;
+  clock->NewRecordText =
+      ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
+                ui::TextStyle::plain(38, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
   clock->NewRecord = &badge->gameObject();
 }
 

@@ -37,7 +37,7 @@ class Physics {
  public:
   /// Syncs transform writes (teleports) and kinematic moves, runs one simulation step of
   /// exactly dt seconds (no substeps), writes poses back to the transforms, then sends trigger
-  /// and collision enter events. dt <= 0 or not finite is logged and skipped.
+  /// and collision enter events. dt is a finite time above 0 (checked).
   static void step(float dt);
   /// Puts the transforms of interpolating bodies at their render pose between the last two
   /// steps (alpha in [0, 1], clamped). Not counted as a teleport.

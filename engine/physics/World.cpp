@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -706,9 +707,22 @@ void World::step(float dt) {
   }
   world_->stepSimulation(dt, 0, dt);
   ++steps_;
+  if constexpr (kValidate) validateBodies();
   writeBack();
   collectContacts();
   dispatchEvents();
+}
+
+void World::validateBodies() const {
+  for (const auto& bp : bodies_) {
+    const btTransform& t = bp->rb->getWorldTransform();
+    const btVector3 v = bp->rb->getLinearVelocity();
+    const btVector3 w = bp->rb->getAngularVelocity();
+    const btQuaternion q = t.getRotation();
+    DG_ASSERT(std::isfinite(t.getOrigin().length2()) && std::isfinite(v.length2()) &&
+                  std::isfinite(w.length2()) && std::isfinite(q.length2()),
+              "a body's pose and velocity stay finite through a step");
+  }
 }
 
 void World::writeBack() {

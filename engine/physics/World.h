@@ -180,6 +180,8 @@ class World {
   void applyForces(float dt);
   void updateWheels(float dt);
   void writeBack();
+  /// Validation tier: every body's pose and velocity are finite after a step.
+  void validateBodies() const;
   void collectContacts();
   void dispatchEvents();
   BodySlot* slotFor(const Rigidbody* rb) const;
