@@ -8,6 +8,7 @@
 #include "Assets/DriftTraces.h"
 #include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -322,6 +323,7 @@ void RaceCarController::RespawnCheckPoint() {
   dg::Events::emit(
       "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();

@@ -9,8 +9,8 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/BotFindDestination.h"
 #include "Assets/GameManager.h"
-
 #include "Assets/RaceCarController.h"
+#include "Assets/RaceClock.h"
 #include "Assets/WayPoint.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -66,11 +66,14 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
       playerCrossedBackwards();
       return;
     }
+    bool complete = true;  // every checkpoint of this lap passed
     passedBefore_.clear();
     for (auto& wp : WayPoints) {
       WayPoint* w = wp.get();
       passedBefore_.push_back(w && w->PlayerPassed);
-      if (w) w->PlayerPassed = false;
+      if (!w) continue;
+      complete = complete && w->PlayerPassed;
+      w->PlayerPassed = false;
     }
     if (owed_ > 0) {
       owed_ -= 1;
@@ -78,7 +81,12 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
       return;
     }
     currentLaps += 1;
-    dg::Events::emit("lap", {{"car", "player"}, {"laps", currentLaps}});
+    RaceClock* clock = RaceClock::instance.get();
+    const int lapTime = clock ? clock->OnLapLine(currentLaps, complete) : 0;
+    const double time = clock ? clock->raceTime() / 100.0 : 0.0;
+    dg::Events::emit(
+        "lap",
+        {{"car", "player"}, {"laps", currentLaps}, {"time", time}, {"lap_time", lapTime / 100.0}});
     if (currentLaps == LapsNeeded)
       if (GameManager* race = GameManager::instance.get()) race->GameOver();
     return;

@@ -14,6 +14,7 @@
 #include "content/Cars.h"
 #include "content/GarageRoom.h"
 #include "content/NavigatorUi.h"
+#include "content/RaceClockHud.h"
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
@@ -284,6 +285,7 @@ class GarageScene : public dg::SceneBuilder {
                                   RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}),
                                   kPanel, kPanelRadius);
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
+    std::vector<dg::Transform*> trackPictures;
     for (int t = 0; t < 2; ++t) {
       const bool right = t == 1;
       dg::Button* b =
@@ -299,7 +301,9 @@ class GarageScene : public dg::SceneBuilder {
       pic->gameObject()
           .addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])
           ->raycastTarget = false;
+      trackPictures.push_back(&pic->transform());
     }
+    addTrackBestTimes(scene, trackPictures);
     dg::Image* diff = ui::panel(scene, "DifficultyPanel", root,
                                 RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}),
                                 kPanel, kPanelRadius);

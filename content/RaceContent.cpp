@@ -21,6 +21,7 @@
 #include "Assets/WayPointManager.h"
 #include "content/Hud.h"
 #include "content/Lamps.h"
+#include "content/RaceClockHud.h"
 #include "content/RaceWidgets.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
@@ -273,6 +274,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
   refs.gameManager = gm;
+  buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
   buildLamps(refs);
   addSettings(s, {.raceControls = true});
