@@ -1,5 +1,6 @@
 #include "content/Scenes.h"
 
+#include "Assets/RaceClock.h"
 #include "content/Autopilot.h"
 #include "content/BotDebugLines.h"
 #include "content/GarageScene.h"
@@ -7,9 +8,11 @@
 #include "content/TrackScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/ScriptRunner.h"
 
 namespace content {
 void registerScenes() {
+  dg::ScriptRunner::raceTimeSource = &RaceClock::readSeconds;
   dg::SceneManager::registerScene(0, "Loading", [] { return makeLoadingScene(); });
   dg::SceneManager::registerScene(1, "Garage", [] { return makeGarageScene(); });
   dg::SceneManager::registerScene(2, "Track2", [] { return makeTrackScene(2, "track2.json"); });

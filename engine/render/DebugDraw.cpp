@@ -16,7 +16,6 @@ struct Lines {
   uint32_t context = 0;
   GLuint program = 0, vao = 0, vbo = 0;
   GLint viewProj = -1;
-  size_t capacity = 0;
 };
 Lines& L() {
   static Lines l;
@@ -45,7 +44,6 @@ bool ensureGl() {
   if (ctx == 0) return false;
   if (l.context == ctx) return l.program != 0;
   l.context = ctx;  // names of an earlier context are gone with it
-  l.capacity = 0;
   l.program = detail::buildProgram("debug lines", kLineVs, kLineFs, "", !epoxy_is_desktop_gl());
   if (!l.program) return false;
   l.viewProj = glGetUniformLocation(l.program, "u_viewProj");
@@ -150,10 +148,11 @@ void drawDebugLines(const Mat4& viewProj) {
     glUseProgram(l.program);
     glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glBindVertexArray(l.vao);
-    ensureBuffer(GL_ARRAY_BUFFER, l.vbo, l.vertices.size() * sizeof(DebugDraw::Vertex), l.capacity);
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(l.vertices.size() * sizeof(DebugDraw::Vertex)),
-                    l.vertices.data());
+    // Fresh storage each frame (orphaning): the driver may still be reading last frame's lines.
+    glBindBuffer(GL_ARRAY_BUFFER, l.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(l.vertices.size() * sizeof(DebugDraw::Vertex)),
+                 l.vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(l.vertices.size()));
     ++S().stats.drawCalls;
     glBindVertexArray(0);

@@ -163,7 +163,8 @@ void Engine::requestQuit(int exitCode) {
 
 bool Engine::screenshot(const std::string& path) {
   if (!window_ || !Renderer::available()) {
-    Log::warning("no GL in this run: screenshot %s not written", path.c_str());
+    Log::error("no GL in this run: screenshot %s not written", path.c_str());
+    if (path == options_.screenshotPath) screenshotFailed_ = true;
     return false;
   }
   pendingScreenshots_.push_back(path);
@@ -172,10 +173,11 @@ bool Engine::screenshot(const std::string& path) {
 
 void Engine::takePendingScreenshots() {
   for (const std::string& path : pendingScreenshots_) {
-    if (Renderer::saveScreenshot(path))
+    if (Renderer::saveScreenshot(path)) {
       Log::info("screenshot written to %s", path.c_str());
-    else
-      Log::error("could not write the screenshot %s", path.c_str());
+    } else if (path == options_.screenshotPath) {
+      screenshotFailed_ = true;  // saveScreenshot logged why
+    }
   }
   pendingScreenshots_.clear();
 }
@@ -318,7 +320,8 @@ int Engine::run() {
   }
   if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);
   SceneManager::forEachScene([](Scene& s) { s.notifyQuit(); });
-  return exitCode_;
+  // A --screenshot that was not written is a failed run.
+  return exitCode_ == 0 && screenshotFailed_ ? 1 : exitCode_;
 }
 
 void Engine::shutdown() {

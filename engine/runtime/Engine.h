@@ -47,7 +47,8 @@ class Engine {
   bool fixedFrameTime() const { return fixedFrames_; }
   bool hasWindow() const { return window_; }
   const EngineOptions& options() const { return options_; }
-  /// Saves this frame once it is rendered; false (and a log line) without GL.
+  /// Saves this frame once it is rendered; false (and an error line) without GL. A write that
+  /// fails later logs an error; for the --screenshot file it makes run() return 1.
   bool screenshot(const std::string& path);
 
   /// Called every frame after input and before the fixed steps (autopilots, tools).
@@ -68,6 +69,7 @@ class Engine {
   int exitCode_ = 0;
   FrameClock clock_;
   FrameCallbacks frameCallbacks_;
+  bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
   int nextHook_ = 1;

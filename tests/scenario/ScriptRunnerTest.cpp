@@ -112,6 +112,12 @@ TEST_F(ScriptTest, WaitCountsFramesOfTheRun) {
   EXPECT_NEAR(std::stod(out.substr(at + 4)), 1.5 + 1.0 / 60, 1e-4);
 }
 
+TEST_F(ScriptTest, ADirectoryIsNotAScript) {
+  dg::Engine engine(dg::EngineOptions{});
+  dg::ScriptRunner runner(engine);
+  EXPECT_FALSE(runner.load(dir.string()));
+}
+
 TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
   struct Case {
     const char* script;
@@ -123,6 +129,16 @@ TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
       {"key press H\n", "bad key action"},
       {"set prefs Money int 1.5\n", "int with a fraction"},
       {"fly away\n", "unknown command"},
+      {"set prefs Money int 4294967296\n", "int beyond 32 bits (would store 0)"},
+      {"set prefs Money int 0x10\n", "hex"},
+      {"set prefs V float 1e39\n", "beyond a 32-bit float"},
+      {"wait inf\n", "not finite"},
+      {"wait 1.5s\n", "trailing junk"},
+      {"wait -1\n", "negative wait"},
+      {"frames +3\n", "sign"},
+      {"hold Left 1 2\n", "one word too many"},
+      {"print speed\n", "a print without its name"},
+      {"print nothing\n", "unknown print"},
   };
   for (const Case& c : cases) {
     std::string out;

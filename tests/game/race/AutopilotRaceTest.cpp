@@ -57,25 +57,26 @@ class AutopilotRace : public testing::Test {
 
   // A fresh store each time, so every race starts from the same progress. Races run one after
   // another in this process: nothing of one race reaches the next.
-  RaceRun race(uint64_t seed, double seconds) {
+  RaceRun race(uint64_t seed, double seconds, int scene = 2) {
     const std::string tag = std::to_string(runs++);
     const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
     RaceRun run;
-    run.storedMoney = runRace(seed, seconds, prefs, events);
+    run.storedMoney = runRace(seed, seconds, scene, prefs, events);
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
     return run;
   }
 
   // The money stored at the end, or -1; -3 when the engine did not start.
-  static int runRace(uint64_t seed, double seconds, const fs::path& prefs, const fs::path& events) {
+  static int runRace(uint64_t seed, double seconds, int scene, const fs::path& prefs,
+                     const fs::path& events) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
-    o.startScene = 2;
+    o.startScene = scene;
     o.autopilot = true;
     o.seed = seed;
     o.seedGiven = true;
@@ -136,6 +137,39 @@ TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
   EXPECT_EQ(gates.size(), static_cast<size_t>(3 * perLap));
   for (size_t i = 0; i < gates.size(); ++i)
     EXPECT_EQ(gates[i], static_cast<int>(i) % perLap) << "gate " << i;
+}
+
+// The pilot drives like a good player: each corner in one held drift, not a flicker of short
+// ones, and it still wins without a respawn.
+TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
+  for (int scene : {2, 3})
+    for (uint64_t seed : {1u, 2u, 3u}) {
+      const RaceRun r = race(seed, 300.0, scene);
+      const auto ends = r.withEvent("race_end");
+      ASSERT_EQ(ends.size(), 1u) << "scene " << scene << " seed " << seed;
+      const double end = field(ends[0], "t");
+      std::vector<double> lengths;
+      double started = -1.0;
+      for (const auto& l : r.lines) {
+        const double t = field(l, "t");
+        if (t > end) break;
+        if (l.find("\"event\":\"drift_start\"") != std::string::npos) started = t;
+        if (l.find("\"event\":\"drift_end\"") != std::string::npos && started >= 0.0) {
+          lengths.push_back(t - started);
+          started = -1.0;
+        }
+      }
+      ASSERT_GE(lengths.size(), 8u) << "scene " << scene << " seed " << seed;
+      std::sort(lengths.begin(), lengths.end());
+      const double median = lengths[lengths.size() / 2];
+      EXPECT_GE(median, 0.5) << "scene " << scene << " seed " << seed;
+      EXPECT_LE(lengths.size(), 40u) << "scene " << scene << " seed " << seed;
+      int respawns = 0;
+      for (const auto& l : r.withEvent("log"))
+        respawns += l.find("autopilot: respawn") != std::string::npos;
+      EXPECT_EQ(respawns, 0) << "scene " << scene << " seed " << seed;
+      EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene << " seed " << seed;
+    }
 }
 
 }  // namespace
