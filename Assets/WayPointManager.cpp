@@ -93,7 +93,7 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   }
   if (other.tag() != "Bot") return;
   BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  BotSO* record = brain ? brain->Bot.get() : nullptr;
   if (!record) return;
   const int i = record->botNumber;
   if (i < 0 || static_cast<size_t>(i) >= bots.size() ||

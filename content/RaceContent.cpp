@@ -141,7 +141,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* bot : refs.bots)
     if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
       brains.push_back(brain);
-      records.push_back(recordOf(brain->Bot));
+      records.push_back(brain->Bot.get());
     }
 
   // Checkpoints, evenly spread when the track file names none.
