@@ -112,8 +112,9 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
             RectDesc::at({0.5f, 1.0f}, {-150.0f, -124.0f}, {300.0f, 70.0f}), "Money",
             settingsText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
   sm->MoneyText = ui::label(s, "MoneyText", card,
-                            RectDesc::at({0.5f, 1.0f}, {170.0f, -124.0f}, {260.0f, 70.0f}), "0",
+                            RectDesc::at({0.5f, 1.0f}, {230.0f, -124.0f}, {420.0f, 70.0f}), "0",
                             settingsText(52.0f)
+                                .singleLine()
                                 .aligned(dg::TextAlign::MiddleLeft)
                                 .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
 
@@ -148,31 +149,34 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
     if (!nav) nav = s.findFirst<SceneNavigator>(true);
     if (!nav) nav = addSceneNavigator(s, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
-    ui::button(s, "RestartButton", card,
-               RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
-               kButtonRadius, "RESTART", settingsText(46.0f))
+    ui::clicks(ui::button(s, "RestartButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
+                          kButtonRadius, "RESTART", settingsText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->ResetScene();
             },
             true);
-    ui::button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}),
-               kAccent, kButtonRadius, "RESUME", settingsText(46.0f))
+    ui::clicks(ui::button(s, "ResumeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}), kAccent,
+                          kButtonRadius, "RESUME", settingsText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
             },
             true);
-    ui::button(s, "HomeButton", card, RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}),
-               kButton, kButtonRadius, "HOME", settingsText(46.0f))
+    ui::clicks(ui::button(s, "HomeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
+                          kButtonRadius, "HOME", settingsText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->Home();
             },
             true);
   } else {
-    ui::button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}),
-               kAccent, kButtonRadius, "CLOSE", settingsText(46.0f))
+    ui::clicks(ui::button(s, "ResumeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}), kAccent,
+                          kButtonRadius, "CLOSE", settingsText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
@@ -186,9 +190,9 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   // and the rank beside the gear); drawn above the pause panel so that they also work while the
   // game is paused.
   const float gear = o.buttonSize;
-  dg::Button* gearButton = ui::button(
+  dg::Button* gearButton = ui::keepSafe(ui::button(
       s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}), kButton,
-      kButtonRadius, "\xE2\x9A\x99", settingsText(gear * 0.62f));
+      kButtonRadius, "\xE2\x9A\x99", settingsText(gear * 0.62f)));
   gearButton->addListener(
       [ref] {
         if (ref) ref->ButtonPanelToggle();
@@ -196,7 +200,7 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       true);
   RectDesc slide =
       RectDesc::at({1.0f, 1.0f}, o.buttonOffset - Vec2(0.0f, gear + 12.0f), {0.0f, gear});
-  RectTransform* buttonPanel = RectTransform::create(s, "ButtonPanel", root, slide);
+  RectTransform* buttonPanel = ui::keepSafe(RectTransform::create(s, "ButtonPanel", root, slide));
   auto* reveal = buttonPanel->gameObject().addComponent<ButtonPanelReveal>();
   reveal->panelRect = buttonPanel;
   reveal->group = buttonPanel->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
