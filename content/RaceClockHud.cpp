@@ -69,23 +69,23 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
 void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
   if (!card) return;
-  const float x = 470.0f;
+  const float x = 465.0f;
   label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 125}, {240, 44}), "TIME", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultTimeText =
-      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 70}, {240, 70}), "", 50,
+      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 72}, {230, 64}), "", 44,
             dg::TextAlign::MiddleCenter);
   label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 125}, {240, 44}), "BEST LAP", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultBestLapText =
-      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 70}, {240, 70}), "", 50,
+      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {230, 64}), "", 44,
             dg::TextAlign::MiddleCenter);
-  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 20, -30}, {290, 80});
+  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 15, -25}, {270, 70});
   stamp.rotation = 8.0f;
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
   clock->NewRecordText =
       ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
-                ui::TextStyle::plain(38, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
+                ui::TextStyle::plain(32, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
   clock->NewRecord = &badge->gameObject();
 }
 
