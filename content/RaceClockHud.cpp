@@ -120,7 +120,7 @@ void buildGhost(TrackRefs& refs, int car) {
   // Pale and cool, so it never reads as one of the painted cars on the road.
   auto mat = dg::Material::create(dg::ShaderKind::TransparentLit, Color{0.62f, 0.86f, 1.0f, 1});
   mat->setFloat("_Alpha", ghost->alpha);
-  mat->setColor("_Emission", Color{0.10f, 0.22f, 0.32f, 1});
+  mat->setColor("_Emission", Color{0.16f, 0.30f, 0.42f, 1});
   ghost->material = mat;
   mirrorModel(s, *body->child(car), &go->transform(), mat, ghost);
 }
