@@ -1,6 +1,8 @@
 #include "content/GarageScene.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "Assets/AdManager.h"
@@ -65,12 +67,21 @@ dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* nam
   return group;
 }
 
+// The face of a colour button: the colour the car gets, for car 1 the main colour of its livery
+// (the colour most of the texture has; its first pixel is a stripe).
 Color swatch(int car, int variant) {
   if (car != 1) return carColors(car)[static_cast<size_t>(variant)];
-  const auto& tex = carTextures()[static_cast<size_t>(variant)];
-  const auto& px = tex->pixels();
-  if (px.size() < 4) return kWhite;
-  return Color(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1.0f);
+  const auto& px = carTextures()[static_cast<size_t>(variant)]->pixels();
+  std::map<uint32_t, int> counts;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    ++counts[static_cast<uint32_t>(px[i]) << 16 | static_cast<uint32_t>(px[i + 1]) << 8 |
+             px[i + 2]];
+  if (counts.empty()) return kWhite;
+  const auto most =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  return Color::rgb(static_cast<int>(most->first >> 16), static_cast<int>(most->first >> 8 & 0xff),
+                    static_cast<int>(most->first & 0xff));
 }
 
 void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Text* money) {
@@ -218,13 +229,24 @@ class GarageScene : public dg::SceneBuilder {
       dg::Image* sel =
           ui::panel(scene, ("ColorSelector" + n).c_str(), car,
                     RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}), kPanel, 40);
-      for (int v = 0; v < kVariantCount; ++v)
-        ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
-                   RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
-                                {110.0f, 110.0f}),
-                   swatch(c, v), kButtonRadius, "", {}, [mc, v] {
-                     if (mc) mc->PickColor(v);
-                   });
+      for (int v = 0; v < kVariantCount; ++v) {
+        dg::Button* b =
+            ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
+                       RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
+                                    {110.0f, 110.0f}),
+                       swatch(c, v), kButtonRadius, "", {}, [mc, v] {
+                         if (mc) mc->PickColor(v);
+                       });
+        // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1
+        // takes no colour from its button images, so the extra image changes no choice.)
+        if (c == 1) {
+          RectDesc inset = RectDesc::stretch();
+          inset.sizeDelta = {-24.0f, -24.0f};
+          dg::Sprite pattern;
+          pattern.texture = carTextures()[static_cast<size_t>(v)];
+          ui::image(scene, "Livery", &b->transform(), inset, pattern, kWhite, ui::Fit::Aspect);
+        }
+      }
       if (c > 0) {
         dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
                                     RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),

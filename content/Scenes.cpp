@@ -2,6 +2,7 @@
 
 #include "Assets/RaceClock.h"
 #include "content/Autopilot.h"
+#include "content/BotDebugLines.h"
 #include "content/GarageScene.h"
 #include "content/LoadingScene.h"
 #include "content/TrackScene.h"
@@ -20,6 +21,7 @@ void registerScenes() {
 
 void installTools(dg::Engine& engine) {
   if (engine.options().autopilot) installAutopilot(engine);
+  if (engine.hasWindow()) installBotDebugLines();
 }
 
 }  // namespace content

@@ -50,6 +50,9 @@ int Physics::colliderCount() {
 uint64_t Physics::stepCount() {
   return World::peek() ? World::peek()->steps() : 0;
 }
+PhysicsProfile Physics::lastStepProfile() {
+  return World::peek() ? World::peek()->profile() : PhysicsProfile{};
+}
 
 void Physics::setGravity(const Vec3& g) {
   DG_ASSERT(std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z), "gravity is finite");

@@ -12,15 +12,18 @@
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
 #include "engine/routine/Routine.h"
+#include "engine/runtime/DebugViews.h"
 #include "engine/runtime/FrameStep.h"
 #include "engine/runtime/ScriptRunner.h"
 #include "engine/tween/Tween.h"
@@ -74,6 +77,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     Physics::beginRenderInterpolation(interpolation);
     gUiList.clear();
     UiSystem::buildDrawList(gUiList);
+    if (Renderer::overlay()) appendOverlayText(gUiList, clock_);
     Renderer::render(gUiList);
     takePendingScreenshots();
     Physics::endRenderInterpolation();
@@ -88,6 +92,7 @@ Engine::~Engine() {
 
 bool Engine::init() {
   Time::reset();  // before the first log line, which carries the game clock
+  Object::beginRun();
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
@@ -115,6 +120,7 @@ bool Engine::init() {
     ws.height = options_.height;
     window_ = Window::open(ws) && Renderer::init();
     if (!window_) Log::error("no window or GL 3.3: the game runs without drawing");
+    if (window_) installPhysicsDebugDraw();
   } else {
     Screen::width = options_.width;
     Screen::height = options_.height;
@@ -268,6 +274,7 @@ void Engine::handleKeys() {
   if (!window_) return;
   if (Input::getKeyDown("F11")) Window::toggleFullscreen();
   if (Input::getKeyDown("F3")) Renderer::setOverlay(!Renderer::overlay());
+  if (Input::getKeyDown("F4")) DebugDraw::setEnabled(!DebugDraw::enabled());
   if (Input::getKeyDown("F12")) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(Prefs::path()).parent_path();
