@@ -30,6 +30,9 @@ using dg::Vec3;
 // button like a player would.
 class Pilot {
  public:
+  /// Works the wheel alone, as a player with auto-gas would: no pedals, no respawn button.
+  bool steeringOnly = false;
+
   void tick() {
     dg::Scene* scene = dg::SceneManager::activeScene();
     if (!scene) return;
@@ -268,7 +271,7 @@ class Pilot {
     off_ = fromCentre > track_.width * 0.5f + 3.0f ? off_ + dt : 0.0f;
     backwards_ = std::fabs(headingError) > 1.9f ? backwards_ + dt : 0.0f;
     cooldown_ -= dt;
-    if (cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
+    if (!steeringOnly && cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
       dg::Log::info("autopilot: respawn (%s)", stuck_ > 2.5f ? "stuck"
                                                : off_ > 1.0f ? "off the road"
                                                              : "facing backwards");
@@ -279,7 +282,7 @@ class Pilot {
   }
 
   void setGas(RaceCarController& car, bool on) {
-    if (on == gas_) return;
+    if (steeringOnly || on == gas_) return;
     gas_ = on;
     if (on)
       car.GiveGas();
@@ -287,7 +290,7 @@ class Pilot {
       car.CutGas();
   }
   void setBrake(RaceCarController& car, bool on) {
-    if (on == braking_) return;
+    if (steeringOnly || on == braking_) return;
     braking_ = on;
     if (on)
       car.StartBrake();
@@ -345,8 +348,9 @@ class Pilot {
 
 }  // namespace
 
-void installAutopilot(dg::Engine& engine) {
+void installAutopilot(dg::Engine& engine, bool steeringOnly) {
   auto pilot = std::make_shared<Pilot>();
+  pilot->steeringOnly = steeringOnly;
   engine.addFrameHook([pilot] { pilot->tick(); });
   dg::Log::info("autopilot: driving the player's car");
 }

@@ -13,7 +13,9 @@
 
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
+#include "Assets/PlayOptions.h"
 #include "FrameStepper.h"
+#include "content/Autopilot.h"
 #include "content/Scenes.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -48,6 +50,12 @@ double field(const std::string& line, const std::string& name) {
   return at == std::string::npos ? -1.0 : std::stod(line.substr(at + key.size()));
 }
 
+// Stored values written before a race, and whether the pilot works the wheel alone.
+struct RaceSetup {
+  std::vector<std::pair<const char*, int>> prefs;
+  bool steeringOnly = false;
+};
+
 class AutopilotRace : public testing::Test {
  protected:
   void SetUp() override {
@@ -59,12 +67,12 @@ class AutopilotRace : public testing::Test {
   // A fresh store each time, so every race starts from the same progress. The race runs in a
   // child process, as a --events run does: object ids then start from the same state for every
   // race, so the order of events inside one physics step is the same too.
-  RaceRun race(uint64_t seed, double seconds, int scene = 2) {
+  RaceRun race(uint64_t seed, double seconds, int scene = 2, const RaceSetup& setup = {}) {
     const std::string tag = std::to_string(runs++);
     const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"),
                    money = dir / ("m" + tag);
     const pid_t child = ::fork();
-    if (child == 0) ::_exit(runRace(seed, seconds, scene, prefs, events, money));
+    if (child == 0) ::_exit(runRace(seed, seconds, scene, setup, prefs, events, money));
     int status = -1;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -77,16 +85,21 @@ class AutopilotRace : public testing::Test {
     return run;
   }
 
-  static int runRace(uint64_t seed, double seconds, int scene, const fs::path& prefs,
-                     const fs::path& events, const fs::path& money) {
+  static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
+                     const fs::path& prefs, const fs::path& events, const fs::path& money) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
+    if (!setup.prefs.empty()) {
+      if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
+      for (const auto& [key, value] : setup.prefs) dg::Prefs::setInt(key, value);
+      dg::Prefs::close();
+    }
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
     o.startScene = scene;
-    o.autopilot = true;
+    o.autopilot = !setup.steeringOnly;
     o.seed = seed;
     o.seedGiven = true;
     o.seconds = seconds;
@@ -95,6 +108,7 @@ class AutopilotRace : public testing::Test {
     dg::Engine engine(o);
     if (!engine.init()) return 3;
     content::installTools(engine);
+    if (setup.steeringOnly) content::installAutopilot(engine, true);
     engine.run();
     std::ofstream(money) << dg::Prefs::getInt("Money", -1);
     engine.shutdown();
@@ -179,6 +193,21 @@ TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
       EXPECT_EQ(respawns, 0) << "scene " << scene << " seed " << seed;
       EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene << " seed " << seed;
     }
+}
+
+// A new player on a fresh store with auto-gas on, on easy, who only steers: the car goes by
+// itself through all three laps and wins on both tracks.
+TEST_F(AutopilotRace, AutoGasWinsOnEasyWithOnlyTheWheel) {
+  for (int scene : {2, 3}) {
+    const RaceRun r = race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {"Zorluk", 0}}, true});
+    const auto ends = r.withEvent("race_end");
+    ASSERT_EQ(ends.size(), 1u) << "scene " << scene;
+    EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene;
+    int laps = 0;
+    for (const auto& l : r.withEvent("lap"))
+      laps += l.find("\"car\":\"player\"") != std::string::npos;
+    EXPECT_GE(laps, 3) << "scene " << scene;
+  }
 }
 
 }  // namespace
