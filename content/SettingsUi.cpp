@@ -6,6 +6,7 @@
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "content/NavigatorUi.h"
+#include "content/PlayOptionsUi.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -124,7 +125,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
   dg::Transform* card =
       &panel(s, "Card", &dimRect->transform(),
-             RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f}), kCard, 40)
+             RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f + kPlayOptionsHeight}),
+             kCard, 40)
            ->transform();
   label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
         o.raceControls ? "PAUSED" : "SETTINGS", 76.0f, dg::TextAlign::MiddleCenter, kAccent);
@@ -158,6 +160,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
         if (ref) ref->ChangeEffectVolume();
       },
       true);
+
+  addPlayOptionRows(s, card, 592.0f);
 
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {

@@ -229,6 +229,41 @@ TEST_F(PlayerAidsTrack, VibrationOffStaysStill) {
   EXPECT_EQ(dg::Haptics::pulseCount(), before + 2);
 }
 
+// The settings panel's switches: off by default (vibration on, hints due), stored at a tap and
+// applied to the race at once.
+TEST_F(PlayerAidsTrack, SettingsSwitchesStoreAndApplyAtOnce) {
+  start({{PlayOptions::kHintsDone, 1}});
+  released();
+  auto* aids = find("PlayerAids")->getComponent<content::PlayerAids>();
+  EXPECT_FALSE(aids->autoGas);
+  EXPECT_FALSE(aids->steeringAssist);
+  EXPECT_TRUE(aids->vibration);
+  auto tap = [&](const char* name) { find(name)->getComponent<dg::Button>()->onClick(); };
+  auto label = [&](const char* name) {
+    return std::string(
+        find((std::string(name) + "/Label").c_str())->getComponent<dg::Text>()->text());
+  };
+  EXPECT_EQ(label("AutoGasSwitch"), "AUTO-GAS  OFF");
+  const float wheelX = find("SteeringWheel")->getComponent<dg::RectTransform>()->screenRect().x;
+  for (const char* s : {"AutoGasSwitch", "SteeringAssistSwitch", "HandSwapSwitch",
+                        "VibrationSwitch", "HintsSwitch"})
+    tap(s);
+  EXPECT_TRUE(PlayOptions::get(PlayOptions::kAutoGas));
+  EXPECT_TRUE(PlayOptions::get(PlayOptions::kSteeringAssist));
+  EXPECT_TRUE(PlayOptions::get(PlayOptions::kHandSwap));
+  EXPECT_FALSE(PlayOptions::get(PlayOptions::kVibration));
+  EXPECT_FALSE(PlayOptions::get(PlayOptions::kHintsDone)) << "hints are due again";
+  EXPECT_EQ(label("AutoGasSwitch"), "AUTO-GAS  ON");
+  EXPECT_EQ(label("HintsSwitch"), "RACE HINTS  ON");
+  EXPECT_TRUE(aids->autoGas);
+  EXPECT_TRUE(aids->steeringAssist);
+  EXPECT_FALSE(aids->vibration);
+  frames(1);
+  EXPECT_GT(find("SteeringWheel")->getComponent<dg::RectTransform>()->screenRect().x,
+            wheelX + 100.0f)
+      << "the wheel moved to the right at once";
+}
+
 TEST(SteeringAssist, PullsGentlyAndThePlayersWheelWins) {
   struct Row {
     float player, line, assist;
