@@ -7,6 +7,7 @@
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "content/NavigatorUi.h"
+#include "content/PlayOptionsUi.h"
 #include "content/UiKit.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
@@ -125,7 +126,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
   dg::Transform* card =
       &ui::panel(s, "Card", &dimRect->transform(),
-                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f}), kCard, 40)
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f + kPlayOptionsHeight}),
+                 kCard, 40)
            ->transform();
   ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
             o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
@@ -164,6 +166,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
         if (ref) ref->ChangeEffectVolume();
       },
       true);
+
+  addPlayOptionRows(s, card, 612.0f);
 
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {
