@@ -1,11 +1,14 @@
 #include "Assets/RaceCarController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "Assets/DriftTraces.h"
+#include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
 #include "Assets/WayPointManager.h"
 #include "engine/core/Events.h"
@@ -31,6 +34,17 @@ constexpr float kTriggerHeld = 0.3f;
 
 std::string upgradeKey(int car, int upgrade) {
   return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
+}
+
+// A stored level within the levels a player can buy: one from outside the game (the largest
+// int) would launch the car off the road and the race would never end.
+int storedLevel(const std::string& key) {
+  const int level = dg::Prefs::getInt(key, 1);
+  const int clamped = std::clamp(level, 1, Market::HighestBuyableLevel());
+  if (clamped != level)
+    dg::Log::warning("stored level %s = %d is not one a player can buy; racing at level %d",
+                     key.c_str(), level, clamped);
+  return clamped;
 }
 
 }  // namespace
@@ -60,9 +74,9 @@ float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward)
 
 void RaceCarController::Awake() {
   const int car = dg::Prefs::getInt("SelectedCar", 0);
-  powerLevel = dg::Prefs::getInt(upgradeKey(car, 0), 1);
-  gasLevel = dg::Prefs::getInt(upgradeKey(car, 1), 1);
-  jackLevel = dg::Prefs::getInt(upgradeKey(car, 2), 1);
+  powerLevel = storedLevel(upgradeKey(car, 0));
+  gasLevel = storedLevel(upgradeKey(car, 1));
+  jackLevel = storedLevel(upgradeKey(car, 2));
   instance = this;
   gasPower = gasPowerFor(gasLevel);
   if (Player)
@@ -144,7 +158,8 @@ void RaceCarController::HandleMotor() {
 
 void RaceCarController::HandleSteeringVisuals() {
   if (!Player) return;
-  currentSteerAngle = steerAngleFor(SteeringWheelController::anglePass, Player->maxSteerAngle);
+  currentSteerAngle =
+      steerAngleFor(SteeringWheelController::anglePass + steerAssist, Player->maxSteerAngle);
   const dg::Quat wheel = dg::math::euler(-90.0f, 0.0f, -1.5f * currentSteerAngle);
   if (dg::Transform* fr = Player->frontRightTransform.get()) fr->setLocalRotation(wheel);
   if (dg::Transform* fl = Player->frontLeftTransform.get()) fl->setLocalRotation(wheel);
@@ -349,6 +364,8 @@ void RaceCarController::RespawnCheckPoint() {
   dg::Events::emit(
       "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
+  respawnLandsAt = dg::Time::time + respawnSecondsFor(jackLevel);
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();

@@ -9,8 +9,8 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/BotFindDestination.h"
 #include "Assets/GameManager.h"
-
 #include "Assets/RaceCarController.h"
+#include "Assets/RaceClock.h"
 #include "Assets/WayPoint.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -63,11 +63,14 @@ void WayPointManager::playerCrossedBackwards() {
 }
 
 void WayPointManager::playerCrossedForwards() {
+  bool complete = true;  // every checkpoint of this lap passed
   passedBefore_.clear();
   for (auto& wp : WayPoints) {
     WayPoint* w = wp.get();
     passedBefore_.push_back(w && w->PlayerPassed);
-    if (w) w->PlayerPassed = false;
+    if (!w) continue;
+    complete = complete && w->PlayerPassed;
+    w->PlayerPassed = false;
   }
   if (owed_ > 0) {
     owed_ -= 1;
@@ -75,7 +78,12 @@ void WayPointManager::playerCrossedForwards() {
     return;
   }
   currentLaps += 1;
-  dg::Events::emit("lap", {{"car", "player"}, {"laps", currentLaps}});
+  RaceClock* clock = RaceClock::instance.get();
+  const int lapTime = clock ? clock->OnLapLine(currentLaps, complete) : 0;
+  const double time = clock ? clock->raceTime() / 100.0 : 0.0;
+  dg::Events::emit(
+      "lap",
+      {{"car", "player"}, {"laps", currentLaps}, {"time", time}, {"lap_time", lapTime / 100.0}});
   if (currentLaps == LapsNeeded)
     if (GameManager* race = GameManager::instance.get()) race->GameOver();
 }
@@ -117,7 +125,7 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   }
   if (other.tag() != "Bot") return;
   BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  BotSO* record = brain ? brain->Bot.get() : nullptr;
   if (!record) return;
   const int i = record->botNumber;
   if (i < 0 || static_cast<size_t>(i) >= bots.size() ||

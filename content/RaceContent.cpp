@@ -21,6 +21,7 @@
 #include "Assets/WayPointManager.h"
 #include "content/Hud.h"
 #include "content/Lamps.h"
+#include "content/RaceClockHud.h"
 #include "content/RaceWidgets.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
@@ -144,7 +145,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* bot : refs.bots)
     if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
       brains.push_back(brain);
-      records.push_back(recordOf(brain->Bot));
+      records.push_back(brain->Bot.get());
     }
 
   // Checkpoints, evenly spread when the track file names none.
@@ -277,6 +278,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
   refs.gameManager = gm;
+  buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
   buildLamps(refs);
   addSettings(s, {.raceControls = true});

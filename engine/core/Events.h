@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace dg {
@@ -39,8 +40,11 @@ class Events {
   static void removeListener(int id);
 };
 
-/// Writes s as a JSON string literal (with quotes) into out; returns the bytes written, at most
-/// cap.
-size_t jsonQuote(std::string_view s, char* out, size_t cap);
+/// s as a JSON string literal, quotes included, always valid JSON: control bytes are escaped and
+/// bytes that are not UTF-8 become U+FFFD. maxBytes bounds the result; a longer text is cut at a
+/// character boundary and still closes its quote.
+std::string jsonQuoted(std::string_view s, size_t maxBytes = std::string::npos);
+/// v as a JSON number with the given significant digits; "null" when v is not finite.
+std::string jsonNumber(double v, int digits = 17);
 
 }  // namespace dg
