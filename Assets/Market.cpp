@@ -115,15 +115,27 @@ int Market::CalculatePrice(int level) {
   return static_cast<int>(price);
 }
 
+int Market::HighestBuyableLevel() {
+  static const int highest = [] {
+    int level = 1;
+    while (CalculatePrice(level) < std::numeric_limits<int>::max()) ++level;
+    return level;
+  }();
+  return highest;
+}
+
 void Market::BuyUpgrade(int upgradeNumber, int price) {
   const int money = dg::Prefs::getInt("Money", 0);
   if (money < price) {
     play(&SoundManager::Deny);
     return;
   }
+  // The money and the level reach the store together, or neither does.
+  dg::PrefsTransaction purchase;
   dg::Prefs::setInt("Money", money - price);
   if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
   Upgrade(upgradeNumber);
+  (void)purchase.commit();
   setActive(BuyScreen, false);
   if (dg::ParticleSystem* p = Toz.get()) p->emit(40);
   play(&SoundManager::UpgradeCar, true);

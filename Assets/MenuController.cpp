@@ -284,10 +284,12 @@ void MenuController::ChangeSelectedCar(bool right) {
 
 void MenuController::UnlockCar() {
   if (iteratorCar < 1 || iteratorCar >= kCarCount) return;
+  dg::PrefsTransaction unlock;  // the unlock and its selection land together
   dg::Prefs::setInt("isCarLocked" + std::to_string(iteratorCar), 1);
   setActive(at(CarLocks, iteratorCar - 1), false);
   selectedCar = iteratorCar;
   dg::Prefs::setInt("SelectedCar", selectedCar);
+  (void)unlock.commit();
   hideBuyScreen();
 }
 

@@ -14,6 +14,7 @@
 #include "content/Cars.h"
 #include "content/GarageRoom.h"
 #include "content/NavigatorUi.h"
+#include "content/RaceClockHud.h"
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
@@ -305,6 +306,7 @@ class GarageScene : public dg::SceneBuilder {
         scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
         kPanel, kPanelRadius));
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
+    std::vector<dg::Transform*> trackPictures;
     for (int t = 0; t < 2; ++t) {
       const bool right = t == 1;
       const float x = 16.0f + 224.0f * static_cast<float>(t);
@@ -322,10 +324,12 @@ class GarageScene : public dg::SceneBuilder {
                                  kButtonRadius, "", {}, [mc, right] {
                                    if (mc) mc->ChangeMap(right);
                                  });
-      ui::image(scene, "Picture", &b->transform(),
-                RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
-                pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
+      dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
+                                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
+                                 pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
+      trackPictures.push_back(&pic->transform());
     }
+    addTrackBestTimes(scene, trackPictures);
     dg::Image* diff = ui::keepSafe(ui::panel(
         scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
         kPanel, kPanelRadius));

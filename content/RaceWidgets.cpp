@@ -300,7 +300,7 @@ void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
   dg::Text* text = ui::keepSafe(
-      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -112}, {420, 34}), "",
+      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 34}), "",
                 widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f})));
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/FrameStep.h"
+
 namespace dg {
 
 class ScriptRunner;
@@ -24,8 +26,8 @@ struct EngineOptions {
   int height = 720;
 };
 
-/// The frame loop: input, fixed steps with physics, updates, routines, tweens, late updates,
-/// camera rigs, audio, render, deferred destruction and scene loads, in that order.
+/// The frame loop: runFrame (engine/runtime/FrameStep.h) with the window's events, the automation
+/// script, debug keys, frame hooks and the render plugged in.
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -35,7 +37,7 @@ class Engine {
   bool init();
   /// Runs frames until quit or --seconds; returns the process exit code.
   int run();
-  /// One frame. dt is the unscaled frame time in seconds.
+  /// One frame (runFrame). dt is the unscaled frame time in seconds.
   void frame(float dt);
   void shutdown();
 
@@ -45,7 +47,8 @@ class Engine {
   bool fixedFrameTime() const { return fixedFrames_; }
   bool hasWindow() const { return window_; }
   const EngineOptions& options() const { return options_; }
-  /// Saves this frame once it is rendered; false (and a log line) without GL.
+  /// Saves this frame once it is rendered; false (and an error line) without GL. A write that
+  /// fails later logs an error; for the --screenshot file it makes run() return 1.
   bool screenshot(const std::string& path);
 
   /// Called every frame after input and before the fixed steps (autopilots, tools).
@@ -64,7 +67,9 @@ class Engine {
   bool window_ = false;
   bool quit_ = false;
   int exitCode_ = 0;
-  double fixedAccumulator_ = 0.0;
+  FrameClock clock_;
+  FrameCallbacks frameCallbacks_;
+  bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
   int nextHook_ = 1;
