@@ -150,7 +150,8 @@ void RaceCarController::HandleMotor() {
 
 void RaceCarController::HandleSteeringVisuals() {
   if (!Player) return;
-  currentSteerAngle = steerAngleFor(SteeringWheelController::anglePass, Player->maxSteerAngle);
+  currentSteerAngle =
+      steerAngleFor(SteeringWheelController::anglePass + steerAssist, Player->maxSteerAngle);
   const dg::Quat wheel = dg::math::euler(-90.0f, 0.0f, -1.5f * currentSteerAngle);
   if (dg::Transform* fr = Player->frontRightTransform.get()) fr->setLocalRotation(wheel);
   if (dg::Transform* fl = Player->frontLeftTransform.get()) fl->setLocalRotation(wheel);
@@ -356,6 +357,7 @@ void RaceCarController::RespawnCheckPoint() {
       "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
   if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
+  respawnLandsAt = dg::Time::time + respawnSecondsFor(jackLevel);
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();

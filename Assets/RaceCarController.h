@@ -89,6 +89,11 @@ class RaceCarController : public dg::Component {
   /// Angle in degrees between a velocity and a heading; 0 for a standstill.
   static float headingAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
 
+  /// Wheel degrees the steering assist adds to the player's wheel (0 when it is off).
+  static inline float steerAssist = 0.0f;
+  /// Game time at which the latest respawn flight lands; -1 before the first respawn.
+  float respawnLandsAt = -1.0f;
+
  private:
   void extendTrail(const dg::Transform* wheel, dg::LineRenderer* trail, dg::Vec3& last);
   void setBrakeGlow(float value);

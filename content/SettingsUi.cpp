@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "Assets/GhostCar.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "content/NavigatorUi.h"
+#include "content/PlayOptionsUi.h"
 #include "content/UiKit.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
@@ -31,6 +33,26 @@ constexpr int kButtonRadius = 30;
 // Bold white with a soft shadow.
 ui::TextStyle settingsText(float size) {
   return ui::TextStyle::shadowed(size, 0.5f);
+}
+
+// The ghost car of the best race: one switch, shown as ON / OFF.
+void ghostToggle(dg::Scene& s, dg::Transform* parent, float y) {
+  RectTransform* row = RectTransform::create(
+      s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, {0.0f, y}, {880.0f, 70.0f}));
+  ui::label(s, "Caption", &row->transform(),
+            RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f}), "GHOST CAR",
+            settingsText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+  auto text = [] { return GhostCar::settingOn() ? "ON" : "OFF"; };
+  dg::Button* b = ui::button(s, "GhostToggle", &row->transform(),
+                             RectDesc::at({1.0f, 0.5f}, {-20.0f, 0.0f}, {200.0f, 64.0f}), kButton,
+                             kButtonRadius, text(), settingsText(38.0f));
+  dg::Ref<dg::Text> label = b->transform().find("Label")->gameObject().getComponent<dg::Text>();
+  b->addListener(
+      [label, text] {
+        GhostCar::setSetting(!GhostCar::settingOn());
+        if (label) label->setText(text());
+      },
+      true);
 }
 
 // One volume row: its caption on the left, the slider (0..1) on the right.
@@ -104,7 +126,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
   dg::Transform* card =
       &ui::panel(s, "Card", &dimRect->transform(),
-                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f}), kCard, 40)
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f + kPlayOptionsHeight}),
+                 kCard, 40)
            ->transform();
   ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
             o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
@@ -118,10 +141,11 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
                                 .aligned(dg::TextAlign::MiddleLeft)
                                 .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
 
-  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", -210.0f);
-  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", -310.0f);
-  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", -410.0f);
-  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", -510.0f);
+  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", -200.0f);
+  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", -290.0f);
+  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", -380.0f);
+  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", -470.0f);
+  ghostToggle(s, card, -566.0f);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -142,6 +166,8 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
         if (ref) ref->ChangeEffectVolume();
       },
       true);
+
+  addPlayOptionRows(s, card, 612.0f);
 
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {

@@ -8,6 +8,7 @@
 #include "Assets/RaceCarController.h"
 #include "content/BotContent.h"
 #include "content/Cars.h"
+#include "content/PlayerAids.h"
 #include "content/RaceContent.h"
 #include "content/RaceControls.h"
 #include "content/TrackData.h"
@@ -202,6 +203,7 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     buildRaceControls(refs);
     buildBotContent(refs);
     buildRaceContent(refs);
+    buildPlayerAids(refs);
 
     // Without a race manager nobody gives the start signal: release the car at once.
     const bool releaseAtOnce = refs.gameManager == nullptr;
