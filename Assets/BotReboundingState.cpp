@@ -86,7 +86,8 @@ dg::Routine BotReboundingState::ReboundToTarget() {
       if (glm::distance(pos, point) <= 0.1f) break;
       const float dt = dg::Time::deltaTime;
       const dg::Vec3 dir = directionTo(pos, point);
-      const dg::Vec3 next = dg::math::moveTowards(pos, point, std::max(Bot->speed, 0.0f) * dt);
+      const dg::Vec3 next =
+          dg::math::moveTowards(pos, point, std::max(Bot->speed, kMinReboundSpeed) * dt);
       dg::Rigidbody* rb = Bot->rigidbody.get();
       const dg::Quat current = rb ? rb->rotation() : transform().rotation();
       const dg::Quat aim =

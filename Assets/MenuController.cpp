@@ -32,6 +32,11 @@ void setActive(dg::GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
+// A buy screen left open would sell at the price of the car and level it was opened for.
+void hideBuyScreen() {
+  if (Market* market = Market::instance.get()) market->HideBuyScreen();
+}
+
 dg::Material* firstMaterial(dg::MeshRenderer* r, int index = 0) {
   return r && r->materialCount() > index ? r->material(index) : nullptr;
 }
@@ -130,6 +135,7 @@ void MenuController::showTrackPicture() {
 
 void MenuController::ChangeMenuItem(bool right) {
   playSound(false);
+  hideBuyScreen();
   if (right && menuItem <= 2) ++menuItem;
   if (!right && menuItem >= 1) --menuItem;
 
@@ -258,6 +264,7 @@ void MenuController::ChangeSelectedCar(bool right) {
   if (right && iteratorCar <= 2) ++iteratorCar;
   if (!right && iteratorCar >= 1) --iteratorCar;
   if (iteratorCar != before && isUnlocked(iteratorCar)) selectedCar = iteratorCar;
+  hideBuyScreen();
 
   for (auto& c : Cars)
     if (dg::Transform* t = c.get()) t->gameObject().setActive(false);
@@ -276,6 +283,7 @@ void MenuController::UnlockCar() {
   selectedCar = iteratorCar;
   dg::Prefs::setInt("SelectedCar", selectedCar);
   (void)unlock.commit();
+  hideBuyScreen();
 }
 
 void MenuController::PickZorluk(int zorluk) {

@@ -8,7 +8,9 @@
 #include "Assets/DriftTraces.h"
 #include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
+#include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -94,6 +96,10 @@ void RaceCarController::HandleMotor() {
   if (!Player) return;
   dg::Rigidbody* rb = Player->CarRB.get();
   if (!rb) return;
+  if (flying_) {
+    Player->speed = 0.0f;  // carried, not driven: the gauge reads a standstill
+    return;
+  }
   Player->speed = glm::length(rb->velocity());
   if (!isGrounded) return;
   dg::Transform& t = transform();
@@ -180,6 +186,14 @@ void RaceCarController::DriftControl() {
 }
 
 void RaceCarController::Update() {
+  if (pendingGas_) {
+    pendingGas_ = false;
+    GiveGas();
+  }
+  if (pendingBrake_) {
+    pendingBrake_ = false;
+    StartBrake();
+  }
   UpdateVisuals();
   DriftControl();
   if (dg::Input::getKeyDown("Space")) StartBrake();
@@ -215,16 +229,35 @@ void RaceCarController::readDesktopInput() {
 }
 
 void RaceCarController::OnDisable() {
+  // The race ended mid-flight: put the car down where it was going rather than leave it hanging.
+  if (flying_) {
+    stopRoutine(respawnFlight_);
+    transform().setPosition(landing_);
+    endFlight();
+  }
   if (Player) Player->speed = 0.0f;
 }
 
+void RaceCarController::endFlight() {
+  flying_ = false;
+  if (dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr) {
+    rb->setKinematic(false);
+    rb->setVelocity(Vec3(0.0f));
+  }
+}
+
 void RaceCarController::GiveGas() {
+  if (!isActiveAndEnabled()) {
+    pendingGas_ = true;  // before the start: nothing moves yet
+    return;
+  }
   gas = 1;
   dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr;
   if (rb && glm::length(rb->velocity()) < 1.0f) rb->setVelocity(transform().forward() * 3.0f);
 }
 
 void RaceCarController::CutGas() {
+  pendingGas_ = false;
   gas = 0;
 }
 
@@ -235,11 +268,16 @@ void RaceCarController::setBrakeGlow(float value) {
 }
 
 void RaceCarController::StartBrake() {
+  if (!isActiveAndEnabled()) {
+    pendingBrake_ = true;
+    return;
+  }
   if (Player) Player->isBraking = true;
   setBrakeGlow(15.0f);
 }
 
 void RaceCarController::EndBrake() {
+  pendingBrake_ = false;
   if (Player) Player->isBraking = false;
   setBrakeGlow(1.0f);
 }
@@ -258,6 +296,8 @@ dg::Routine RaceCarController::starting() {
 }
 
 void RaceCarController::RespawnCheckPoint() {
+  // Before the start signal (and after the finish) the car is not the player's to move.
+  if (!isActiveAndEnabled()) return;
   dg::RaycastHit hit;
   // Cast from a little above the point: a point lying on the road itself (a car resting on it)
   // would otherwise start inside the surface and miss it.
@@ -268,13 +308,22 @@ void RaceCarController::RespawnCheckPoint() {
     return;
   }
   if (Player) {
-    if (dg::Rigidbody* rb = Player->CarRB.get()) rb->setVelocity(Vec3(0.0f));
+    if (dg::Rigidbody* rb = Player->CarRB.get()) {
+      rb->setVelocity(Vec3(0.0f));
+      rb->setKinematic(true);
+    }
     Player->speed = 0.0f;
   }
   // A second call restarts the flight and the turn rather than racing the first pair.
   stopRoutine(respawnFlight_);
   respawnTurn_.kill();
+  flying_ = true;
+  landing_ = Vec3(hit.point.x, hit.point.y + 0.1f, hit.point.z);
+  const Vec3 start = transform().position();
+  dg::Events::emit(
+      "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();
@@ -295,4 +344,6 @@ dg::Routine RaceCarController::RespawnCurve(float time, dg::RaycastHit hit) {
     transform().setPosition(firstPos + (landing - firstPos) * t);
     co_await dg::nextFrame();
   }
+  // Down on the road, at rest: the body is the physics' again.
+  endFlight();
 }

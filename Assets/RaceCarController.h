@@ -91,4 +91,17 @@ class RaceCarController : public dg::Component {
   dg::RoutineHandle respawnFlight_;
   bool keyGas_ = false;
   bool keyBrake_ = false;
+  // Pedals pressed before the start signal (the component is still off): they act on the first
+  // frame of the race, so a gas pedal held through the countdown gets its kick from standstill.
+  bool pendingGas_ = false;
+  bool pendingBrake_ = false;
+  // The respawn flight carries the car as a kinematic body, so it gathers no fall speed on the
+  // way and lands at rest; the motor leaves it alone meanwhile.
+  bool flying_ = false;
+  dg::Vec3 landing_{0.0f};
+  void endFlight();
+
+ public:
+  /// True while a respawn flight carries the car.
+  bool respawnFlying() const { return flying_; }
 };

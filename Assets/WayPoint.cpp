@@ -7,6 +7,7 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/RaceClock.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
     if (!car) return;
     car->paces += 1;
     PlayerPassed = true;
+    if (RaceClock* clock = RaceClock::instance.get()) clock->OnCheckpoint();
     dg::Events::emit("checkpoint", {{"car", "player"}, {"paces", car->paces}});
     if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
     return;

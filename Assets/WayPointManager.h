@@ -24,4 +24,16 @@ class WayPointManager : public dg::Component {
 
   void Start() override;
   void OnTriggerEnter(dg::Collider& other) override;
+
+  /// Crossings of the line backwards (driven or flown by a respawn) that the next forward
+  /// crossings make good before a lap counts again.
+  int backwardCrossings() const { return owed_; }
+
+ private:
+  /// +1 when the player enters the line moving with the track, -1 against it.
+  int crossingDirection(const dg::Collider& other) const;
+  void playerCrossedBackwards();
+  int owed_ = 0;
+  /// The player's checkpoints as they stood before the last crossing cleared them.
+  std::vector<bool> passedBefore_;
 };

@@ -149,6 +149,8 @@ class Pilot {
       nearest_ = closestPoint(car->transform().position());
       stuck_ = off_ = backwards_ = 0.0f;
       cooldown_ = 1.0f;
+      cornerSide_ = hardAsk_ = 0.0f;
+      waitForLine_ = false;
     }
     if (!planned_) plan(*car->Player);
     drive(*car);
@@ -294,11 +296,52 @@ class Pilot {
         speed * line_.kappa[static_cast<size_t>(ref)] + kHeadingGain * (headingError + offsetTurn);
     rate = dg::math::clamp(rate, -turnRate_, turnRate_);
     // anglePass is positive to the left; the rate is positive to the right.
-    SteeringWheelController::anglePass =
-        dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+    float wheel = dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+
+    // Drifting like a good player: a corner that asks for a good share of the wheel is taken in
+    // one held drift. The wheel stays at least kDriftHoldWheel toward the inside from the corner's
+    // entry to its exit; a line that would want less is met with the throttle instead, since
+    // more speed at the same wheel widens the arc.
+    const float lineWheel = -speed * line_.kappa[static_cast<size_t>(ref)] / turnRate_ * 180.0f;
+    // Between corners the corrections stay under the drift's wheel, so they never flick a drift
+    // on and off; a correction that keeps asking for more for a moment starts a drift instead.
+    hardAsk_ = std::fabs(wheel) > kStraightWheel ? hardAsk_ + dt : 0.0f;
+    if (cornerSide_ == 0.0f) {
+      if (speed > kDriftMinSpeed && std::fabs(lineWheel) >= kDriftEnterWheel)
+        cornerSide_ = lineWheel > 0.0f ? 1.0f : -1.0f;
+      else if (speed > kDriftMinSpeed && hardAsk_ > kHardAskSeconds)
+        cornerSide_ = wheel > 0.0f ? 1.0f : -1.0f;
+    } else if ((lineWheel * cornerSide_ < kDriftExitWheel &&
+                wheel * cornerSide_ < kDriftExitWheel) ||
+               speed < kDriftMinSpeed) {
+      cornerSide_ = 0.0f;
+    }
+    // A drift that has carried the car well inside the line is let go, as a player would rather
+    // than meet the inside wall; the next one waits until the car is back on the line.
+    const float side = cornerSide_ != 0.0f ? cornerSide_ : (wheel > 0.0f ? 1.0f : -1.0f);
+    const float inward = -at.lateral * side;
+    if (cornerSide_ != 0.0f && inward > kDriftGiveUpMetres) {
+      cornerSide_ = 0.0f;
+      waitForLine_ = true;
+    }
+    if (waitForLine_) {
+      if (std::fabs(at.lateral) < kDriftBackOnLineMetres)
+        waitForLine_ = false;
+      else
+        cornerSide_ = 0.0f;
+    }
+    bool widen = false;
+    if (cornerSide_ != 0.0f && wheel * cornerSide_ < kDriftHoldWheel) {
+      widen = true;
+      wheel = cornerSide_ * kDriftHoldWheel;
+    } else if (cornerSide_ == 0.0f && speed > kDriftMinSpeed - 4.0f) {
+      wheel = dg::math::clamp(wheel, -kStraightWheel, kStraightWheel);
+    }
+    SteeringWheelController::anglePass = wheel;
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
-    const float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
+    float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
+    if (widen) wanted = std::max(wanted, speed + 1.0f);
     if (speed > wanted + 1.0f) {
       setGas(car, false);
       setBrake(car, true);
@@ -365,6 +408,20 @@ class Pilot {
   // Sideways correction: atan(gain * offset / (speed + softening)) radians of heading.
   static constexpr float kLateralGain = 2.5f;
   static constexpr float kLateralSoftening = 4.0f;
+  // Wheel degrees (of 180) the line must ask for before the pilot commits to a drift, below
+  // which it lets the drift go, and the least it holds while drifting: the car drifts from 54.
+  static constexpr float kDriftEnterWheel = 40.0f;
+  static constexpr float kDriftExitWheel = 28.0f;
+  static constexpr float kDriftHoldWheel = 58.0f;
+  // Metres inside the line at which a drift is given up, and back on it when the next may start.
+  static constexpr float kDriftGiveUpMetres = 1.8f;
+  static constexpr float kDriftBackOnLineMetres = 0.6f;
+  // Most wheel the pilot gives outside a drift, and how long a correction may ask for more
+  // before the pilot drifts instead.
+  static constexpr float kStraightWheel = 48.0f;
+  static constexpr float kHardAskSeconds = 0.15f;
+  // A drift ends below 20 m/s.
+  static constexpr float kDriftMinSpeed = 22.0f;
 
   TrackData track_;
   RacingLine line_;
@@ -377,6 +434,9 @@ class Pilot {
   bool braking_ = false;
   int nearest_ = 0;
   float turnRate_ = 1.0f;
+  float cornerSide_ = 0.0f;
+  float hardAsk_ = 0.0f;
+  bool waitForLine_ = false;  // +1 holding a drift through a left-hander, -1 a right-hander
   float stuck_ = 0.0f, off_ = 0.0f, backwards_ = 0.0f, cooldown_ = 0.0f;
 };
 

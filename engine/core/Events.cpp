@@ -173,6 +173,14 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
       case EventField::Kind::Bool:
         w.put(f.b ? "true" : "false");
         break;
+      case EventField::Kind::Vec3:
+        for (int k = 0; k < 3; ++k) {
+          // Six digits say all a point in metres has to say.
+          w.put(k == 0 ? "[" : ",");
+          w.buf += jsonNumber(static_cast<double>(f.v[k]), 6);
+        }
+        w.put("]");
+        break;
     }
   }
   w.put("}");

@@ -8,13 +8,14 @@ namespace dg {
 
 /// One field of an event line: a key and a number, text or flag.
 struct EventField {
-  enum class Kind : uint8_t { Int, Float, Text, Bool };
+  enum class Kind : uint8_t { Int, Float, Text, Bool, Vec3 };
   const char* key;
   Kind kind;
   int64_t i = 0;
   double f = 0;
   std::string_view s;
   bool b = false;
+  float v[3] = {0.0f, 0.0f, 0.0f};
   EventField(const char* k, int v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, int64_t v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, double v) : key(k), kind(Kind::Float), f(v) {}
@@ -22,6 +23,8 @@ struct EventField {
   EventField(const char* k, const char* v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, std::string_view v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, bool v) : key(k), kind(Kind::Bool), b(v) {}
+  /// A point, written as [x,y,z].
+  EventField(const char* k, float x, float y, float z) : key(k), kind(Kind::Vec3), v{x, y, z} {}
 };
 
 /// The --events file: one JSON object per line, {"t": game seconds, "event": name, ...fields}.

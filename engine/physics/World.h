@@ -162,6 +162,7 @@ class World {
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   uint64_t steps() const { return steps_; }
+  const PhysicsProfile& profile() const { return profile_; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 
   /// The collider a collision object (and compound child index) stands for.
@@ -180,6 +181,8 @@ class World {
   void applyForces(float dt);
   void updateWheels(float dt);
   void writeBack();
+  /// Validation tier: every body's pose and velocity are finite after a step.
+  void validateBodies() const;
   void collectContacts();
   void dispatchEvents();
   BodySlot* slotFor(const Rigidbody* rb) const;
@@ -198,6 +201,7 @@ class World {
   bool structureDirty_ = true;
   bool rendering_ = false;
   uint64_t steps_ = 0;
+  PhysicsProfile profile_;
 
   // Scratch storage kept across steps so that a running game does not allocate here.
   std::vector<std::vector<ColliderSlot*>> wanted_;  // resolveAttachments: children per body

@@ -12,15 +12,19 @@
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
 #include "engine/routine/Routine.h"
+#include "engine/runtime/DebugViews.h"
+#include "engine/runtime/FrameStep.h"
 #include "engine/runtime/ScriptRunner.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
@@ -29,7 +33,6 @@ namespace dg {
 namespace {
 Engine* gCurrent = nullptr;
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr int kMaxFixedStepsPerFrame = 5;
 
 // Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
 struct FingerMap {
@@ -61,6 +64,25 @@ Engine* Engine::current() {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   gCurrent = this;
+  frameCallbacks_.input = [this] {
+    pollEvents();
+    if (script_) script_->tick();
+  };
+  frameCallbacks_.tools = [this] {
+    handleKeys();
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+  };
+  frameCallbacks_.render = [this](float interpolation) {
+    if (!window_) return;
+    Physics::beginRenderInterpolation(interpolation);
+    gUiList.clear();
+    UiSystem::buildDrawList(gUiList);
+    if (Renderer::overlay()) appendOverlayText(gUiList, clock_);
+    Renderer::render(gUiList);
+    takePendingScreenshots();
+    Physics::endRenderInterpolation();
+    Window::swap();
+  };
 }
 
 Engine::~Engine() {
@@ -70,6 +92,7 @@ Engine::~Engine() {
 
 bool Engine::init() {
   Time::reset();  // before the first log line, which carries the game clock
+  Object::beginRun();
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
@@ -97,6 +120,7 @@ bool Engine::init() {
     ws.height = options_.height;
     window_ = Window::open(ws) && Renderer::init();
     if (!window_) Log::error("no window or GL 3.3: the game runs without drawing");
+    if (window_) installPhysicsDebugDraw();
   } else {
     Screen::width = options_.width;
     Screen::height = options_.height;
@@ -250,6 +274,7 @@ void Engine::handleKeys() {
   if (!window_) return;
   if (Input::getKeyDown("F11")) Window::toggleFullscreen();
   if (Input::getKeyDown("F3")) Renderer::setOverlay(!Renderer::overlay());
+  if (Input::getKeyDown("F4")) DebugDraw::setEnabled(!DebugDraw::enabled());
   if (Input::getKeyDown("F12")) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(Prefs::path()).parent_path();
@@ -261,60 +286,7 @@ void Engine::handleKeys() {
 }
 
 void Engine::frame(float dt) {
-  ++Time::frameCount;
-  Time::unscaledDeltaTime = dt;
-  Time::unscaledTime += dt;
-  Time::deltaTime = std::min(dt, Time::maximumDeltaTime) * Time::timeScale;
-  Time::time += Time::deltaTime;
-
-  Input::beginFrame();
-  pollEvents();
-  if (script_) script_->tick();
-  Input::updateAxes(dt);
-  handleKeys();
-  for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
-  UiSystem::processPointers();
-
-  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
-  fixedAccumulator_ += Time::deltaTime;
-  int steps = 0;
-  const float frameDelta = Time::deltaTime;
-  while (Time::timeScale > 0.0f && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime &&
-         steps < kMaxFixedStepsPerFrame) {
-    fixedAccumulator_ -= Time::fixedDeltaTime;
-    ++steps;
-    Time::fixedTime += Time::fixedDeltaTime;
-    Time::inFixedStep = true;
-    Time::deltaTime = Time::fixedDeltaTime;
-    SceneManager::forEachScene([](Scene& s) { s.runFixedUpdate(); });
-    Physics::step(Time::fixedDeltaTime);
-    Time::inFixedStep = false;
-    Time::deltaTime = frameDelta;
-  }
-  if (steps == kMaxFixedStepsPerFrame)
-    fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(Time::fixedDeltaTime));
-
-  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
-  SceneManager::forEachScene([](Scene& s) { s.runUpdate(); });
-  RoutineScheduler::resumeDue();
-  Tween::updateAll(Time::deltaTime, dt);
-  SceneManager::forEachScene([](Scene& s) { s.runLateUpdate(); });
-  Renderer::updateCameraRigs(Time::deltaTime);
-  Audio::update(dt);
-
-  if (window_) {
-    const float alpha = static_cast<float>(fixedAccumulator_ / Time::fixedDeltaTime);
-    Physics::beginRenderInterpolation(math::clamp01(alpha));
-    gUiList.clear();
-    UiSystem::buildDrawList(gUiList);
-    Renderer::render(gUiList);
-    takePendingScreenshots();
-    Physics::endRenderInterpolation();
-    Window::swap();
-  }
-
-  SceneManager::forEachScene([](Scene& s) { s.flushDestroyed(); });
-  SceneManager::processPending();
+  runFrame(clock_, dt, frameCallbacks_);
 }
 
 int Engine::run() {

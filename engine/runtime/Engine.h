@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/FrameStep.h"
+
 namespace dg {
 
 class ScriptRunner;
@@ -24,8 +26,8 @@ struct EngineOptions {
   int height = 720;
 };
 
-/// The frame loop: input, fixed steps with physics, updates, routines, tweens, late updates,
-/// camera rigs, audio, render, deferred destruction and scene loads, in that order.
+/// The frame loop: runFrame (engine/runtime/FrameStep.h) with the window's events, the automation
+/// script, debug keys, frame hooks and the render plugged in.
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -35,7 +37,7 @@ class Engine {
   bool init();
   /// Runs frames until quit or --seconds; returns the process exit code.
   int run();
-  /// One frame. dt is the unscaled frame time in seconds.
+  /// One frame (runFrame). dt is the unscaled frame time in seconds.
   void frame(float dt);
   void shutdown();
 
@@ -65,8 +67,9 @@ class Engine {
   bool window_ = false;
   bool quit_ = false;
   int exitCode_ = 0;
+  FrameClock clock_;
+  FrameCallbacks frameCallbacks_;
   bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
-  double fixedAccumulator_ = 0.0;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
   int nextHook_ = 1;

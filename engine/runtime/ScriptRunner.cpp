@@ -229,6 +229,12 @@ struct ScriptCommands {
            r.print("timescale", "", number(Time::timeScale));
            return true;
          }},
+        {"print racetime",
+         [](R& r, const C&) {
+           r.print("racetime", "",
+                   number(ScriptRunner::raceTimeSource ? ScriptRunner::raceTimeSource() : -1.0));
+           return true;
+         }},
         {"screenshot FILE",
          [](R& r, const C& c) {
            // A write that fails later in the frame logs its own error.

@@ -25,6 +25,9 @@ class ScriptRunner {
   /// Executes commands until one waits. Called once a frame, after input events.
   void tick();
   bool finished() const { return next_ >= commands_.size(); }
+  /// The game's race clock for "print racetime": seconds raced, negative without a race. Set
+  /// once at start-up by the game; nullptr prints -1.
+  static inline double (*raceTimeSource)() = nullptr;
 
   /// One argument of a command as the table's pattern read it.
   struct Arg {

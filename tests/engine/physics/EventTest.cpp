@@ -149,7 +149,7 @@ struct EnterLog : Component {
 TEST_F(PhysicsTest, TwoWorldsBuiltAlikeInOneProcessSendEventsInTheSameOrder) {
   // The second build reuses the first one's freed registry slots (in reverse), so only an order
   // that does not depend on registry ids gives the same log twice.
-  const auto race = [](Scene& s) {
+  const auto race = [this](Scene& s) {
     std::vector<std::string> log;
     GameObject* gate = s.createObject("Gate");
     auto* trigger = gate->addComponent<BoxCollider>();
@@ -164,11 +164,7 @@ TEST_F(PhysicsTest, TwoWorldsBuiltAlikeInOneProcessSendEventsInTheSameOrder) {
       car->addComponent<EnterLog>()->log = &log;
     }
     s.activate();
-    for (int i = 0; i < 3; ++i) {
-      s.runStarts();
-      s.runFixedUpdate();
-      Physics::step(0.02f);
-    }
+    for (int i = 0; i < 3; ++i) dgtest::stepFrame(frameClock, s, kDt);
     s.unload();
     Physics::reset();
     return log;

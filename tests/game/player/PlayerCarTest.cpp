@@ -211,8 +211,8 @@ TEST_F(PlayerCar, DriftStartsOnlyFastOnTheGroundAndFarEnoughOffTheHeading) {
     float speed, bodyYaw;
     bool grounded, drifting;
   } rows[] = {
-      {25.0f, 30.0f, true, true},   {25.0f, 25.05f, true, true},  // just past the minimum angle
-      {25.0f, 24.0f, true, false},  {20.0f, 40.0f, true, false},  // a speed of 20 is not enough
+      {25.0f, 30.0f, true, true},   {25.0f, 18.05f, true, true},  // just past the minimum angle
+      {25.0f, 17.0f, true, false},  {20.0f, 40.0f, true, false},  // a speed of 20 is not enough
       {25.0f, 40.0f, false, false},                               // airborne
       {25.0f, -40.0f, true, true},                                // either side
   };

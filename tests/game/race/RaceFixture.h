@@ -96,27 +96,14 @@ struct RaceWorld : ::testing::Test {
   void step(double seconds) { dgtest::stepSeconds(scene, seconds); }
   /// One frame in which the key went down (and the next, in which it comes up).
   static void tapKey(dg::Scene& s, const char* key) {
-    dg::Input::beginFrame();
     dg::Input::injectKey(key, true);
     frameAfterInput(s);
-    dg::Input::beginFrame();
     dg::Input::injectKey(key, false);
     frameAfterInput(s);
   }
-  // dgtest::stepFrame, with the input already fed for this frame.
-  static void frameAfterInput(dg::Scene& s, float dt = 1.0f / 60.0f) {
-    using dg::Time;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
-    Time::unscaledTime += dt;
-    Time::time += Time::deltaTime;
-    s.runStarts();
-    s.runUpdate();
-    dg::RoutineScheduler::resumeDue();
-    dg::Tween::updateAll(Time::deltaTime, dt);
-    s.runLateUpdate();
-    s.flushDestroyed();
+  /// One engine frame; input injected since the last frame is this frame's input.
+  static void frameAfterInput(dg::Scene& s, float dt = dgtest::kFrameTime) {
+    dgtest::stepFrame(s, dt);
   }
 };
 
