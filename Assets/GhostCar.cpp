@@ -15,8 +15,17 @@
 void GhostCar::Awake() {
   instance = this;
   show(false);
-  if (dg::Prefs::getInt(kSettingKey, 1) == 0) return;
+  hidden_ = !settingOn();
   Load(GhostFile::pathFor(track, car));
+}
+
+bool GhostCar::settingOn() {
+  return dg::Prefs::getInt(kSettingKey, 1) != 0;
+}
+
+void GhostCar::setSetting(bool on) {
+  dg::Prefs::setInt(kSettingKey, on ? 1 : 0);
+  if (GhostCar* ghost = instance.get()) ghost->hidden_ = !on;
 }
 
 void GhostCar::OnDestroy() {
@@ -61,7 +70,7 @@ void GhostCar::LateUpdate() {
   const double end = ghost_.poses.size() > 1
                          ? static_cast<double>(ghost_.poses.size() - 1) * ghost_.interval
                          : 0.0;
-  const bool on = loaded() && clock && clock->running() && t <= end;
+  const bool on = !hidden_ && loaded() && clock && clock->running() && t <= end;
   show(on);
   if (!on) return;
   replaySeconds_ = t;

@@ -28,8 +28,8 @@ class GhostCar : public dg::Component {
   /// Their materials, shared by all of them; "_Alpha" fades the ghost near the player.
   std::shared_ptr<dg::Material> material;
   /// Alpha at a distance from the player, and the closest it fades to.
-  float alpha = 0.4f;
-  float nearAlpha = 0.12f;
+  float alpha = 0.5f;
+  float nearAlpha = 0.15f;
 
   void Awake() override;
   void LateUpdate() override;
@@ -47,6 +47,9 @@ class GhostCar : public dg::Component {
 
   /// Prefs key of the setting: 1 (default) shows ghosts, 0 hides them.
   static constexpr const char* kSettingKey = "Ghosts";
+  static bool settingOn();
+  /// Stores the setting; a ghost on the track appears or goes at once.
+  static void setSetting(bool on);
 
  private:
   void show(bool on);
@@ -54,4 +57,5 @@ class GhostCar : public dg::Component {
   double replaySeconds_ = 0.0;
   float shownAlpha_ = -1.0f;
   bool shown_ = true;
+  bool hidden_ = false;
 };

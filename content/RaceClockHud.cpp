@@ -54,13 +54,13 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   clock->TimeText = label(s, "RaceTimeText", b, RectDesc::at({1, 0.5f}, {-24, 0}, {240, 80}), "",
                           52, dg::TextAlign::MiddleRight);
 
-  dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -290}, {520, 130}),
+  dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -330}, {460, 130}),
                            Color{0, 0, 0, 0.45f}, 30);
   clock->SplitGroup = split->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   dg::Transform* p = &split->transform();
-  clock->SplitText = label(s, "SplitText", p, RectDesc::at({0.5f, 1}, {0, -8}, {500, 54}), "", 40,
+  clock->SplitText = label(s, "SplitText", p, RectDesc::at({0.5f, 1}, {0, -8}, {440, 54}), "", 40,
                            dg::TextAlign::MiddleCenter);
-  clock->SplitDeltaText = label(s, "SplitDeltaText", p, RectDesc::at({0.5f, 0}, {0, 6}, {500, 66}),
+  clock->SplitDeltaText = label(s, "SplitDeltaText", p, RectDesc::at({0.5f, 0}, {0, 6}, {440, 66}),
                                 "", 56, dg::TextAlign::MiddleCenter);
 }
 
@@ -69,23 +69,23 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
 void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
   if (!card) return;
-  const float x = 470.0f;
-  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 125}, {240, 44}), "TIME", 32,
+  const float x = 465.0f;
+  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 125}, {220, 40}), "TIME", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultTimeText =
-      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 70}, {240, 70}), "", 50,
+      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 72}, {220, 60}), "", 44,
             dg::TextAlign::MiddleCenter);
-  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 125}, {240, 44}), "BEST LAP", 32,
+  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 125}, {220, 40}), "BEST LAP", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultBestLapText =
-      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 70}, {240, 70}), "", 50,
+      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {220, 60}), "", 44,
             dg::TextAlign::MiddleCenter);
-  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 20, -30}, {290, 80});
+  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 10, -45}, {250, 66});
   stamp.rotation = 8.0f;
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
   clock->NewRecordText =
       ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
-                ui::TextStyle::plain(38, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
+                ui::TextStyle::plain(30, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
   clock->NewRecord = &badge->gameObject();
 }
 
@@ -120,7 +120,7 @@ void buildGhost(TrackRefs& refs, int car) {
   // Pale and cool, so it never reads as one of the painted cars on the road.
   auto mat = dg::Material::create(dg::ShaderKind::TransparentLit, Color{0.62f, 0.86f, 1.0f, 1});
   mat->setFloat("_Alpha", ghost->alpha);
-  mat->setColor("_Emission", Color{0.10f, 0.22f, 0.32f, 1});
+  mat->setColor("_Emission", Color{0.16f, 0.30f, 0.42f, 1});
   ghost->material = mat;
   mirrorModel(s, *body->child(car), &go->transform(), mat, ghost);
 }

@@ -1,6 +1,5 @@
 #include "engine/render/DebugDraw.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/render/RendererState.h"
@@ -17,7 +16,6 @@ struct Lines {
   uint32_t context = 0;
   GLuint program = 0, vao = 0, vbo = 0;
   GLint viewProj = -1;
-  size_t capacity = 0;
 };
 Lines& L() {
   static Lines l;
@@ -46,7 +44,6 @@ bool ensureGl() {
   if (ctx == 0) return false;
   if (l.context == ctx) return l.program != 0;
   l.context = ctx;  // names of an earlier context are gone with it
-  l.capacity = 0;
   l.program = detail::buildProgram("debug lines", kLineVs, kLineFs, "", !epoxy_is_desktop_gl());
   if (!l.program) return false;
   l.viewProj = glGetUniformLocation(l.program, "u_viewProj");
@@ -151,14 +148,11 @@ void drawDebugLines(const Mat4& viewProj) {
     glUseProgram(l.program);
     glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glBindVertexArray(l.vao);
+    // Fresh storage each frame (orphaning): the driver may still be reading last frame's lines.
     glBindBuffer(GL_ARRAY_BUFFER, l.vbo);
-    if (const size_t bytes = l.vertices.size() * sizeof(DebugDraw::Vertex); bytes > l.capacity) {
-      l.capacity = std::max(bytes, l.capacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(l.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(l.vertices.size() * sizeof(DebugDraw::Vertex)),
-                    l.vertices.data());
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(l.vertices.size() * sizeof(DebugDraw::Vertex)),
+                 l.vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(l.vertices.size()));
     ++S().stats.drawCalls;
     glBindVertexArray(0);

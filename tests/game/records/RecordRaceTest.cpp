@@ -189,6 +189,12 @@ TEST_F(RecordRace, TheRecordRaceLeavesAGhostThatTheNextRaceDrivesOnItsPath) {
   ASSERT_EQ(again.size(), 1u);
   EXPECT_FALSE(flag(again[0], "record"));
   EXPECT_EQ(second.bestRace, first.bestRace);
+
+  // With the setting off the ghost stays away.
+  ASSERT_EQ(dg::Prefs::open(prefs().string()), dg::PrefsOpenResult::Opened);
+  GhostCar::setSetting(false);
+  dg::Prefs::close();
+  EXPECT_TRUE(race(7).ghost.empty());
 }
 
 TEST_F(RecordRace, ASlowerRaceOrOneEndedWithHLeavesTheRecords) {
