@@ -28,6 +28,10 @@ void BotReboundingState::OnEnable() {
     if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Speeding);
     return;
   }
+  // The rebound drives the body itself: a driver left on after an attack would pin it in place
+  // every physics step (at a standstill for good). Speeding switches it on again.
+  if (auto* brain = Bot->controller.get())
+    if (auto* d = brain->driver.get()) d->setEnabled(false);
   startRoutine(FlippingProtocol());
   startRoutine(ReboundToTarget());
 }

@@ -114,6 +114,11 @@ void MenuController::Start() {
   }
   if (dg::PanelGroup* l = loadingCanvasGroup.get()) l->fade(0.0f, 0.4f);
 
+  // One car on the turntable: the room may have been built showing a car the store selected but
+  // never unlocked.
+  for (auto& c : Cars)
+    if (dg::Transform* t = c.get()) t->gameObject().setActive(false);
+  for (auto& sel : ColorSelectors) setActive(sel.get(), false);
   if (dg::Transform* t = at(Cars, selectedCar)) t->gameObject().setActive(true);
   setActive(at(ColorSelectors, selectedCar), true);
   PickColor(selectedVariant);
@@ -128,6 +133,8 @@ void MenuController::OnApplicationQuit() {
 
 void MenuController::showTrackPicture() {
   const int i = selectedMap - kFirstTrack;
+  for (size_t k = 0; k < MapMarks.size(); ++k)
+    setActive(MapMarks[k].get(), static_cast<int>(k) == i);
   if (i < 0 || static_cast<size_t>(i) >= MapSS.size()) return;
   if (dg::Material* m = firstMaterial(PCEkrani.get(), 1))
     m->setTexture("_EmissionMap", MapSS[static_cast<size_t>(i)]);

@@ -10,12 +10,14 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/WayPointManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/LineRenderer.h"
@@ -90,6 +92,35 @@ void RaceCarController::Start() {
 
 void RaceCarController::FixedUpdate() {
   HandleMotor();
+  holdAtBarriers();
+}
+
+void RaceCarController::holdAtBarriers() {
+  if (barriers == dg::LayerMask::none() || flying_ || !Player) return;
+  dg::Rigidbody* rb = Player->CarRB.get();
+  const auto* box = gameObject().getComponent<dg::BoxCollider>();
+  if (!rb || !box || rb->isKinematic()) return;
+  Vec3 v = rb->velocity();
+  const float speed = glm::length(v);
+  if (speed < 1.0f) return;  // slow contacts are the physics' own
+  const Vec3 dir = v / speed;
+  const dg::Transform& t = transform();
+  const Vec3 half = box->size() * 0.5f;
+  // How far the box reaches ahead of its centre along the motion, and a sphere that fits it.
+  const float reach =
+      std::fabs(glm::dot(dir, t.right())) * half.x + std::fabs(glm::dot(dir, t.forward())) * half.z;
+  const float radius = std::min(half.x, half.z) * 0.9f;
+  const Vec3 centre = t.position() + t.rotation() * box->center();
+  dg::RaycastHit hit;
+  if (!dg::Physics::sphereCast(centre, radius, dir, hit,
+                               speed * dg::Time::deltaTime + std::max(reach - radius, 0.0f),
+                               barriers))
+    return;
+  // Met within this step: keep only the motion along the wall.
+  const float into = glm::dot(v, hit.normal);
+  if (into >= 0.0f) return;
+  v -= hit.normal * into;
+  rb->setVelocity(v);
 }
 
 void RaceCarController::HandleMotor() {
@@ -119,7 +150,8 @@ void RaceCarController::HandleMotor() {
 
 void RaceCarController::HandleSteeringVisuals() {
   if (!Player) return;
-  currentSteerAngle = steerAngleFor(SteeringWheelController::anglePass, Player->maxSteerAngle);
+  currentSteerAngle =
+      steerAngleFor(SteeringWheelController::anglePass + steerAssist, Player->maxSteerAngle);
   const dg::Quat wheel = dg::math::euler(-90.0f, 0.0f, -1.5f * currentSteerAngle);
   if (dg::Transform* fr = Player->frontRightTransform.get()) fr->setLocalRotation(wheel);
   if (dg::Transform* fl = Player->frontLeftTransform.get()) fl->setLocalRotation(wheel);
@@ -318,12 +350,14 @@ void RaceCarController::RespawnCheckPoint() {
   stopRoutine(respawnFlight_);
   respawnTurn_.kill();
   flying_ = true;
-  landing_ = Vec3(hit.point.x, hit.point.y + 0.1f, hit.point.z);
+  landing_ = Vec3(hit.point.x, hit.point.y + kRespawnClearance, hit.point.z);
+  if (WayPointManager* line = WayPointManager::instance.get()) line->PlayerRespawned();
   const Vec3 start = transform().position();
   dg::Events::emit(
       "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
   if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
+  respawnLandsAt = dg::Time::time + respawnSecondsFor(jackLevel);
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();
@@ -340,7 +374,7 @@ dg::Routine RaceCarController::RespawnCurve(float time, dg::RaycastHit hit) {
     elapsedTime += dg::Time::deltaTime;
     const float a = CheckPointCurve.evaluate(elapsedTime / time);
     const float t = dg::math::clamp01(elapsedTime / time);
-    const Vec3 landing(hit.point.x, hit.point.y + 0.1f + a * distance, hit.point.z);
+    const Vec3 landing(hit.point.x, hit.point.y + kRespawnClearance + a * distance, hit.point.z);
     transform().setPosition(firstPos + (landing - firstPos) * t);
     co_await dg::nextFrame();
   }

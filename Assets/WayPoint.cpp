@@ -33,7 +33,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   }
   if (other.tag() != "Bot") return;
   BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  BotSO* record = brain ? brain->Bot.get() : nullptr;
   if (!record) return;
   const int i = record->botNumber;
   ::BotManager* roster = BotManager.get();
@@ -45,7 +45,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   }
   if (BotPassed[static_cast<size_t>(i)]) return;
   BotPassed[static_cast<size_t>(i)] = true;
-  BotSO* counted = recordOf(roster->bots[static_cast<size_t>(i)]);
+  BotSO* counted = roster->bots[static_cast<size_t>(i)].get();
   if (!counted) return;
   counted->paces += 1;
   dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});

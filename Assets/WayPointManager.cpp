@@ -24,6 +24,10 @@ namespace {
 constexpr float kMovingAlong = 2.0f;
 }  // namespace
 
+void WayPointManager::Awake() {
+  instance = this;
+}
+
 void WayPointManager::Start() {
   botCurrentLaps.assign(std::max<size_t>(2, bots.size()), 0);
 }
@@ -58,42 +62,70 @@ void WayPointManager::playerCrossedBackwards() {
     if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
 }
 
+void WayPointManager::playerCrossedForwards() {
+  bool complete = true;  // every checkpoint of this lap passed
+  passedBefore_.clear();
+  for (auto& wp : WayPoints) {
+    WayPoint* w = wp.get();
+    passedBefore_.push_back(w && w->PlayerPassed);
+    if (!w) continue;
+    complete = complete && w->PlayerPassed;
+    w->PlayerPassed = false;
+  }
+  if (owed_ > 0) {
+    owed_ -= 1;
+    dg::Log::info("lap line: crossed again after going back over it; no lap counted");
+    return;
+  }
+  currentLaps += 1;
+  RaceClock* clock = RaceClock::instance.get();
+  const int lapTime = clock ? clock->OnLapLine(currentLaps, complete) : 0;
+  const double time = clock ? clock->raceTime() / 100.0 : 0.0;
+  dg::Events::emit(
+      "lap",
+      {{"car", "player"}, {"laps", currentLaps}, {"time", time}, {"lap_time", lapTime / 100.0}});
+  if (currentLaps == LapsNeeded)
+    if (GameManager* race = GameManager::instance.get()) race->GameOver();
+}
+
+void WayPointManager::followRespawnPoint() {
+  RaceCarController* car = RaceCarController::instance.get();
+  if (!car) return;
+  if (!pointKnown_ || car->lastWayPoint != pointSeen_) {
+    pointKnown_ = true;
+    pointSeen_ = car->lastWayPoint;
+    netSincePoint_ = 0;  // a new respawn point: it lies beyond every crossing so far
+  }
+}
+
+void WayPointManager::PlayerRespawned() {
+  // The flight goes straight to the respawn point, wherever the line is: the crossings made
+  // since that point was set are taken back (or, after reversing over the line, made good).
+  followRespawnPoint();
+  for (; netSincePoint_ > 0; --netSincePoint_) playerCrossedBackwards();
+  for (; netSincePoint_ < 0; ++netSincePoint_) playerCrossedForwards();
+}
+
 void WayPointManager::OnTriggerEnter(dg::Collider& other) {
   if (other.tag() == "Player") {
-    // A lap is a lap driven: going back over the line (a respawn flight to a gate behind it,
-    // or reversing) is undone by the next forward crossing instead of counting one more.
+    // A respawn flight has been accounted for when it started.
+    if (RaceCarController* car = RaceCarController::instance.get(); car && car->respawnFlying())
+      return;
+    followRespawnPoint();
+    // A lap is a lap driven: going back over the line is undone by the next forward crossing
+    // instead of counting one more.
     if (crossingDirection(other) < 0) {
       playerCrossedBackwards();
-      return;
+      netSincePoint_ -= 1;
+    } else {
+      playerCrossedForwards();
+      netSincePoint_ += 1;
     }
-    bool complete = true;  // every checkpoint of this lap passed
-    passedBefore_.clear();
-    for (auto& wp : WayPoints) {
-      WayPoint* w = wp.get();
-      passedBefore_.push_back(w && w->PlayerPassed);
-      if (!w) continue;
-      complete = complete && w->PlayerPassed;
-      w->PlayerPassed = false;
-    }
-    if (owed_ > 0) {
-      owed_ -= 1;
-      dg::Log::info("lap line: crossed again after going back over it; no lap counted");
-      return;
-    }
-    currentLaps += 1;
-    RaceClock* clock = RaceClock::instance.get();
-    const int lapTime = clock ? clock->OnLapLine(currentLaps, complete) : 0;
-    const double time = clock ? clock->raceTime() / 100.0 : 0.0;
-    dg::Events::emit(
-        "lap",
-        {{"car", "player"}, {"laps", currentLaps}, {"time", time}, {"lap_time", lapTime / 100.0}});
-    if (currentLaps == LapsNeeded)
-      if (GameManager* race = GameManager::instance.get()) race->GameOver();
     return;
   }
   if (other.tag() != "Bot") return;
   BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  BotSO* record = brain ? brain->Bot.get() : nullptr;
   if (!record) return;
   const int i = record->botNumber;
   if (i < 0 || static_cast<size_t>(i) >= bots.size() ||

@@ -28,7 +28,9 @@ const char* kUsage =
     "  --autopilot        let the autopilot drive the player's car\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
-    "  --size WxH         window size in pixels (default 1280x720)\n";
+    "  --size WxH         window size in pixels (default 1280x720)\n"
+    "  --quality Q        3D render quality for this run: auto (adapts to the device), low,\n"
+    "                     medium or high (default: the stored choice, auto at first)\n";
 
 int usage(const char* problem) {
   if (problem) std::fprintf(stderr, "driftgate: %s\n\n", problem);
@@ -101,6 +103,11 @@ int main(int argc, char** argv) {
         return usage("--size takes WIDTHxHEIGHT, for example 1280x720");
       o.width = w;
       o.height = h;
+    } else if (a == "--quality") {
+      const char* v = value();
+      const auto q = v ? dg::parseRenderQuality(v) : std::nullopt;
+      if (!q) return usage("--quality takes auto, low, medium or high");
+      o.quality = q;
     } else {
       return usage(("unknown option " + a).c_str());
     }

@@ -1,14 +1,15 @@
 // BM_SoakChainedRaces: 100 races chained in one headless process, the way a player plays an
-// evening: garage, race (the autopilot drives; the race is ended 25 s after the start signal
-// so the soak stays minutes, not hours), result screen, home to the garage, again. Reports the
+// evening: garage, a whole race (the autopilot drives against both bots; one that has not ended
+// after 400 s is ended as the H key ends it), result screen, home to the garage, again. Reports the
 // peak resident set after race 10 and after race 100; memory that a race leaves behind shows
-// as the difference (goal: within 1 MB).
+// as the difference (goal: within 1 MB). DG_SOAK_TRACE=1 prints the resident set every 10 races.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -21,13 +22,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kRaces = 100;
-constexpr int kRaceFrames = 60 * 25;  // after the start signal
+constexpr int kRaceFrames = 60 * 400;  // after the start signal
 constexpr int kResultFrames = 60 * 4;
 constexpr int kCapFrames = 60 * 120;  // a step that takes longer than this failed
 
@@ -90,7 +92,8 @@ void BM_SoakChainedRaces(benchmark::State& state) {
     }
     content::installTools(engine);
     const auto t0 = std::chrono::steady_clock::now();
-    double peak10 = 0, current10 = 0;
+    double peak10 = 0, current10 = 0, lastPoints = 0;
+    int endedByKey = 0;
     int races = 0;
     for (; races < kRaces; ++races) {
       // Garage: a moment to settle, then the race control.
@@ -108,14 +111,19 @@ void BM_SoakChainedRaces(benchmark::State& state) {
         break;
       for (int i = 0; i < kRaceFrames && !GameManager::RaceFinished; ++i) engine.frame(kFrame);
       if (!GameManager::RaceFinished) {
+        ++endedByKey;
         dg::Input::injectKey("H", true);
         engine.frame(kFrame);
         dg::Input::injectKey("H", false);
       }
+      if (GameManager* race = GameManager::instance.get()) lastPoints = race->Point;
       for (int i = 0; i < kResultFrames; ++i) engine.frame(kFrame);
       nav = navigator();
       if (!nav) break;
       nav->Home();
+      if (std::getenv("DG_SOAK_TRACE") && (races + 1) % 10 == 0)
+        std::fprintf(stderr, "race %d: rss %.2f MB, peak %.2f MB\n", races + 1, currentRssMb(),
+                     peakRssMb());
       if (races + 1 == 10) {
         peak10 = peakRssMb();
         current10 = currentRssMb();
@@ -131,6 +139,10 @@ void BM_SoakChainedRaces(benchmark::State& state) {
     state.counters["rss_race10_mb"] = current10;
     state.counters["rss_race100_mb"] = currentRssMb();
     state.counters["wall_s"] = wall;
+    state.counters["game_s_per_race"] =
+        races ? static_cast<double>(dg::Time::frameCount) * kFrame / races : 0.0;
+    state.counters["points_last_race"] = lastPoints;
+    state.counters["races_ended_by_key"] = endedByKey;
     if (races < kRaces) state.SkipWithError("a race of the chain did not complete");
     engine.shutdown();
   }

@@ -18,6 +18,7 @@
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
+#include "content/TrackData.h"
 #include "content/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -45,6 +46,8 @@ const Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kPanelRadius = 28;
 constexpr int kButtonRadius = 26;
+// Reference px: the menu arrows on the screen's sides; the market's panels sit inside them.
+constexpr float kArrowWidth = 120.0f;
 
 // The garage lights its lamps brighter than a track does; the track's unit comes back with it.
 class GarageLook : public dg::Component {
@@ -54,17 +57,28 @@ class GarageLook : public dg::Component {
   void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
 };
 
-// One panel a menu item, hidden until the menu fades it in.
+// One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
+// corner, clear of the money and the gear on the right at every screen shape.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name,
                           const char* title, bool shown) {
   auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
   // The first panel takes touches once its fade-in is done; the others whenever they are shown.
   auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, !shown, true);
+  ui::keepSafe(rt);
   ui::label(scene, "Header", &rt->transform(),
-            RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title,
-            ui::TextStyle::outlined(76.0f, 0.5f));
+            RectDesc::at({0.0f, 1.0f}, {8.0f, -5.0f}, {640.0f, 100.0f}), title,
+            ui::TextStyle::outlined(72.0f, 0.5f).aligned(dg::TextAlign::MiddleLeft));
   rt->gameObject().setActive(shown);
   return group;
+}
+
+// A track's name as its file gives it, for the tab on the chosen track's picture.
+std::string trackName(int scene) {
+  TrackData d;
+  if (d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json") &&
+      !d.name.empty())
+    return d.name;
+  return "Track " + std::to_string(scene - 1);
 }
 
 // The face of a colour button: the colour the car gets, for car 1 the main colour of its livery
@@ -92,20 +106,21 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
                           "Stronger gas: the car picks up speed sooner.",
                           "A quicker jack: back on the track faster after a respawn."};
   dg::Image* list =
-      ui::panel(scene, "Upgrades", p, RectDesc::at({0.0f, 0.5f}, {60.0f, -20.0f}, {760.0f, 600.0f}),
-                kPanel, kPanelRadius);
+      ui::panel(scene, "Upgrades", p,
+                RectDesc::at({0.0f, 0.5f}, {kArrowWidth + 20.0f, 20.0f}, {640.0f, 540.0f}), kPanel,
+                kPanelRadius);
   dg::Ref<Market> m = market;
   for (int u = 0; u < 3; ++u) {
-    const float y = -40.0f - 185.0f * static_cast<float>(u);
+    const float y = -25.0f - 170.0f * static_cast<float>(u);
     const std::string n = std::to_string(u);
     ui::button(scene, ("Upgrade" + n + "Button").c_str(), &list->transform(),
-               RectDesc::at({0.0f, 1.0f}, {30.0f, y}, {240.0f, 150.0f}), kAccent, kButtonRadius,
-               names[u], ui::TextStyle::plain(50.0f, kWhite), [m, u] {
+               RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kAccent, kButtonRadius,
+               names[u], ui::TextStyle::plain(46.0f, kWhite), [m, u] {
                  if (m) m->OpenBuyScreen(u);
                });
     auto* srt =
         dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
-                                  RectDesc::at({0.0f, 1.0f}, {300.0f, y - 85.0f}, {420.0f, 44.0f}));
+                                  RectDesc::at({0.0f, 1.0f}, {260.0f, y - 85.0f}, {355.0f, 44.0f}));
     srt->gameObject()
         .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))
         ->sliced = true;
@@ -120,30 +135,30 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     market->upgradeSliders.push_back(slider);
     market->upgradeLevelTexts.push_back(
         ui::label(scene, ("Upgrade" + n + "Level").c_str(), &list->transform(),
-                  RectDesc::at({0.0f, 1.0f}, {300.0f, y - 10.0f}, {420.0f, 70.0f}), "LVL: 1",
+                  RectDesc::at({0.0f, 1.0f}, {260.0f, y - 10.0f}, {355.0f, 70.0f}), "LVL: 1",
                   ui::TextStyle::plain(46.0f, kInk).aligned(dg::TextAlign::MiddleLeft)));
   }
 
-  dg::Image* buy = ui::panel(scene, "BuyScreen", p,
-                             RectDesc::at({1.0f, 0.5f}, {-60.0f, -20.0f}, {700.0f, 560.0f}), kPanel,
-                             kPanelRadius);
+  dg::Image* buy =
+      ui::panel(scene, "BuyScreen", p,
+                RectDesc::at({1.0f, 0.5f}, {-kArrowWidth - 20.0f, 0.0f}, {600.0f, 560.0f}), kPanel,
+                kPanelRadius);
   dg::Transform* b = &buy->transform();
   for (int u = 0; u < 3; ++u) {
     dg::Text* d = ui::label(scene, ("Description" + std::to_string(u)).c_str(), b,
-                            RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {620.0f, 200.0f}), about[u],
-                            ui::TextStyle::plain(44.0f, kInk));
+                            RectDesc::at({0.5f, 1.0f}, {0.0f, -30.0f}, {540.0f, 200.0f}), about[u],
+                            ui::TextStyle::plain(42.0f, kInk));
     market->upgradeDescriptions.push_back(&d->gameObject());
   }
-  ui::label(scene, "PriceCaption", b,
-            RectDesc::at({0.5f, 0.5f}, {-150.0f, -20.0f}, {260.0f, 90.0f}), "Price",
-            ui::TextStyle::plain(44.0f, kInk));
-  market->priceText = ui::label(
-      scene, "PriceText", b, RectDesc::at({0.5f, 0.5f}, {110.0f, -20.0f}, {340.0f, 90.0f}), "1000",
-      ui::TextStyle::plain(64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f)));
+  ui::label(scene, "PriceCaption", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -240.0f}, {540.0f, 50.0f}),
+            "Price", ui::TextStyle::plain(40.0f, kInk));
+  market->priceText =
+      ui::label(scene, "PriceText", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -290.0f}, {540.0f, 90.0f}),
+                "1000", ui::TextStyle::plain(64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f)));
   market->buyButton = ui::button(
-      scene, "BuyButton", b, RectDesc::at({0.5f, 0.0f}, {-150.0f, 40.0f}, {300.0f, 150.0f}),
+      scene, "BuyButton", b, RectDesc::at({0.5f, 0.0f}, {-135.0f, 25.0f}, {250.0f, 130.0f}),
       Color(0.16f, 0.70f, 0.35f, 1.0f), kButtonRadius, "BUY", ui::TextStyle::plain(64.0f, kWhite));
-  ui::button(scene, "CloseButton", b, RectDesc::at({0.5f, 0.0f}, {160.0f, 40.0f}, {260.0f, 150.0f}),
+  ui::button(scene, "CloseButton", b, RectDesc::at({0.5f, 0.0f}, {135.0f, 25.0f}, {250.0f, 130.0f}),
              kIdle, kButtonRadius, "CLOSE", ui::TextStyle::plain(52.0f, kInk), [m] {
                if (m) m->CloseBuyPanel();
              });
@@ -188,29 +203,32 @@ class GarageScene : public dg::SceneBuilder {
                                          menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
     for (auto* i : items) menu->Canvases.push_back(i);
 
-    // Money, top right (left of the settings gear).
-    ui::panel(scene, "MoneyPill", root,
-              RectDesc::at({1.0f, 1.0f}, {-170.0f, -35.0f}, {440.0f, 100.0f}),
-              Color(0.16f, 0.62f, 0.32f, 1.0f), 46);
-    dg::Text* money = ui::label(
-        scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-200.0f, -35.0f}, {380.0f, 100.0f}),
-        "0", ui::TextStyle::plain(60.0f, kWhite).aligned(dg::TextAlign::MiddleRight));
-    ui::label(scene, "MoneyCaption", root,
-              RectDesc::at({1.0f, 1.0f}, {-420.0f, -35.0f}, {160.0f, 100.0f}), "$",
-              ui::TextStyle::plain(60.0f, Color(0.85f, 1.0f, 0.88f, 1.0f)));
+    // Money, top right (left of the settings gear): wide enough for the largest sum the store
+    // holds, 2147483647, clear of the "$".
+    ui::keepSafe(ui::panel(scene, "MoneyPill", root,
+                           RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}),
+                           Color(0.16f, 0.62f, 0.32f, 1.0f), 46));
+    dg::Text* money = ui::keepSafe(ui::label(
+        scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}),
+        "0", ui::TextStyle::plain(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
+    ui::keepSafe(ui::label(scene, "MoneyCaption", root,
+                           RectDesc::at({1.0f, 1.0f}, {-500.0f, -5.0f}, {50.0f, 100.0f}), "$",
+                           ui::TextStyle::plain(50.0f, Color(0.85f, 1.0f, 0.88f, 1.0f))));
     buildMarket(scene, items[0], market, money);
 
     // Menu arrows on both screen edges.
-    ui::button(scene, "MenuLeftButton", root,
-               RectDesc::at({0.0f, 0.5f}, {20.0f, 120.0f}, {150.0f, 190.0f}), kAccent,
-               kButtonRadius, "<", ui::TextStyle::plain(110.0f, kWhite), [mc] {
-                 if (mc) mc->ChangeMenuItem(false);
-               });
-    ui::button(scene, "MenuRightButton", root,
-               RectDesc::at({1.0f, 0.5f}, {-20.0f, 120.0f}, {150.0f, 190.0f}), kAccent,
-               kButtonRadius, ">", ui::TextStyle::plain(110.0f, kWhite), [mc] {
-                 if (mc) mc->ChangeMenuItem(true);
-               });
+    ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
+                            RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                            kAccent, kButtonRadius, "<", ui::TextStyle::plain(100.0f, kWhite),
+                            [mc] {
+                              if (mc) mc->ChangeMenuItem(false);
+                            }));
+    ui::keepSafe(ui::button(scene, "MenuRightButton", root,
+                            RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                            kAccent, kButtonRadius, ">", ui::TextStyle::plain(100.0f, kWhite),
+                            [mc] {
+                              if (mc) mc->ChangeMenuItem(true);
+                            }));
 
     // Car item: browse, colours and locks.
     dg::Transform* car = &items[2]->transform();
@@ -228,7 +246,7 @@ class GarageScene : public dg::SceneBuilder {
       const std::string n = std::to_string(c);
       dg::Image* sel =
           ui::panel(scene, ("ColorSelector" + n).c_str(), car,
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}), kPanel, 40);
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kPanel, 40);
       for (int v = 0; v < kVariantCount; ++v) {
         dg::Button* b =
             ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
@@ -249,15 +267,16 @@ class GarageScene : public dg::SceneBuilder {
       }
       if (c > 0) {
         dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
-                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),
+                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 230.0f}, {640.0f, 210.0f}),
                                     Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
         ui::label(scene, "Locked", &lock->transform(),
-                  RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {680.0f, 90.0f}), "LOCKED",
-                  ui::TextStyle::plain(64.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)));
+                  RectDesc::at({0.5f, 1.0f}, {0.0f, -8.0f}, {600.0f, 72.0f}), "LOCKED",
+                  ui::TextStyle::plain(54.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)));
         auto* ad =
             ui::button(scene, "WatchAdButton", &lock->transform(),
-                       RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {620.0f, 150.0f}), kAccent,
-                       kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(48.0f, kWhite));
+                       RectDesc::at({0.5f, 0.0f}, {0.0f, 18.0f}, {580.0f, 110.0f}), kAccent,
+                       kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(42.0f, kWhite));
+        ui::clicks(ad);
         menu->reklamButtons.push_back(ad);
         menu->CarLocks.push_back(&lock->gameObject());
       }
@@ -281,45 +300,53 @@ class GarageScene : public dg::SceneBuilder {
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
     const std::vector<dg::Sprite> pictures = scenePictures();
     for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-    dg::Image* tracks = ui::panel(scene, "TrackPanel", root,
-                                  RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}),
-                                  kPanel, kPanelRadius);
+    // Each track picture keeps its own shape; the chosen one wears a frame with its name on a tab
+    // above, as the difficulty wears its tick.
+    dg::Image* tracks = ui::keepSafe(ui::panel(
+        scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
+        kPanel, kPanelRadius));
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
     std::vector<dg::Transform*> trackPictures;
     for (int t = 0; t < 2; ++t) {
       const bool right = t == 1;
-      dg::Button* b =
-          ui::button(scene, trackButtons[t], &tracks->transform(),
-                     RectDesc::at({0.0f, 0.5f}, {20.0f + 270.0f * static_cast<float>(t), 0.0f},
-                                  {250.0f, 160.0f}),
-                     kWhite, kButtonRadius, "", {}, [mc, right] {
-                       if (mc) mc->ChangeMap(right);
-                     });
-      auto* pic =
-          dg::RectTransform::create(scene, "Picture", &b->transform(),
-                                    RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {230.0f, 140.0f}));
-      pic->gameObject()
-          .addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])
-          ->raycastTarget = false;
+      const float x = 16.0f + 224.0f * static_cast<float>(t);
+      RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
+      dg::Image* mark =
+          ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
+                    frame, dg::Sprite::roundedRect(26), kAccent, ui::Fit::Sliced);
+      ui::label(scene, "Name", &mark->transform(),
+                RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
+                ui::TextStyle::plain(26.0f, kWhite).singleLine());
+      mark->gameObject().setActive(false);
+      menu->MapMarks.push_back(&mark->gameObject());
+      dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
+                                 RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
+                                 kButtonRadius, "", {}, [mc, right] {
+                                   if (mc) mc->ChangeMap(right);
+                                 });
+      dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
+                                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
+                                 pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
       trackPictures.push_back(&pic->transform());
     }
     addTrackBestTimes(scene, trackPictures);
-    dg::Image* diff = ui::panel(scene, "DifficultyPanel", root,
-                                RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}),
-                                kPanel, kPanelRadius);
+    dg::Image* diff = ui::keepSafe(ui::panel(
+        scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
+        kPanel, kPanelRadius));
     const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
     const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
     for (int z = 0; z < 3; ++z) {
-      dg::Button* b = ui::button(
-          scene, diffButtons[z], &diff->transform(),
-          RectDesc::at({0.0f, 0.5f}, {20.0f + 200.0f * static_cast<float>(z), 0.0f},
-                       {180.0f, 150.0f}),
-          kIdle, kButtonRadius, diffNames[z], ui::TextStyle::plain(38.0f, kInk), [mc, z] {
-            if (mc) mc->PickZorluk(z);
-          });
+      dg::Button* b =
+          ui::button(scene, diffButtons[z], &diff->transform(),
+                     RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
+                                  {160.0f, 125.0f}),
+                     kIdle, kButtonRadius, diffNames[z],
+                     ui::TextStyle::plain(34.0f, kInk).singleLine(), [mc, z] {
+                       if (mc) mc->PickZorluk(z);
+                     });
       dg::Image* tick =
           ui::panel(scene, "Tick", &b->transform(),
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {140.0f, 14.0f}), kAccent, 7);
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kAccent, 6);
       tick->raycastTarget = false;
       tick->gameObject().setActive(false);
       menu->ZorlukTicks.push_back(&tick->gameObject());
@@ -346,11 +373,12 @@ class GarageScene : public dg::SceneBuilder {
     SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
     dg::Button* race = ui::button(
-        scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {-30.0f, 30.0f}, {440.0f, 190.0f}),
-        kAccent, kButtonRadius, "RACE", ui::TextStyle::plain(100.0f, kWhite), [navRef] {
+        scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),
+        kAccent, kButtonRadius, "RACE", ui::TextStyle::plain(92.0f, kWhite), [navRef] {
           if (navRef) navRef->ChangeScene();
         });
-    (void)race;
+    ui::keepSafe(race);
+    ui::clicks(race);
     // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
 
     addSettings(scene);

@@ -99,26 +99,27 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     dg::Transform* c = canvas(s, "RaceHud", 10);
     RectTransform* root = ui::box(s, "HudPanel", c, RectDesc::stretch());
     h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
-    dg::Image* rankBack =
-        ui::panel(s, "RankPanel", &root->transform(), RectDesc::at({0, 1}, {30, -30}, {560, 110}),
-                  Color{0, 0, 0, 0.35f}, 30);
+    dg::Image* rankBack = ui::keepSafe(ui::panel(s, "RankPanel", &root->transform(),
+                                                 RectDesc::at({0, 1}, {0, 0}, {500, 100}),
+                                                 Color{0, 0, 0, 0.35f}, 30));
     rankBack->raycastTarget = false;
-    h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "", hudText(64));
-    dg::Image* pointBack =
-        ui::panel(s, "PointPanel", &root->transform(),
-                  RectDesc::at({0.5f, 1}, {0, -30}, {380, 150}), Color{0, 0, 0, 0.35f}, 30);
+    h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "",
+                       hudText(58).singleLine());
+    dg::Image* pointBack = ui::keepSafe(ui::panel(s, "PointPanel", &root->transform(),
+                                                  RectDesc::at({0.5f, 1}, {0, 0}, {400, 140}),
+                                                  Color{0, 0, 0, 0.35f}, 30));
     pointBack->raycastTarget = false;
-    ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -8}, {380, 44}),
+    ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
               "POINTS", hudText(32).tinted(Color{1, 0.85f, 0.3f, 1}));
     h.points = ui::label(s, "PointText", &pointBack->transform(),
-                         RectDesc::at({0.5f, 0}, {0, 10}, {380, 90}), "0", hudText(76));
-    dg::Image* drift =
-        ui::panel(s, "driftGroup", &root->transform(),
-                  RectDesc::at({0.5f, 1}, {0, -200}, {300, 110}), Color{1, 0.45f, 0.1f, 0.75f}, 30);
+                         RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
+    dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
+                                              RectDesc::at({0.5f, 1}, {0, -160}, {300, 110}),
+                                              Color{1, 0.45f, 0.1f, 0.75f}, 30));
     drift->raycastTarget = false;
     h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
     h.driftText = ui::label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X",
-                            hudText(76));
+                            hudText(76).singleLine());
   }
 
   // Countdown digits and "GO!".
@@ -161,20 +162,23 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
               hudText(36).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
     const auto& piles = moneyPileSprites();
     dg::Image* pile =
-        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
+        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-300, -150}, {240, 160}),
                   piles.front(), Color{}, ui::Fit::Aspect);
-    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {520, 140});
+    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
     prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
-    h.prize = ui::label(
-        s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
-        hudText(110).aligned(dg::TextAlign::MiddleLeft).tinted(Color{0.55f, 1, 0.55f, 1}));
+    h.prize = ui::label(s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
+                        hudText(76)
+                            .singleLine()
+                            .aligned(dg::TextAlign::MiddleLeft)
+                            .tinted(Color{0.55f, 1, 0.55f, 1}));
     h.moneyPiles = piles;
 
     RectTransform* homeRoot =
         ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
     h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
-    h.homeButton = ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
-                              Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56));
+    h.homeButton =
+        ui::clicks(ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
+                              Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56)));
   }
   return h;
 }

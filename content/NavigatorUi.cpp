@@ -25,8 +25,11 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   v.root = &root->gameObject();
   dg::Transform* rootT = &root->transform();
 
+  // The picture covers the whole screen at its own shape (cropped at the sides or the top and
+  // bottom), never stretched to the screen's.
   v.background =
       ui::panel(scene, "Background", rootT, dg::RectDesc::stretch(), dg::Color(1, 1, 1, 1));
+  v.background->gameObject().addComponent<ui::CoverPicture>();
 
   // A dark band at the bottom keeps the bar and label readable on any picture.
   dg::RectDesc band;
@@ -36,13 +39,14 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   band.sizeDelta = dg::Vec2(0.0f, 230.0f);
   ui::image(scene, "Band", rootT, band, dg::Sprite{}, dg::Color(0.04f, 0.05f, 0.08f, 0.55f));
 
-  ui::label(scene, "Title", rootT,
-            dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}), "DriftGate",
-            loadingText(150.0f).tinted(dg::Color(1.0f, 0.86f, 0.22f, 1.0f)));
+  ui::keepSafe(ui::label(
+      scene, "Title", rootT, dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
+      "DriftGate", loadingText(150.0f).tinted(dg::Color(1.0f, 0.86f, 0.22f, 1.0f))));
 
   // Bar: a rounded track, a fill area with the fill spanning 0..value.
-  auto* barRt = dg::RectTransform::create(
-      scene, "ProgressBar", rootT, dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 70.0f}, {1300.0f, 44.0f}));
+  auto* barRt = ui::keepSafe(
+      dg::RectTransform::create(scene, "ProgressBar", rootT,
+                                dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {1300.0f, 44.0f})));
   auto* track = barRt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20),
                                                             dg::Color(0.1f, 0.12f, 0.16f, 0.9f));
   track->sliced = true;
@@ -58,9 +62,9 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   v.bar->setFillRect(fill);
   v.bar->setInteractable(false);
 
-  v.label = ui::label(scene, "ProgressText", rootT,
-                      dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 125.0f}, {400.0f, 80.0f}), "0%",
-                      loadingText(54.0f));
+  v.label = ui::keepSafe(ui::label(scene, "ProgressText", rootT,
+                                   dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 85.0f}, {400.0f, 80.0f}),
+                                   "0%", loadingText(54.0f)));
   return v;
 }
 

@@ -52,6 +52,10 @@ constexpr float kLapLineBehindGrid =
 
 constexpr float kTriggerHeight = 60.0f;
 
+// Checkpoints are deep along the road: a bot placed frame by frame while it homes in on its
+// enemy moves metres at a time and must not step over one.
+constexpr float kCheckpointDepth = 12.0f;
+
 // Checkpoints and the lap line reach through the barriers on both sides: a car hugging the
 // wall, on the run-off or thrown against it is always counted.
 float countingWidth(const TrackData& d) {
@@ -141,7 +145,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* bot : refs.bots)
     if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
       brains.push_back(brain);
-      records.push_back(recordOf(brain->Bot));
+      records.push_back(brain->Bot.get());
     }
 
   // Checkpoints, evenly spread when the track file names none.
@@ -153,8 +157,8 @@ void buildRaceContent(TrackRefs& refs) {
   for (size_t k = 0; k < cps.size(); ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Checkpoint%zu", k);
-    auto* wp =
-        triggerAcross(s, name, cpRoot, d, cps[k], 2.0f, countingWidth(d))->addComponent<WayPoint>();
+    auto* wp = triggerAcross(s, name, cpRoot, d, cps[k], kCheckpointDepth, countingWidth(d))
+                   ->addComponent<WayPoint>();
     wp->Player = refs.playerRecord;
     wp->BotManager = refs.botManager;
     wayPoints.emplace_back(wp);

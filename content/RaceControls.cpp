@@ -63,16 +63,17 @@ RaceCarController* car() {
 
 void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   dg::Scene& s = *refs.scene;
-  const Vec2 pos(70.0f, 60.0f);
+  // From the safe area's bottom left corner.
+  const Vec2 pos(20.0f, 10.0f);
   const float size = 400.0f;
   // Pivot at the centre: the wheel turns about its middle.
   RectDesc at = RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {size, size});
   at.pivot = {0.5f, 0.5f};
   // The drawn wheel is the control itself: it turns, the markers' frame below does not.
   RectTransform* wheel =
-      touchable(ui::image(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256),
-                          Color{0.10f, 0.11f, 0.14f, 0.78f}))
-          ->rectTransform();
+      ui::keepSafe(touchable(ui::image(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256),
+                                       Color{0.10f, 0.11f, 0.14f, 0.78f}))
+                       ->rectTransform());
   ui::image(
       s, "Rim", &wheel->transform(),
       [] {
@@ -94,11 +95,13 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   top.pivot = {0.5f, 1.0f};
   ui::image(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10),
             Color::rgb(255, 150, 30), ui::Fit::Sliced);
-  ui::label(s, "WheelHint", canvas, RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
-            "\xE2\x86\x90  \xE2\x86\x92", controlText(34.0f).tinted({1, 1, 1, 0.75f}));
+  ui::keepSafe(ui::label(
+      s, "WheelHint", canvas, RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
+      "\xE2\x86\x90  \xE2\x86\x92", controlText(34.0f).tinted({1, 1, 1, 0.75f})));
 
   dg::GameObject* frame = s.createObject("WheelCentre", canvas);
-  frame->addComponent<RectTransform>(RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {0, 0}));
+  ui::keepSafe(
+      frame->addComponent<RectTransform>(RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {0, 0})));
   RectDesc needle = RectDesc::at({0.5f, 0.5f}, {0, 0}, {14, 110});
   needle.pivot = {0.5f, 0.0f};
   RectTransform* dogru =
@@ -123,9 +126,10 @@ void buildPedal(TrackRefs& refs, dg::Transform* canvas, const char* name, const 
                 const char* key, Vec2 pos, Vec2 size, const Color& color,
                 std::function<void()> press, std::function<void()> release) {
   dg::Scene& s = *refs.scene;
-  RectTransform* p = touchable(ui::image(s, name, canvas, RectDesc::at({1, 0}, pos, size),
-                                         dg::Sprite::roundedRect(36), color, ui::Fit::Sliced))
-                         ->rectTransform();
+  RectTransform* p =
+      ui::keepSafe(touchable(ui::image(s, name, canvas, RectDesc::at({1, 0}, pos, size),
+                                       dg::Sprite::roundedRect(36), color, ui::Fit::Sliced))
+                       ->rectTransform());
   // Grip ridges like a real pedal.
   for (int i = 0; i < 3; ++i)
     ui::image(
@@ -153,7 +157,7 @@ void buildRaceControls(TrackRefs& refs) {
 
   buildWheel(refs, root);
   buildPedal(
-      refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-60, 60}, {230, 330}, Color::rgb(46, 190, 96),
+      refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-10, 10}, {230, 330}, Color::rgb(46, 190, 96),
       [] {
         if (auto* c = car()) c->GiveGas();
       },
@@ -161,7 +165,7 @@ void buildRaceControls(TrackRefs& refs) {
         if (auto* c = car()) c->CutGas();
       });
   buildPedal(
-      refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-320, 60}, {230, 250},
+      refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-270, 10}, {230, 250},
       Color::rgb(226, 64, 56),
       [] {
         if (auto* c = car()) c->StartBrake();
@@ -170,10 +174,10 @@ void buildRaceControls(TrackRefs& refs) {
         if (auto* c = car()) c->EndBrake();
       });
 
-  RectTransform* respawn =
-      touchable(ui::image(s, "RespawnButton", root, RectDesc::at({1, 0}, {-380, 340}, {150, 150}),
+  RectTransform* respawn = ui::keepSafe(
+      touchable(ui::image(s, "RespawnButton", root, RectDesc::at({1, 0}, {-330, 290}, {150, 150}),
                           dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.78f}))
-          ->rectTransform();
+          ->rectTransform());
   ui::label(s, "Icon", &respawn->transform(), RectDesc::at({0.5f, 0.5f}, {0, 10}, {150, 90}),
             "\xE2\x86\xBA", controlText(72.0f));
   ui::label(s, "Label", &respawn->transform(), RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}),

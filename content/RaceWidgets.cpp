@@ -110,7 +110,7 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
   // Bottom centre, between the wheel and the pedals.
   dg::Image* dial =
-      ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 20}, {420, 250}),
+      ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {420, 250}),
                 dg::Sprite::roundedRect(40), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
@@ -125,11 +125,11 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
         centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
     t.rotation = angle;
     ui::image(s, "Tick", &hub->transform(), t, dg::Sprite::roundedRect(3),
-              k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f});
+              k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, ui::Fit::Sliced);
   }
   RectDesc needle = centred({0, 0}, {10, 112}, {0.5f, 0.08f});
   dg::Image* ibre = ui::image(s, "Ibre", &hub->transform(), needle, dg::Sprite::roundedRect(5),
-                              Color::rgb(255, 140, 30));
+                              Color::rgb(255, 140, 30), ui::Fit::Sliced);
   ibre->transform().setLocalEulerAngles({0, 0, 90});
   ui::image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), dg::Sprite::circle(64),
             Color{0.9f, 0.92f, 0.95f, 1});
@@ -138,7 +138,7 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h",
             widgetText(28).aligned(dg::TextAlign::LowerLeft).tinted(Color{1, 1, 1, 0.8f}));
   ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
-            dg::Sprite::roundedRect(6), Color{1, 1, 1, 0.18f});
+            dg::Sprite::roundedRect(6), Color{1, 1, 1, 0.18f}, ui::Fit::Sliced);
   dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
                               dg::Sprite::roundedRect(6), Color::rgb(255, 140, 30));
   fill->fillMethod = dg::FillMethod::Horizontal;
@@ -169,7 +169,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
 
   // Top right, left of the settings button.
   ui::image(s, "MiniMapBack", parent,
-            RectDesc::at({1, 1}, {-kMapRight, -24}, {kMapSize + 28, kMapSize + 28}),
+            RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 28, kMapSize + 28}),
             dg::Sprite::roundedRect(36), Color{0.05f, 0.06f, 0.09f, 0.5f}, ui::Fit::Sliced);
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
@@ -177,7 +177,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
       kMapPixels, kMapPixels,
       trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
   RectDesc mapRect = RectDesc::at(
-      {1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -38 - kMapSize * 0.5f}, {kMapSize, kMapSize});
+      {1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -14 - kMapSize * 0.5f}, {kMapSize, kMapSize});
   mapRect.pivot = {0.5f, 0.5f};  // icons are placed from the map's centre
   dg::Image* map = ui::image(s, "Map", parent, mapRect, picture, Color{1, 1, 1, 0.9f});
   dg::Image* playerIcon = ui::image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}),
@@ -213,6 +213,12 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
 
 void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
+  // The driving controls (wheel, pedals, reset): the labels never print over them.
+  std::vector<dg::Ref<RectTransform>> controls;
+  if (refs.raceCanvas)
+    for (dg::Transform* c : refs.raceCanvas->transform().children())
+      if (auto* img = c->gameObject().getComponent<dg::Image>(); img && img->raycastTarget)
+        controls.emplace_back(img->rectTransform());
   int k = 0;
   for (dg::GameObject* bot : refs.bots) {
     if (!bot) continue;
@@ -228,6 +234,7 @@ void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
     auto* follower = anchor->addComponent<WorldCanvasFollower>();
     follower->track = &bot->transform();
     follower->screenLabel = text->rectTransform();
+    follower->keepClearOf = controls;
   }
 }
 
@@ -292,9 +299,9 @@ void buildMotes(TrackRefs& refs) {
 void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
-  dg::Text* text =
-      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -262}, {420, 34}), "",
-                widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f}));
+  dg::Text* text = ui::keepSafe(
+      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 34}), "",
+                widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f})));
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;
   if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
@@ -351,8 +358,8 @@ void buildRaceWidgets(TrackRefs& refs) {
   }
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "WidgetCanvas", 11);
-  RectTransform* root =
-      RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch());
+  RectTransform* root = ui::keepSafe(
+      RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch()));
   auto* group = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   if (refs.gameManager)
     refs.gameManager->canvases.emplace_back(group);

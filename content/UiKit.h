@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -51,6 +53,27 @@ enum class Fit : uint8_t {
   Aspect,   ///< the sprite's own shape, centred in the rect: never distorted
 };
 
+/// Keeps `rect` the safe margin (dg::Canvas::kSafeMargin) in from each screen edge its anchors
+/// hold it to (a stretched axis is inset on both sides), kept current when the screen changes
+/// shape: phones have notches and rounded corners. For rects placed against the canvas's edges.
+dg::RectTransform* keepSafe(dg::RectTransform* rect);
+template <class G>
+G* keepSafe(G* widget) {
+  keepSafe(widget->gameObject().template getComponent<dg::RectTransform>());
+  return widget;
+}
+
+/// Sizes the Image on its object to cover its parent at the sprite's own shape, centred: a
+/// full-screen picture cropped rather than stretched. Follows sprite and screen changes.
+class CoverPicture : public dg::Component {
+ public:
+  void Awake() override { fit(); }
+  void LateUpdate() override { fit(); }
+
+ private:
+  void fit();
+};
+
 /// An empty rect: a group to lay children out in.
 dg::RectTransform* box(dg::Scene& scene, const char* name, dg::Transform* parent,
                        const dg::RectDesc& rect);
@@ -75,5 +98,9 @@ dg::Button* button(dg::Scene& scene, const char* name, dg::Transform* parent,
                    const dg::RectDesc& rect, const dg::Color& face, int radius,
                    std::string_view text, const TextStyle& style,
                    std::function<void()> onClick = {});
+
+/// Makes a button play the scene's Button clip when pressed, for buttons whose action plays no
+/// sound of its own (an action that plays one cuts the click off on the same channel).
+dg::Button* clicks(dg::Button* button);
 
 }  // namespace content::ui

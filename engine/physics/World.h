@@ -163,7 +163,6 @@ class World {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   uint64_t steps() const { return steps_; }
   const PhysicsProfile& profile() const { return profile_; }
-  btDiscreteDynamicsWorld& bullet() { return *world_; }
 
   /// The collider a collision object (and compound child index) stands for.
   static ColliderSlot* colliderOf(const btCollisionObject* o, int childIndex);
@@ -172,7 +171,6 @@ class World {
   void resolveAttachments();
   void rebuildShape(ColliderSlot& c);
   void rebuildBody(BodySlot& b);
-  void addOwnObject(ColliderSlot& c);
   void removeOwnObject(ColliderSlot& c);
   void detachFromBody(ColliderSlot& c);
   void removeFromWorld(BodySlot& b);

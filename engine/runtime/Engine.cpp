@@ -19,6 +19,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
@@ -81,6 +82,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     Renderer::render(gUiList);
     takePendingScreenshots();
     Physics::endRenderInterpolation();
+    // Work done before presenting; waiting for the display is not the game's cost.
+    lastBusyMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
+            .count();
     Window::swap();
   };
 }
@@ -126,6 +131,23 @@ bool Engine::init() {
     Screen::height = options_.height;
   }
   Audio::init(!options_.headless);
+
+  if (options_.quality) {
+    quality_ = *options_.quality;
+  } else {
+    const int stored = Prefs::getInt(kRenderQualityKey, 0);
+    if (auto q = renderQualityFromInt(stored)) {
+      quality_ = *q;
+    } else {
+      Log::warning("stored render quality %d is not one of 0..3; using auto", stored);
+      quality_ = RenderQuality::Auto;
+    }
+  }
+  // 60 frames a second is the goal; a faster display does not make the game draw worse.
+  adaptive_ = AdaptiveRenderScale(
+      1000.0f / static_cast<float>(std::clamp(Window::targetFrameRate(), 30, 60)));
+  RenderSettings::renderScale = pinnedRenderScale(quality_);
+  haveFrameStart_ = false;
 
   if (!options_.scriptPath.empty()) {
     script_ = std::make_unique<ScriptRunner>(*this);
@@ -285,7 +307,30 @@ void Engine::handleKeys() {
   }
 }
 
+void Engine::setRenderQuality(RenderQuality q) {
+  quality_ = q;
+  Prefs::setInt(kRenderQualityKey, static_cast<int>(q));
+  adaptive_.reset();
+  RenderSettings::renderScale = pinnedRenderScale(q);
+}
+
+void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) {
+  const bool adapting =
+      window_ && quality_ == RenderQuality::Auto && (!fixedFrames_ || options_.adaptAtFixedFrames);
+  if (adapting && haveFrameStart_) {
+    const double periodMs =
+        std::chrono::duration<double, std::milli>(frameStart - lastFrameStart_).count() - pacingMs_;
+    adaptive_.update(static_cast<float>(periodMs), static_cast<float>(lastBusyMs_));
+  }
+  lastFrameStart_ = frameStart;
+  haveFrameStart_ = true;
+  pacingMs_ = 0.0;
+  RenderSettings::renderScale = adapting ? adaptive_.scale() : pinnedRenderScale(quality_);
+}
+
 void Engine::frame(float dt) {
+  frameStart_ = std::chrono::steady_clock::now();
+  applyRenderScale(frameStart_);
   runFrame(clock_, dt, frameCallbacks_);
 }
 
@@ -314,8 +359,11 @@ int Engine::run() {
       // frames to the refresh rate ourselves instead of drawing frames nobody sees.
       const double budget = 1.0 / std::max(30, Window::targetFrameRate());
       const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
-      if (spent < budget - 0.001)
+      if (spent < budget - 0.001) {
+        const auto sleepStart = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
+        pacingMs_ += std::chrono::duration<double, std::milli>(Clock::now() - sleepStart).count();
+      }
     }
   }
   if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);

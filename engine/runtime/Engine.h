@@ -1,10 +1,13 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderQuality.h"
 #include "engine/runtime/FrameStep.h"
 
 namespace dg {
@@ -24,6 +27,11 @@ struct EngineOptions {
   std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
+  /// 3D render quality for this run; nullopt: the player's stored choice (kRenderQualityKey).
+  std::optional<RenderQuality> quality;
+  /// Auto quality adapts to measured frame times only in real-time runs; benchmarks set this to
+  /// let it adapt under fixed frame times too.
+  bool adaptAtFixedFrames = false;
 };
 
 /// The frame loop: runFrame (engine/runtime/FrameStep.h) with the window's events, the automation
@@ -57,10 +65,23 @@ class Engine {
 
   static Engine* current();
 
+  /// The quality in use; setRenderQuality also stores it as the player's choice.
+  RenderQuality renderQuality() const { return quality_; }
+  void setRenderQuality(RenderQuality q);
+  const AdaptiveRenderScale& adaptiveScale() const { return adaptive_; }
+
  private:
   void pollEvents();
   void handleKeys();
   void takePendingScreenshots();
+  void applyRenderScale(std::chrono::steady_clock::time_point frameStart);
+  RenderQuality quality_ = RenderQuality::Auto;
+  AdaptiveRenderScale adaptive_;
+  std::chrono::steady_clock::time_point frameStart_{};  ///< when this frame began
+  std::chrono::steady_clock::time_point lastFrameStart_{};
+  bool haveFrameStart_ = false;
+  double lastBusyMs_ = 0.0;
+  double pacingMs_ = 0.0;  // the loop's own sleep since the last frame started
   std::vector<std::string> pendingScreenshots_;
   EngineOptions options_;
   bool fixedFrames_ = true;

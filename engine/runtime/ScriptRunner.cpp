@@ -201,8 +201,9 @@ struct ScriptCommands {
            GameObject* obj = target(r, c);
            if (!obj) return false;
            const Vec3 p = obj->transform().position();
-           r.print("position", word(c, 0),
-                   "[" + number(p.x) + "," + number(p.y) + "," + number(p.z) + "]");
+           std::string xyz = "[";
+           for (int k = 0; k < 3; ++k) (xyz += k ? "," : "") += number(p[k]);
+           r.print("position", word(c, 0), xyz + "]");
            return true;
          }},
         {"print speed NAME",
@@ -278,9 +279,13 @@ struct ScriptCommands {
       const std::string_view p = rows[i].pattern;
       if (p.substr(0, p.find(' ')) != c.words[0]) continue;
       if (match(rows[i], c)) return static_cast<int>(i);
-      usages += (usages.empty() ? "" : " | ") + std::string(p);
+      if (!usages.empty()) usages += " | ";
+      usages += p;
     }
-    why = usages.empty() ? "unknown command '" + c.words[0] + "'" : "expected: " + usages;
+    if (usages.empty())
+      why = "unknown command '" + c.words[0] + "'";
+    else
+      why = std::string("expected: ") + usages;
     return -1;
   }
 };

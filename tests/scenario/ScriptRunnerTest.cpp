@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -105,6 +107,26 @@ TEST_F(ScriptTest, PrintsTheGamesRaceClockOrMinusOneWithoutIt) {
   EXPECT_EQ(run("print racetime\nquit\n", out), 0);
   EXPECT_NE(out.find("\"print\":\"racetime\",\"value\":83.46}"), std::string::npos) << out;
   dg::ScriptRunner::raceTimeSource = saved;
+}
+
+TEST_F(ScriptTest, EveryPrintIsOneValidJsonLine) {
+  // A key with a control byte and bytes that are not UTF-8, a float near the top of its range,
+  // an absent key and a position all print as valid JSON.
+  ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);
+  dg::Prefs::close();
+  std::string out;
+  const int code =
+      run("set prefs K\x01\xff\xfe int 5\nprint prefs K\x01\xff\xfe int\n"
+          "set prefs Big float 3e38\nprint prefs Big float\nprint prefs Missing float\n"
+          "print position Label\nquit\n",
+          out);
+  EXPECT_EQ(code, 0);
+  std::istringstream lines(out);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n)
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+  EXPECT_EQ(n, 4);
+  EXPECT_NE(out.find("\"value\":5}"), std::string::npos) << out;
 }
 
 TEST_F(ScriptTest, TapsInARowAreSeparateClicks) {

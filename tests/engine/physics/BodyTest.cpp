@@ -260,3 +260,21 @@ TEST_F(PhysicsTest, ValidationTierCatchesNonFiniteTransformWrites) {
   for (const auto& c : cases) EXPECT_THAT(dgtest::failedCheck(c.call), testing::HasSubstr(c.what));
   EXPECT_EQ(g->transform().position(), Vec3(1, 2, 3));
 }
+
+TEST_F(PhysicsTest, RelativeForcesTurnWithTheBodyAndPointsOffTheAxisMoveFaster) {
+  GameObject* g = box("Car", {0, 5, 0}, Vec3(1.0f), true);
+  g->transform().setRotation(math::euler(0, 90, 0));  // facing +x
+  auto* rb = g->getComponent<Rigidbody>();
+  rb->setUseGravity(false);
+  scene.activate();
+  rb->addRelativeForce({0, 0, 3}, ForceMode::VelocityChange);
+  steps(1);
+  EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-3f) << "local forward is world +x";
+  EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-3f);
+  rb->setVelocity(Vec3(0.0f));
+  rb->setAngularVelocity({0, 1, 0});  // 1 rad/s about y
+  const Vec3 front = rb->position() + Vec3(0, 0, 2);
+  const Vec3 v = rb->pointVelocity(front);
+  EXPECT_NEAR(v.x, 2.0f, 1e-4f) << "omega x r: 2 m off the axis at 1 rad/s";
+  EXPECT_NEAR(glm::length(rb->pointVelocity(rb->position())), 0.0f, 1e-5f);
+}

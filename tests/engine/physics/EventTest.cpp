@@ -132,6 +132,8 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeitherTouchNorTellEachOther) {
   EXPECT_LT(ghost->transform().position().y, -1.0f);
   EXPECT_EQ(probe->collisions, 0);
   EXPECT_TRUE(Physics::getIgnoreLayerCollision(10, 0));
+  EXPECT_EQ(Physics::layerToName(10), "Ghost");
+  EXPECT_EQ(Physics::nameToLayer("Ghost"), 10);
   Physics::ignoreLayerCollision(0, 10, false);
   Physics::setLayerName(10, "");
 }

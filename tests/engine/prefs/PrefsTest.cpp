@@ -177,8 +177,8 @@ TEST_F(PrefsTest, FilesThatAreNotOurStoreAreMovedAside) {
   }
 }
 
-// The file stays as it was through starts where it cannot be used; the run keeps its values in
-// memory, and a later launch finds everything the store held.
+// The file stays as it was through starts where it cannot be used (locked, read-only, failing,
+// full); the run keeps its values in memory, and a later launch finds everything the store held.
 TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
   ASSERT_NE(faulty::install(), nullptr);
   Prefs::setBusyTimeout(20);
@@ -187,10 +187,13 @@ TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
     faulty::Faults faults;
     bool locked;
     bool readsStore;  // the run still shows the stored values
+    dg::PrefsOpenResult opens = dg::PrefsOpenResult::Unavailable;
   } cases[] = {
       {"locked by another process", {}, true, false},
       {"read-only", {false, false, true}, false, true},
       {"failing reads", {false, true, false}, false, false},
+      // Reads work on a full disk: the store opens, its writes wait in memory.
+      {"disk full", {true, false, false}, false, true, dg::PrefsOpenResult::Opened},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -210,7 +213,7 @@ TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
     faulty::faults = c.faults;
     {
       ErrorCount log;
-      EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable) << c.what;
+      EXPECT_EQ(Prefs::open(file), c.opens) << c.what;
       EXPECT_EQ(Prefs::getInt("Money", 0), c.readsStore ? 4242 : 0) << c.what;
       Prefs::setInt("Money", 1000);
       Prefs::setInt("2Upgrade1", 3);

@@ -8,9 +8,11 @@
 #include "Assets/CylinderDragRotator.h"
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
+#include "Assets/SoundManager.h"
 #include "ShellFixture.h"
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -262,6 +264,58 @@ TEST_F(GarageTest, ColourButtonsShowTheColourTheCarGets) {
     }
     for (size_t a = 0; a < faces.size(); ++a)
       for (size_t b = a + 1; b < faces.size(); ++b) EXPECT_NE(faces[a], faces[b]) << a << " " << b;
+  }
+}
+
+// An edited store that selects a car never unlocked races car 0, and the turntable shows only it.
+TEST_F(GarageTest, ALockedSelectionShowsOneCarOnTheTurntable) {
+  start(1);
+  dg::Prefs::setInt("SelectedCar", 2);
+  frame(2);
+  int shown = 0;
+  for (auto& car : menu()->Cars) shown += car->gameObject().activeSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(menu()->Cars[0]->gameObject().activeSelf());
+  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+}
+
+// The chosen track is marked in the strip (frame and name), and the mark follows the choice.
+TEST_F(GarageTest, TheChosenTrackWearsItsMark) {
+  start(1);
+  frame(60);
+  const struct {
+    const char* tap;
+    bool marked2, marked3;
+  } steps[] = {{nullptr, true, false},
+               {"Canvas/TrackPanel/Track3Button", false, true},
+               {"Canvas/TrackPanel/Track2Button", true, false}};
+  for (const auto& s : steps) {
+    if (s.tap) tap(s.tap);
+    EXPECT_EQ(shown("Canvas/TrackPanel/Track2Mark"), s.marked2) << (s.tap ? s.tap : "start");
+    EXPECT_EQ(shown("Canvas/TrackPanel/Track3Mark"), s.marked3) << (s.tap ? s.tap : "start");
+  }
+  EXPECT_EQ(
+      scene().find("Canvas/TrackPanel/Track3Mark/Name", false)->getComponent<dg::Text>()->text(),
+      "Sunset Canyon");
+}
+
+// Buttons whose action makes no sound of its own still answer the finger with the Button clip.
+TEST_F(GarageTest, SilentButtonsPlayTheButtonClip) {
+  const char* buttons[] = {"Canvas/CarPanel/ColorSelector1/CarLock/WatchAdButton",
+                           "Canvas/RaceButton"};
+  for (const char* b : buttons) {
+    SCOPED_TRACE(b);
+    start(1);
+    frame(60);
+    if (std::string(b).find("ColorSelector1") != std::string::npos)
+      tap("Canvas/CarPanel/CarRightButton");
+    frame(30);
+    dg::AudioSource* channel = SoundManager::instance->SoundEffect.get();
+    channel->stop();
+    tap(b);
+    EXPECT_GT(channel->oneShotsPlaying(), 0);
+    TearDown();
+    SetUp();
   }
 }
 

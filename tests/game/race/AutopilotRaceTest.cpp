@@ -12,7 +12,9 @@
 
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
+#include "Assets/PlayOptions.h"
 #include "FrameStepper.h"
+#include "content/Autopilot.h"
 #include "content/Scenes.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -47,6 +49,12 @@ double field(const std::string& line, const std::string& name) {
   return at == std::string::npos ? -1.0 : std::stod(line.substr(at + key.size()));
 }
 
+// Stored values written before a race, and whether the pilot works the wheel alone.
+struct RaceSetup {
+  std::vector<std::pair<const char*, int>> prefs;
+  bool steeringOnly = false;
+};
+
 class AutopilotRace : public testing::Test {
  protected:
   void SetUp() override {
@@ -57,27 +65,32 @@ class AutopilotRace : public testing::Test {
 
   // A fresh store each time, so every race starts from the same progress. Races run one after
   // another in this process: nothing of one race reaches the next.
-  RaceRun race(uint64_t seed, double seconds, int scene = 2) {
+  RaceRun race(uint64_t seed, double seconds, int scene = 2, const RaceSetup& setup = {}) {
     const std::string tag = std::to_string(runs++);
     const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
     RaceRun run;
-    run.storedMoney = runRace(seed, seconds, scene, prefs, events);
+    run.storedMoney = runRace(seed, seconds, scene, setup, prefs, events);
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
     return run;
   }
 
   // The money stored at the end, or -1; -3 when the engine did not start.
-  static int runRace(uint64_t seed, double seconds, int scene, const fs::path& prefs,
-                     const fs::path& events) {
+  static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
+                     const fs::path& prefs, const fs::path& events) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
+    if (!setup.prefs.empty()) {
+      if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
+      for (const auto& [key, value] : setup.prefs) dg::Prefs::setInt(key, value);
+      dg::Prefs::close();
+    }
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
     o.startScene = scene;
-    o.autopilot = true;
+    o.autopilot = !setup.steeringOnly;
     o.seed = seed;
     o.seedGiven = true;
     o.seconds = seconds;
@@ -86,6 +99,7 @@ class AutopilotRace : public testing::Test {
     dg::Engine engine(o);
     if (!engine.init()) return -3;
     content::installTools(engine);
+    if (setup.steeringOnly) content::installAutopilot(engine, true);
     engine.run();
     const int money = dg::Prefs::getInt("Money", -1);
     engine.shutdown();
@@ -170,6 +184,21 @@ TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
       EXPECT_EQ(respawns, 0) << "scene " << scene << " seed " << seed;
       EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene << " seed " << seed;
     }
+}
+
+// A new player on a fresh store with auto-gas on, on easy, who only steers: the car goes by
+// itself through all three laps and wins on both tracks.
+TEST_F(AutopilotRace, AutoGasWinsOnEasyWithOnlyTheWheel) {
+  for (int scene : {2, 3}) {
+    const RaceRun r = race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {"Zorluk", 0}}, true});
+    const auto ends = r.withEvent("race_end");
+    ASSERT_EQ(ends.size(), 1u) << "scene " << scene;
+    EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene;
+    int laps = 0;
+    for (const auto& l : r.withEvent("lap"))
+      laps += l.find("\"car\":\"player\"") != std::string::npos;
+    EXPECT_GE(laps, 3) << "scene " << scene;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "Assets/Bot/BotBrain.h"
@@ -40,15 +39,6 @@ struct EventLog {
     return n;
   }
 };
-
-// Brains hold their record either by plain pointer or by shared handle.
-template <class F>
-void assign(F& field, const std::shared_ptr<BotSO>& rec) {
-  if constexpr (std::is_pointer_v<F>)
-    field = rec.get();
-  else
-    field = rec;
-}
 
 struct RaceWorld : ::testing::Test {
   dgtest::EngineReset reset;
@@ -89,7 +79,7 @@ struct RaceWorld : ::testing::Test {
     bots.push_back(rec);
     rec->botNumber = number;
     rec->controller = brain;
-    assign(brain->Bot, rec);
+    brain->Bot = rec;
     return rec.get();
   }
 
