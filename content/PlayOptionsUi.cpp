@@ -51,15 +51,15 @@ void applyLive(dg::Scene& scene, const Switch& s, bool on) {
 
 }  // namespace
 
-void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top) {
-  constexpr float kW = 300.0f, kH = 76.0f, kGap = 16.0f;
+void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float x0, float top, float width) {
+  constexpr float kH = 76.0f, kGap = 19.0f;
+  const float kW = (width - kGap) * 0.5f;
   for (int i = 0; i < static_cast<int>(std::size(kSwitches)); ++i) {
     const Switch& sw = kSwitches[i];
-    // Three switches on the first row, two centred under them.
-    const int row = i < 3 ? 0 : 1;
-    const int col = i < 3 ? i : i - 3;
-    const float x = row == 0 ? (static_cast<float>(col) - 1.0f) * (kW + kGap)
-                             : (static_cast<float>(col) - 0.5f) * (kW + kGap);
+    // Two switches a row; a last one alone sits on the left.
+    const int row = i / 2;
+    const int col = i % 2;
+    const float x = x0 + (static_cast<float>(col) - 0.5f) * (kW + kGap);
     const float y = -top - static_cast<float>(row) * (kH + kGap) - kH * 0.5f;
     RectTransform* rt =
         RectTransform::create(scene, sw.name, card, RectDesc::at({0.5f, 1.0f}, {x, y}, {kW, kH}));

@@ -8,10 +8,8 @@ class Transform;
 
 namespace content {
 
-/// Height of the switches' block, reference px.
-inline constexpr float kPlayOptionsHeight = 190.0f;
-
-/// Adds the switches under `card`, their block's top `top` px below the card's top edge.
-void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top);
+/// Adds the switches under `card` in two columns, in a block `width` px wide centred `x` px right
+/// of the card's centre, its top `top` px below the card's top edge.
+void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float x, float top, float width);
 
 }  // namespace content

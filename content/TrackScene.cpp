@@ -92,6 +92,7 @@ void buildPlayerCar(TrackRefs& refs) {
   driver->setEnabled(false);  // enabled at the start signal
   driver->Player = &record;
   driver->road = road;
+  driver->barriers = dg::LayerMask{1u << kScenery};
   driver->CheckPointCurve = dg::AnimationCurve(
       {{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
   driver->animationCurve = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);

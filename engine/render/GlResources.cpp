@@ -115,11 +115,10 @@ uint32_t textureName(Texture* t) {
   glBindTexture(GL_TEXTURE_2D, t->glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (t->format() == TextureFormat::R8) {
-    // One byte a texel; the swizzle makes it sample like the grey RGBA it replaces.
+    // One byte a texel. WebGL has no texture swizzle: the UI shader spreads the red channel
+    // itself (grey or coverage), see kUiFs.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  t->pixels().data());
-    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());

@@ -1,5 +1,6 @@
 #include "engine/tween/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -334,7 +335,10 @@ bool seek(uint64_t id, float position) {
   if (d->elapsed + 1e-6f >= d->duration) {
     if (d->loops < 0 || d->loopsDone + 1 < d->loops) {
       ++d->loopsDone;
-      d->elapsed = d->duration > 0 ? std::fmod(d->elapsed, d->duration) : 0;
+      // The next loop starts from what ran past this one's end (none when it ended just short
+      // of it, within the tolerance above).
+      d->elapsed =
+          d->duration > 0 ? std::fmod(std::max(0.0f, d->elapsed - d->duration), d->duration) : 0;
       if (d->isSequence)
         for (auto& e : d->entries) e.done = false;
       return false;

@@ -129,3 +129,36 @@ TEST_F(TweenTest, TypedTweensReachTheirEndsAndAGetterMayReplaceItsOwnTween) {
 }
 
 }  // namespace
+
+TEST_F(TweenTest, DelayHoldsTheStartValue) {
+  to(10.0f, 1.0f).setDelay(0.5f);
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 0.0f, 0.01f) << "still waiting";
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 5.0f, 0.2f);
+}
+
+TEST_F(TweenTest, YoyoLoopsCompleteAndDelayedCalls) {
+  dg::TweenHandle yoyo = to(10.0f, 1.0f).setLoops(2, dg::LoopType::Yoyo);
+  dgtest::stepSeconds(scene, 1.5);
+  EXPECT_NEAR(value, 5.0f, 0.2f) << "on the way back";
+  EXPECT_TRUE(yoyo.isActive());
+  dgtest::stepSeconds(scene, 0.6);
+  EXPECT_FALSE(yoyo.isActive());
+
+  value = 0.0f;
+  int done = 0;
+  dg::TweenHandle t = to(10.0f, 4.0f).onComplete([&] { ++done; });
+  dgtest::stepSeconds(scene, 1.0);
+  t.complete();
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(t.isActive());
+
+  int calls = 0;
+  dg::Tween::delayedCall(0.5f, [&] { ++calls; });
+  dgtest::stepSeconds(scene, 0.4);
+  EXPECT_EQ(calls, 0);
+  dgtest::stepSeconds(scene, 0.2);
+  EXPECT_EQ(calls, 1);
+}

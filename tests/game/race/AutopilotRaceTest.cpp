@@ -3,7 +3,6 @@
 // result screen with the prize stored.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -64,29 +63,21 @@ class AutopilotRace : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // A fresh store each time, so every race starts from the same progress. The race runs in a
-  // child process, as a --events run does: object ids then start from the same state for every
-  // race, so the order of events inside one physics step is the same too.
+  // A fresh store each time, so every race starts from the same progress. Races run one after
+  // another in this process: nothing of one race reaches the next.
   RaceRun race(uint64_t seed, double seconds, int scene = 2, const RaceSetup& setup = {}) {
     const std::string tag = std::to_string(runs++);
-    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"),
-                   money = dir / ("m" + tag);
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(runRace(seed, seconds, scene, setup, prefs, events, money));
-    int status = -1;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "race process failed, status " << status;
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
     RaceRun run;
+    run.storedMoney = runRace(seed, seconds, scene, setup, prefs, events);
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
-    std::ifstream m(money);
-    m >> run.storedMoney;
     return run;
   }
 
+  // The money stored at the end, or -1; -3 when the engine did not start.
   static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
-                     const fs::path& prefs, const fs::path& events, const fs::path& money) {
+                     const fs::path& prefs, const fs::path& events) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
@@ -106,13 +97,13 @@ class AutopilotRace : public testing::Test {
     o.prefsPath = prefs.string();
     o.eventsPath = events.string();
     dg::Engine engine(o);
-    if (!engine.init()) return 3;
+    if (!engine.init()) return -3;
     content::installTools(engine);
     if (setup.steeringOnly) content::installAutopilot(engine, true);
     engine.run();
-    std::ofstream(money) << dg::Prefs::getInt("Money", -1);
+    const int money = dg::Prefs::getInt("Money", -1);
     engine.shutdown();
-    return 0;
+    return money;
   }
 
   fs::path dir;
