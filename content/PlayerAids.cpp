@@ -234,7 +234,7 @@ const char* FirstRaceHints::text(Hint h) {
     case Drift:
       return "Turn hard in a corner to DRIFT and raise the multiplier";
     case Gate:
-      return "Drive through a GATE: while its bar runs down, points grow by the multiplier";
+      return "Drive through a GATE to bank points while its bar runs down";
     default:
       return "";
   }
@@ -242,6 +242,10 @@ const char* FirstRaceHints::text(Hint h) {
 
 void FirstRaceHints::Start() {
   active_ = !PlayOptions::get(PlayOptions::kHintsDone);
+  if (RectTransform* b = banner.get()) bannerY_ = b->anchoredPosition().y;
+  if (!keepClear)
+    if (dg::GameObject* map = gameObject().scene().find("MiniMapBack", false))
+      keepClear = map->getComponent<RectTransform>();
   if (skipGas) done_[Gas] = true;
   if (dg::PanelGroup* g = group.get()) g->setAlpha(0.0f);
   if (!active_) setEnabled(false);
@@ -250,12 +254,17 @@ void FirstRaceHints::Start() {
 bool FirstRaceHints::relevant(Hint h) const {
   const RaceCarController* car = playerCar();
   if (!racing(car)) return false;
+  // Not over the countdown's "GO!", which fades out just after the cars are released.
+  if (const GameManager* race = GameManager::instance.get())
+    if (const dg::PanelGroup* countdown = race->CountDownCanvasGroup.get();
+        countdown && countdown->alpha() > 0.02f)
+      return false;
   if (h == Gas) return true;
   if (!done_[Gas]) return false;
   if (h == Steer) return true;
   if (track.centre.size() < 3) return h != Gate;
   const int here = track.nearest(car->transform().position());
-  if (h == Drift) return car->Player->speed > 18.0f && turnAhead(track, here, 60.0f) > 25.0f;
+  if (h == Drift) return car->Player->speed > 18.0f && turnAhead(track, here, 80.0f) > 20.0f;
   if (h == Gate) {
     const int n = static_cast<int>(track.centre.size());
     const float step = track.length() / static_cast<float>(n);
@@ -294,12 +303,29 @@ void FirstRaceHints::show(Hint h) {
   if (h == showing_) return;
   showing_ = h;
   shownFor_ = 0.0f;
-  if (h != Count)
+  if (h != Count) {
     if (dg::Text* t = label.get()) t->setText(text(h));
+    placeBanner();
+  }
   if (dg::PanelGroup* g = group.get()) {
     fade_.kill();
     fade_ = g->fade(h == Count ? 0.0f : 1.0f, 0.25f);
   }
+}
+
+void FirstRaceHints::placeBanner() {
+  RectTransform* b = banner.get();
+  RectTransform* avoid = keepClear.get();
+  if (!b || !avoid) return;
+  b->setAnchoredPosition({0.0f, bannerY_});
+  const dg::UiRect r = b->screenRect(), m = avoid->screenRect();
+  const bool overlaps =
+      r.x < m.x + m.width && m.x < r.x + r.width && r.y < m.y + m.height && m.y < r.y + r.height;
+  if (!overlaps || r.height <= 0.0f) return;
+  // UI pixels per reference pixel from the banner's own size; UI space has y up.
+  const float perRef = r.height / std::max(1.0f, b->sizeDelta().y);
+  const float down = (r.y + r.height - (m.y - 16.0f * perRef)) / perRef;
+  b->setAnchoredPosition({0.0f, bannerY_ - down});
 }
 
 void FirstRaceHints::finish() {
@@ -416,6 +442,7 @@ void buildPlayerAids(TrackRefs& refs) {
   auto* hints = holder->addComponent<FirstRaceHints>();
   hints->group = hintGroup;
   hints->label = text;
+  hints->banner = banner;
   if (refs.data) hints->track = *refs.data;
   hints->skipGas = aids->autoGas;
 }

@@ -12,6 +12,7 @@
 
 namespace dg {
 class Image;
+class RectTransform;
 class PanelGroup;
 class Text;
 }  // namespace dg
@@ -67,6 +68,9 @@ class FirstRaceHints : public dg::Component {
 
   dg::Ref<dg::PanelGroup> group;
   dg::Ref<dg::Text> label;
+  /// The banner, and a rect it keeps clear of (the mini-map): on narrow screens it moves below.
+  dg::Ref<dg::RectTransform> banner;
+  dg::Ref<dg::RectTransform> keepClear;
   TrackData track;  // a copy: the builder's data goes with the builder
   bool skipGas = false;
 
@@ -81,6 +85,8 @@ class FirstRaceHints : public dg::Component {
   bool isFollowed(Hint h);
   void show(Hint h);
   void finish();
+  void placeBanner();
+  float bannerY_ = 0.0f;
   bool active_ = false;
   bool done_[Count] = {false, false, false, false};
   Hint showing_ = Count;

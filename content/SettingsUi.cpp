@@ -27,6 +27,10 @@ const Color kTrack{0.04f, 0.05f, 0.08f, 0.9f};
 const Color kAccent{1.0f, 0.62f, 0.10f, 1.0f};
 const Color kButton{0.16f, 0.19f, 0.27f, 0.92f};
 const Color kCaption{0.75f, 0.80f, 0.90f, 1.0f};
+// Reference px: the settings / pause card, sized to fit the safe area of every phone shape
+// (the tightest are 4:3 across and 20:9 in height).
+constexpr float kCardWidth = 1500.0f;
+constexpr float kCardHeight = 800.0f;
 
 constexpr int kButtonRadius = 30;
 
@@ -36,15 +40,15 @@ ui::TextStyle settingsText(float size) {
 }
 
 // The ghost car of the best race: one switch, shown as ON / OFF.
-void ghostToggle(dg::Scene& s, dg::Transform* parent, float y) {
-  RectTransform* row = RectTransform::create(
-      s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, {0.0f, y}, {880.0f, 70.0f}));
+void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, at, {width, 76.0f}));
   ui::label(s, "Caption", &row->transform(),
             RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f}), "GHOST CAR",
             settingsText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
   auto text = [] { return GhostCar::settingOn() ? "ON" : "OFF"; };
   dg::Button* b = ui::button(s, "GhostToggle", &row->transform(),
-                             RectDesc::at({1.0f, 0.5f}, {-20.0f, 0.0f}, {200.0f, 64.0f}), kButton,
+                             RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {200.0f, 64.0f}), kButton,
                              kButtonRadius, text(), settingsText(38.0f));
   dg::Ref<dg::Text> label = b->transform().find("Label")->gameObject().getComponent<dg::Text>();
   b->addListener(
@@ -57,14 +61,15 @@ void ghostToggle(dg::Scene& s, dg::Transform* parent, float y) {
 
 // One volume row: its caption on the left, the slider (0..1) on the right.
 dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, const char* caption,
-                      float y) {
-  RectTransform* row = RectTransform::create(
-      s, name, parent, RectDesc::at({0.5f, 1.0f}, {0.0f, y}, {880.0f, 90.0f}));
+                      Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, name, parent, RectDesc::at({0.5f, 1.0f}, at, {width, 90.0f}));
   ui::label(s, "Caption", &row->transform(),
-            RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 80.0f}), caption,
-            settingsText(42.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
-  RectTransform* bar = RectTransform::create(
-      s, "Slider", &row->transform(), RectDesc::at({1.0f, 0.5f}, {-20.0f, 0.0f}, {560.0f, 90.0f}));
+            RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {230.0f, 80.0f}), caption,
+            settingsText(40.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+  RectTransform* bar =
+      RectTransform::create(s, "Slider", &row->transform(),
+                            RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {width - 250.0f, 90.0f}));
   // The whole row height takes the finger; the visible track is a thin bar in its middle.
   bar->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0});
   RectDesc trackDesc = RectDesc::stretch();
@@ -126,26 +131,29 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
   dg::Transform* card =
       &ui::panel(s, "Card", &dimRect->transform(),
-                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f + kPlayOptionsHeight}),
-                 kCard, 40)
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
            ->transform();
   ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
             o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
   ui::label(s, "MoneyCaption", card,
-            RectDesc::at({0.5f, 1.0f}, {-150.0f, -124.0f}, {300.0f, 70.0f}), "Money",
+            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
             settingsText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
   sm->MoneyText = ui::label(s, "MoneyText", card,
-                            RectDesc::at({0.5f, 1.0f}, {230.0f, -124.0f}, {420.0f, 70.0f}), "0",
+                            RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
                             settingsText(52.0f)
                                 .singleLine()
                                 .aligned(dg::TextAlign::MiddleLeft)
                                 .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
 
-  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", -200.0f);
-  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", -290.0f);
-  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", -380.0f);
-  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", -470.0f);
-  ghostToggle(s, card, -566.0f);
+  // Two columns, so the card stays short enough for the widest phones: the volumes on the
+  // left, the switches on the right.
+  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
+              right = kCardWidth * 0.25f - 10.0f;
+  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", {left, -190.0f}, column);
+  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", {left, -280.0f}, column);
+  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", {left, -370.0f}, column);
+  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", {left, -460.0f}, column);
+  ghostToggle(s, card, {right, -190.0f}, column);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -167,7 +175,7 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       },
       true);
 
-  addPlayOptionRows(s, card, 612.0f);
+  addPlayOptionRows(s, card, 282.0f, right, column);
 
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {

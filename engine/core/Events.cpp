@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@ struct Writer {
   std::string buf;
   void put(const char* s) { buf += s; }
   void quoted(std::string_view s) { buf += jsonQuoted(s); }
-  void number(double v) { buf += jsonNumber(v); }
   void integer(int64_t v) { buf += std::to_string(v); }
 };
 
@@ -128,6 +128,18 @@ std::string jsonNumber(double v, int digits) {
   return tmp;
 }
 
+std::string jsonShortest(double v, bool single) {
+  if (!std::isfinite(v)) return "null";
+  // The fewest digits that read back as the same value: 46.76, not 46.759999999999998.
+  char tmp[64];
+  for (int digits = 1; digits < 17; ++digits) {
+    std::snprintf(tmp, sizeof tmp, "%.*g", digits, v);
+    const double back = std::strtod(tmp, nullptr);
+    if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) return tmp;
+  }
+  return jsonNumber(v, 17);
+}
+
 bool Events::open(const char* path) {
   close();
   st().file = std::fopen(path, "w");
@@ -165,7 +177,7 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
         w.integer(f.i);
         break;
       case EventField::Kind::Float:
-        w.number(f.f);
+        w.buf += jsonShortest(f.f, f.single);
         break;
       case EventField::Kind::Text:
         w.quoted(f.s);

@@ -30,6 +30,16 @@ TEST_F(TweenTest, ReachesTheEndAndCallsBack) {
   EXPECT_EQ(dg::Tween::activeCount(), 0u);
 }
 
+TEST_F(TweenTest, AFadeSteppedFrameByFrameLandsExactlyOnItsEnd) {
+  // Sixty frames of 1/60 s sum to a hair under one second: the fade still ends on 0 exactly,
+  // or what it faded out would count as drawn.
+  value = 1.0f;
+  dg::Tween::floatTo(
+      nullptr, [this] { return value; }, [this](float v) { value = v; }, 0.0f, 1.0f);
+  dgtest::stepSeconds(scene, 1.1);
+  EXPECT_EQ(value, 0.0f);
+}
+
 TEST_F(TweenTest, KillLeavesTheValueWhereItStands) {
   int done = 0;
   auto h = to(10.0f, 1.0f).onComplete([&] { ++done; });
