@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "PinnedCores.h"
 #include "content/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -186,9 +187,11 @@ BENCHMARK(BM_RenderFrame)
     ->UseRealTime()
     ->MinTime(2.0);
 
-/// The real race scene (track 2, the autopilot driving against both bots) at 1280x720: one whole
-/// engine frame (game code, render, swap) finished with glFinish.
-void BM_RaceFrame(benchmark::State& state) {
+/// Runs the real race scene (track 2, the autopilot driving against both bots) at 1280x720.
+/// finishEachFrame: every frame ends in glFinish (the time of one frame from start to pixels);
+/// otherwise frames follow each other as in the game loop, the rasteriser drawing one while the
+/// CPU builds the next, and the time is the frame rate's period.
+void raceFrames(benchmark::State& state, bool finishEachFrame) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   WindowSettings ws;
   ws.width = 1280;
@@ -224,13 +227,14 @@ void BM_RaceFrame(benchmark::State& state) {
     double renderCpuMs = 0.0;
     for (auto _ : state) {
       engine.frame(kFrame);
-      Renderer::finish();
+      if (finishEachFrame) Renderer::finish();
       const RenderStats st = Renderer::stats();
       drawCalls += st.drawCalls;
       triangles += st.triangles;
       renderCpuMs += st.cpuMs;
       ++frames;
     }
+    Renderer::finish();
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["drawCalls"] = static_cast<double>(drawCalls) / n;
     state.counters["triangles"] = static_cast<double>(triangles) / n;
@@ -239,6 +243,30 @@ void BM_RaceFrame(benchmark::State& state) {
   }
   std::remove(prefs.c_str());
 }
+
+void BM_RaceFrame(benchmark::State& state) {
+  raceFrames(state, true);
+}
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+/// The race frame on a weak device: the whole process pinned to range(0) cores with as many
+/// rasteriser threads (LP_NUM_THREADS), frames back to back as the game loop runs them.
+/// DG_BENCH_CPUS=a,b picks the cores (default: the last ones this process may use).
+void BM_RaceFramePinned(benchmark::State& state) {
+  const int cores = static_cast<int>(state.range(0));
+  PinnedCores pin(cores);
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin to the asked cores");
+    return;
+  }
+  state.SetLabel("cores " + pin.cores());
+  raceFrames(state, false);
+}
+BENCHMARK(BM_RaceFramePinned)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
 
 }  // namespace

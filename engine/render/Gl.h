@@ -5,9 +5,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
-#ifndef GL_TEXTURE_SWIZZLE_RGBA
-#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46  // named for desktop-only branches; never used here
-#endif
 #else
 #include <epoxy/gl.h>
 #endif
@@ -22,10 +19,6 @@ inline bool versionOk() {
 inline bool desktop() {
   return false;
 }
-/// WebGL 2 has no texture swizzle: one-channel textures are uploaded as grey RGBA instead.
-inline constexpr bool kTextureSwizzle = false;
-/// WebGL caps client waits on fences (at 0 ns in Chromium): only a poll is possible.
-inline constexpr uint64_t kMaxClientWaitNs = 0;
 #else
 inline bool versionOk() {
   return epoxy_gl_version() >= 33;
@@ -33,8 +26,6 @@ inline bool versionOk() {
 inline bool desktop() {
   return epoxy_is_desktop_gl();
 }
-inline constexpr bool kTextureSwizzle = true;
-inline constexpr uint64_t kMaxClientWaitNs = 1000000000ull;
 #endif
 
 }  // namespace dg::gl

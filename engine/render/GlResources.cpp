@@ -116,19 +116,11 @@ uint32_t textureName(Texture* t) {
   if (!t->glName) glGenTextures(1, &t->glName);
   glBindTexture(GL_TEXTURE_2D, t->glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (t->format() == TextureFormat::R8 && gl::kTextureSwizzle) {
-    // One byte a texel; the swizzle makes it sample like the grey RGBA it replaces.
+  if (t->format() == TextureFormat::R8) {
+    // One byte a texel. WebGL has no texture swizzle: the UI shader spreads the red channel
+    // itself (grey or coverage), see kUiFs.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  t->pixels().data());
-    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  } else if (t->format() == TextureFormat::R8) {
-    // No swizzle (WebGL 2): the same grey RGBA, spelled out.
-    std::vector<uint8_t> grey(t->pixels().size() * 4);
-    for (size_t i = 0; i < t->pixels().size(); ++i)
-      std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, t->pixels()[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 grey.data());
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());

@@ -3,7 +3,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/FullScreenPass.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
@@ -19,6 +22,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RendererState.h"
+#include "engine/render/ScreenEffectMesh.h"
 
 namespace dg {
 
@@ -301,14 +305,8 @@ void buildDynamic(FrameCtx& f) {
 void drawDynamic(FrameCtx& f) {
   State& s = S();
   if (s.dynDraws.empty()) return;
-  glBindVertexArray(s.dynVao);
-  ensureBuffer(GL_ARRAY_BUFFER, s.dynVbo, s.dynVerts.size() * sizeof(DynVertex), s.dynVboCap);
-  glBufferSubData(GL_ARRAY_BUFFER, 0,
-                  static_cast<GLsizeiptr>(s.dynVerts.size() * sizeof(DynVertex)),
-                  s.dynVerts.data());
-  ensureBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo, s.dynIdx.size() * sizeof(uint32_t), s.dynIboCap);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                  static_cast<GLsizeiptr>(s.dynIdx.size() * sizeof(uint32_t)), s.dynIdx.data());
+  s.dynStream.upload(s.fences, s.dynVerts.data(), s.dynVerts.size() * sizeof(DynVertex),
+                     s.dynIdx.data(), s.dynIdx.size() * sizeof(uint32_t));
   glDisable(GL_CULL_FACE);
   f.cull = 0;
   const Mat4 identity(1.0f);
@@ -382,6 +380,16 @@ void drawScene(Camera& cam, float aspect) {
   drawDynamic(f);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  if (DebugDraw::enabled()) detail::drawDebugLines(f.viewProj);
+}
+
+void releaseFbo() {
+  State& s = S();
+  if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
+  if (s.fboColor) glDeleteTextures(1, &s.fboColor);
+  if (s.fboDepth) glDeleteRenderbuffers(1, &s.fboDepth);
+  s.fbo = s.fboColor = s.fboDepth = 0;
+  s.fboW = s.fboH = 0;
 }
 
 void ensureFbo(int w, int h) {
@@ -407,9 +415,64 @@ void ensureFbo(int w, int h) {
   s.fboH = h;
 }
 
+/// Draws a UI-style list (screen pixels, origin top left) over a target of w x h pixels,
+/// merging commands into as few draws as their textures allow.
+void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
+  State& s = S();
+  if (ui.commands.empty() || ui.vertices.empty()) return;
+  const size_t nIdx = ui.indices.size(), nVert = ui.vertices.size();
+  s.uiGpu.resize(nVert);
+  for (size_t i = 0; i < nVert; ++i) {
+    const UiVertex& v = ui.vertices[i];
+    s.uiGpu[i] = {v.x, v.y, v.u, v.v, v.rgba, kUiColour, {0, 0, 0}};
+  }
+  // The mode travels with the vertices, so only a change of texture ends a draw; plain colour
+  // quads join whichever texture is bound.
+  s.uiBatches.clear();
+  for (const UiDrawCmd& c : ui.commands) {
+    if (c.firstIndex >= nIdx) continue;
+    const uint32_t count =
+        std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+    const Texture* tex = c.texture;
+    const uint8_t mode = !tex                                 ? kUiColour
+                         : c.alphaFromRed                     ? kUiCoverage
+                         : tex->format() == TextureFormat::R8 ? kUiGrey
+                                                              : kUiTexture;
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + count; ++k)
+      if (ui.indices[k] < nVert) s.uiGpu[ui.indices[k]].mode = mode;
+    UiBatch* last = s.uiBatches.empty() ? nullptr : &s.uiBatches.back();
+    if (last && last->firstIndex + last->indexCount == c.firstIndex &&
+        (!tex || !last->texture || last->texture == tex)) {
+      last->indexCount += count;
+      if (!last->texture) last->texture = tex;
+    } else {
+      s.uiBatches.push_back({tex, c.firstIndex, count});
+    }
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(s.ui);
+  glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
+  stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), ui.indices.data(),
+                nIdx * sizeof(uint32_t));
+  glActiveTexture(GL_TEXTURE0);
+  for (const UiBatch& b : s.uiBatches) {
+    glBindTexture(GL_TEXTURE_2D,
+                  textureName(b.texture ? const_cast<Texture*>(b.texture) : s.white.get()));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+    ++s.stats.drawCalls;
+  }
+}
+
+/// The full-screen passes, drawn into the 3D target (w x h) as geometry covering only the
+/// pixels they change.
 void drawPasses(int w, int h) {
   State& s = S();
-  bool any = false;
+  s.effectList.clear();
   for (FullScreenPass* pass : FullScreenPass::all()) {
     const Material* m = pass->material.get();
     if (!m) continue;
@@ -420,64 +483,19 @@ void drawPasses(int w, int h) {
       s.warnedPass = true;
       continue;
     }
-    const float speed = std::fabs(m->getFloat("_Speed"));
-    const float circle = m->getFloat("_Circle");
-    const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
-    // Nothing to see: no lines and the clear circle beyond the screen corners.
-    if (speed < 0.005f && circle * 0.35f > std::sqrt(aspect * aspect + 1.0f)) continue;
-    if (!any) {
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glUseProgram(s.pass);
-      glBindVertexArray(s.emptyVao);
-      any = true;
-    }
-    const Color* c = prop(m->colors(), "_Color");
-    const float* a = prop(m->floats(), "_Alpha");
-    glUniform1f(s.passSpeed, speed);
-    glUniform1f(s.passCircle, circle);
-    glUniform1f(s.passTime, static_cast<float>(Time::time));
-    glUniform1f(s.passAspect, aspect);
-    glUniform4f(s.passColor, c ? c->r : 1.0f, c ? c->g : 1.0f, c ? c->b : 1.0f, 1.0f);
-    glUniform1f(s.passAlpha, a ? math::clamp01(*a) : 1.0f);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++s.stats.drawCalls;
+    ScreenEffectParams p;
+    p.speed = m->getFloat("_Speed");
+    p.circle = m->getFloat("_Circle");
+    p.time = Time::time;
+    p.width = w;
+    p.height = h;
+    if (const Color* c = prop(m->colors(), "_Color")) p.color = *c;
+    if (const float* a = prop(m->floats(), "_Alpha")) p.alpha = *a;
+    buildScreenEffect(p, s.effectList);
   }
-}
-
-void drawUi(const UiDrawList& ui, int w, int h) {
-  State& s = S();
-  if (ui.commands.empty() || ui.vertices.empty()) return;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(s.ui);
-  glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
-  glBindVertexArray(s.uiVao);
-  ensureBuffer(GL_ARRAY_BUFFER, s.uiVbo, ui.vertices.size() * sizeof(UiVertex), s.uiVboCap);
-  glBufferSubData(GL_ARRAY_BUFFER, 0,
-                  static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)),
-                  ui.vertices.data());
-  ensureBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo, ui.indices.size() * sizeof(uint32_t), s.uiIboCap);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                  static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data());
-  glActiveTexture(GL_TEXTURE0);
-  const size_t nIdx = ui.indices.size();
-  for (const UiDrawCmd& c : ui.commands) {
-    if (c.firstIndex >= nIdx) continue;
-    const uint32_t count =
-        std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
-    glBindTexture(GL_TEXTURE_2D,
-                  textureName(c.texture ? const_cast<Texture*>(c.texture) : s.white.get()));
-    glUniform1i(s.uiAlphaFromRed, c.alphaFromRed ? 1 : 0);
-    glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-        reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
-    ++s.stats.drawCalls;
-  }
+  if (s.effectList.commands.empty()) return;
+  s.stats.effectTriangles = static_cast<uint32_t>(s.effectList.indices.size() / 3);
+  drawUiList(s.effectList, w, h, s.effectStream);
 }
 
 void buildOverlay() {
@@ -503,19 +521,6 @@ void buildOverlay() {
   rect(x0, y0 + gh * 0.5f, kN * bw, 1, packRgba(1, 1, 1, 0.8f));  // the 16.7 ms line
 }
 
-/// Blocks until the previous frame's commands are done (at most one frame in flight).
-void waitForLastFrame() {
-  State& s = S();
-  if (!s.frameFence) return;
-  // A second is far beyond any real frame: a hung driver gets logged, not waited on forever.
-  const GLenum r = glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, gl::kMaxClientWaitNs);
-  // Where only a poll is allowed (WebGL) the browser paces the frames itself.
-  if (gl::kMaxClientWaitNs > 0 && (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED))
-    Log::warning("Renderer: the last frame did not finish within 1 s");
-  glDeleteSync(s.frameFence);
-  s.frameFence = nullptr;
-}
-
 }  // namespace
 
 void Renderer::render(const UiDrawList& ui) {
@@ -526,8 +531,7 @@ void Renderer::render(const UiDrawList& ui) {
     s.stats.frameMs = std::chrono::duration<float, std::milli>(t0 - s.lastFrame).count();
   s.lastFrame = t0;
   s.haveLastFrame = true;
-  waitForLastFrame();
-  const auto tDraw = Clock::now();  // cpuMs leaves out the wait for the driver
+  const auto tDraw = Clock::now();
   constexpr int kN = static_cast<int>(sizeof(s.frameTimes) / sizeof(s.frameTimes[0]));
   s.frameTimes[s.frameCursor] = s.stats.frameMs;
   s.frameCursor = (s.frameCursor + 1) % kN;
@@ -542,10 +546,13 @@ void Renderer::render(const UiDrawList& ui) {
   const int w3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(w) * scale)) : w;
   const int h3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(h) * scale)) : h;
   if (scaled) {
+    s.framesWithoutFbo = 0;
     ensureFbo(w3, h3);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Back at full scale for a while (a few seconds): give the reduced target's memory back.
+    if (s.fbo && ++s.framesWithoutFbo > 300) releaseFbo();
   }
   glViewport(0, 0, w3, h3);
   glDepthMask(GL_TRUE);
@@ -554,6 +561,8 @@ void Renderer::render(const UiDrawList& ui) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (Camera* cam = Camera::main())
     drawScene(*cam, static_cast<float>(w3) / static_cast<float>(h3));
+  // The effect is soft: drawn at the 3D resolution, it costs less as the scale drops.
+  drawPasses(w3, h3);
   glViewport(0, 0, w, h);
   if (scaled) {
     // Upscale with one textured triangle (no depth, no blending): the full frame is overwritten.
@@ -568,14 +577,13 @@ void Renderer::render(const UiDrawList& ui) {
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  drawPasses(w, h);
-  drawUi(ui, w, h);
+  drawUiList(ui, w, h, s.uiStream);
   if (s.overlay) {
     buildOverlay();
-    drawUi(s.overlayList, w, h);
+    drawUiList(s.overlayList, w, h, s.overlayStream);
   }
   glBindVertexArray(0);
-  s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  s.fences.endFrame(kFramesInFlight);
   s.lastW = w;
   s.lastH = h;
   s.stats.cpuMs = std::chrono::duration<float, std::milli>(Clock::now() - tDraw).count();
@@ -608,8 +616,23 @@ bool Renderer::saveScreenshot(const std::string& pngPath) {
     Log::error("screenshot %s: nothing has been drawn (no GL or no frame yet)", pngPath.c_str());
     return false;
   }
-  if (!stbi_write_png(pngPath.c_str(), w, h, 4, px.data(), w * 4)) {
-    Log::error("screenshot %s: cannot write the file", pngPath.c_str());
+  // Encode in memory and write with every step checked: a full disk or a bad path is a failure,
+  // not a silently short file.
+  std::vector<unsigned char> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4) || png.empty()) {
+    Log::error("screenshot %s: cannot encode the image", pngPath.c_str());
+    return false;
+  }
+  FILE* f = std::fopen(pngPath.c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    Log::error("screenshot %s: cannot write the file (%s)", pngPath.c_str(), std::strerror(errno));
     return false;
   }
   return true;

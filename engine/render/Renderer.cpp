@@ -66,18 +66,17 @@ bool Renderer::init() {
     sceneOk = sceneOk && s.scene[v].id != 0;
   }
   s.sky = detail::buildProgram("sky", detail::kSkyVs, detail::kSkyFs, "", es);
-  s.pass = detail::buildProgram("pass", detail::kPassVs, detail::kPassFs, "", es);
   s.ui = detail::buildProgram("ui", detail::kUiVs, detail::kUiFs, "", es);
   s.blit = detail::buildProgram("blit", detail::kPassVs, detail::kBlitFs, "", es);
-  if (!sceneOk || !s.sky || !s.pass || !s.ui || !s.blit) {
+  if (!sceneOk || !s.sky || !s.ui || !s.blit) {
     Log::error("Renderer: shaders failed; the game runs without drawing");
     for (SceneProgram& p : s.scene) {
       if (p.id) glDeleteProgram(p.id);
       p.id = 0;
     }
-    for (GLuint p : {s.sky, s.pass, s.ui, s.blit})
+    for (GLuint p : {s.sky, s.ui, s.blit})
       if (p) glDeleteProgram(p);
-    s.sky = s.pass = s.ui = s.blit = 0;
+    s.sky = s.ui = s.blit = 0;
     return false;
   }
   detail::setCurrentContext(++s.contextCounter);
@@ -87,53 +86,44 @@ bool Renderer::init() {
   s.skyTop = glGetUniformLocation(s.sky, "u_top");
   s.skyHorizon = glGetUniformLocation(s.sky, "u_horizon");
   s.skyGround = glGetUniformLocation(s.sky, "u_ground");
-  s.passSpeed = glGetUniformLocation(s.pass, "u_speed");
-  s.passCircle = glGetUniformLocation(s.pass, "u_circle");
-  s.passTime = glGetUniformLocation(s.pass, "u_time");
-  s.passAspect = glGetUniformLocation(s.pass, "u_aspect");
-  s.passColor = glGetUniformLocation(s.pass, "u_color");
-  s.passAlpha = glGetUniformLocation(s.pass, "u_alpha");
   s.uiScreen = glGetUniformLocation(s.ui, "u_screen");
-  s.uiAlphaFromRed = glGetUniformLocation(s.ui, "u_alphaFromRed");
+  glUseProgram(s.ui);
+  glUniform1i(glGetUniformLocation(s.ui, "u_tex"), 0);
   s.blitTex = glGetUniformLocation(s.blit, "u_tex");
   glGenVertexArrays(1, &s.emptyVao);
 
-  glGenVertexArrays(1, &s.dynVao);
-  glGenBuffers(1, &s.dynVbo);
-  glGenBuffers(1, &s.dynIbo);
-  glBindVertexArray(s.dynVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.dynVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo);
-  const GLsizei ds = sizeof(DynVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds,
-                        reinterpret_cast<void*>(offsetof(DynVertex, x)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ds,
-                        reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ds,
-                        reinterpret_cast<void*>(offsetof(DynVertex, u)));
-  glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
-
-  glGenVertexArrays(1, &s.uiVao);
-  glGenBuffers(1, &s.uiVbo);
-  glGenBuffers(1, &s.uiIbo);
-  glBindVertexArray(s.uiVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
-  const GLsizei us = sizeof(UiVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
-                        reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us,
-                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
-                        reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
-  glBindVertexArray(0);
-  s.dynVboCap = s.dynIboCap = s.uiVboCap = s.uiIboCap = 0;
+  s.fences.reset();
+  s.dynStream.create([] {
+    const GLsizei ds = sizeof(DynVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds,
+                          reinterpret_cast<void*>(offsetof(DynVertex, x)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ds,
+                          reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ds,
+                          reinterpret_cast<void*>(offsetof(DynVertex, u)));
+    glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+  });
+  auto uiAttribs = [] {
+    const GLsizei us = sizeof(UiGpuVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
+                          reinterpret_cast<void*>(offsetof(UiGpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us,
+                          reinterpret_cast<void*>(offsetof(UiGpuVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
+                          reinterpret_cast<void*>(offsetof(UiGpuVertex, rgba)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, us,
+                          reinterpret_cast<void*>(offsetof(UiGpuVertex, mode)));
+  };
+  s.uiStream.create(uiAttribs);
+  s.effectStream.create(uiAttribs);
+  s.overlayStream.create(uiAttribs);
 
   s.white = Texture::solid(255, 255, 255, 255);
   s.particleSprite = makeParticleSprite();
@@ -145,6 +135,10 @@ bool Renderer::init() {
   s.dynIdx.reserve(12288);
   s.dynDraws.reserve(64);
   s.particleOrder.reserve(64);
+  s.uiGpu.reserve(8192);
+  s.uiBatches.reserve(256);
+  s.effectList.vertices.reserve(6144);
+  s.effectList.indices.reserve(9216);
   s.ready = true;
   Log::info("Renderer: %s, %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -156,15 +150,14 @@ void Renderer::shutdown() {
   if (!s.ready) return;
   s.white.reset();
   s.particleSprite.reset();
-  if (s.frameFence) glDeleteSync(s.frameFence);
-  s.frameFence = nullptr;
+  s.fences.reset();
+  for (StreamRing* r : {&s.dynStream, &s.uiStream, &s.effectStream, &s.overlayStream}) r->destroy();
   for (SceneProgram& p : s.scene) {
     if (p.id) glDeleteProgram(p.id);
     p.id = 0;
   }
-  for (GLuint p : {s.sky, s.pass, s.ui, s.blit}) glDeleteProgram(p);
-  for (GLuint v : {s.emptyVao, s.dynVao, s.uiVao}) glDeleteVertexArrays(1, &v);
-  for (GLuint b : {s.dynVbo, s.dynIbo, s.uiVbo, s.uiIbo}) glDeleteBuffers(1, &b);
+  for (GLuint p : {s.sky, s.ui, s.blit}) glDeleteProgram(p);
+  glDeleteVertexArrays(1, &s.emptyVao);
   if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
   if (s.fboColor) glDeleteTextures(1, &s.fboColor);
   if (s.fboDepth) glDeleteRenderbuffers(1, &s.fboDepth);

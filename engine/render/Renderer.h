@@ -12,9 +12,10 @@ struct UiDrawList;
 struct RenderStats {
   uint32_t drawCalls = 0;
   uint32_t triangles = 0;
-  uint32_t culled = 0;   ///< renderers skipped by frustum or distance
-  float cpuMs = 0.0f;    ///< time spent in render() on the CPU side
-  float frameMs = 0.0f;  ///< time between the last two render() calls
+  uint32_t culled = 0;           ///< renderers skipped by frustum or distance
+  uint32_t effectTriangles = 0;  ///< triangles of the full-screen passes (0: they drew nothing)
+  float cpuMs = 0.0f;            ///< time spent in render() on the CPU side
+  float frameMs = 0.0f;          ///< time between the last two render() calls
 };
 
 class Renderer {

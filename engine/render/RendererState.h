@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 
@@ -80,22 +81,35 @@ struct DynDraw {
   bool particle;
 };
 
+/// A UI vertex as the GPU reads it: mode says how the bound texture is used (see kUiFs).
+struct UiGpuVertex {
+  float x, y, u, v;
+  uint32_t rgba;
+  uint8_t mode, pad[3];
+};
+enum UiMode : uint8_t { kUiColour = 0, kUiTexture = 1, kUiCoverage = 2, kUiGrey = 3 };
+
+/// Consecutive UI commands that can share one draw: the same texture, or no texture at all.
+struct UiBatch {
+  const Texture* texture;
+  uint32_t firstIndex;
+  uint32_t indexCount;
+};
+
 struct State {
   bool ready = false;
   uint32_t contextCounter = 0;
   /// Scene program variants, indexed by sceneVariant().
   SceneProgram scene[16];
-  GLuint sky = 0, pass = 0, ui = 0, blit = 0;
+  GLuint sky = 0, ui = 0, blit = 0;
   GLint skyInv, skyTop, skyHorizon, skyGround;
-  GLint passSpeed, passCircle, passTime, passAspect, passColor, passAlpha;
-  GLint uiScreen, uiAlphaFromRed, blitTex;
+  GLint uiScreen, blitTex;
   GLuint emptyVao = 0;
-  GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
-  size_t dynVboCap = 0, dynIboCap = 0;
-  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
-  size_t uiVboCap = 0, uiIboCap = 0;
+  FrameFences fences;
+  StreamRing dynStream, uiStream, effectStream, overlayStream;
   GLuint fbo = 0, fboColor = 0, fboDepth = 0;
   int fboW = 0, fboH = 0;
+  int framesWithoutFbo = 0;
   std::shared_ptr<Texture> white, particleSprite;
   // Per-frame lists, reused.
   std::vector<Mat4> matrices;
@@ -106,6 +120,9 @@ struct State {
   std::vector<DynDraw> dynDraws;
   std::vector<int> particleOrder;
   UiDrawList overlayList;
+  UiDrawList effectList;
+  std::vector<UiGpuVertex> uiGpu;
+  std::vector<UiBatch> uiBatches;
   RenderStats stats;
   bool overlay = false;
   float frameTimes[120] = {};
@@ -115,11 +132,11 @@ struct State {
   int lastW = 0, lastH = 0;
   bool warnedPass = false;
   std::shared_ptr<Material> defaultMaterial;
-  /// Set after the last frame's commands; the next frame waits on it so the driver never holds
-  /// more than one finished frame (a software rasteriser otherwise queues many, each with its
-  /// own copy of the draw state and bins).
-  GLsync frameFence = nullptr;
 };
+
+/// Frames the driver may hold at once: the one drawing and the one being built. A software
+/// rasteriser otherwise queues many, each with its own copy of the draw state and bins.
+constexpr int kFramesInFlight = 2;
 
 /// Variant index: lit, main texture, emission, emission map.
 constexpr int sceneVariant(bool lit, bool tex, bool emission, bool emissionMap) {
@@ -140,14 +157,6 @@ const V* prop(const std::vector<Material::Prop<V>>& list, const char* name) {
   for (auto& p : list)
     if (p.name == name) return &p.value;
   return nullptr;
-}
-
-inline void ensureBuffer(GLenum target, GLuint buf, size_t bytes, size_t& cap) {
-  glBindBuffer(target, buf);
-  if (bytes > cap) {
-    cap = std::max(bytes, cap * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
-  }
 }
 
 inline std::shared_ptr<Texture> makeParticleSprite() {

@@ -120,57 +120,39 @@ void main() {
 }
 )";
 
-// Speed lines: thin radial streaks outside the clear circle, flickering 12 times a second;
-// vignette: a dark rim whose inner edge is the clear circle.
-const char* const kPassFs = R"(
-in vec2 v_uv;
-uniform float u_speed;
-uniform float u_circle;
-uniform float u_time;
-uniform float u_aspect;
-uniform vec4 u_color;
-uniform float u_alpha;
-out vec4 o_color;
-float hash(float n) { return fract(sin(n) * 43758.5453); }
-void main() {
-  vec2 p = (v_uv - 0.5) * 2.0;
-  p.x *= u_aspect;
-  float d = length(p);
-  float r = u_circle * 0.35;
-  float vig = smoothstep(r, r + 0.9, d) * 0.7;
-  float s = clamp(abs(u_speed), 0.0, 1.0);
-  float sector = floor((atan(p.y, p.x) + 3.14159) * 40.0);
-  float h = hash(sector * 12.9898 + floor(u_time * 12.0) * 78.233);
-  float lines = step(1.0 - s * 0.22, h) * smoothstep(r * 0.6, r * 0.6 + 0.9, d) * s;
-  float a = clamp(vig + lines * 0.4, 0.0, 1.0) * u_alpha;
-  vec3 c = mix(vec3(0.02, 0.03, 0.08), u_color.rgb, lines / (lines + vig + 1e-4));
-  o_color = vec4(c, a);
-}
-)";
-
 const char* const kUiVs = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
+flat out int v_mode;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
+  v_mode = int(a_mode + 0.5);
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFs = R"(
+// Modes, so that plain quads, pictures and text share draws: 0 plain colour (no texture read),
+// 1 RGBA texture, 2 single-channel coverage as alpha (glyphs), 3 single-channel as grey.
 in vec2 v_uv;
 in vec4 v_color;
+flat in int v_mode;
 uniform sampler2D u_tex;
-uniform int u_alphaFromRed;
 out vec4 o_color;
 void main() {
+  if (v_mode == 0) {
+    o_color = v_color;
+    return;
+  }
   vec4 t = texture(u_tex, v_uv);
-  if (u_alphaFromRed != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  if (v_mode == 2) t = vec4(1.0, 1.0, 1.0, t.r);
+  else if (v_mode == 3) t = t.rrrr;
   o_color = t * v_color;
 }
 )";

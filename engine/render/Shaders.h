@@ -10,7 +10,6 @@ extern const char* const kSceneFs;
 extern const char* const kSkyVs;
 extern const char* const kSkyFs;
 extern const char* const kPassVs;
-extern const char* const kPassFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
 extern const char* const kBlitFs;

@@ -3,11 +3,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/runtime/Engine.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +43,7 @@ TEST(EngineRunTest, FixedStepsFollowGameTimeAndEventsAreWritten) {
   {
     dg::Engine engine(o);
     ASSERT_TRUE(engine.init());
+    EXPECT_TRUE(engine.fixedFrameTime()) << "headless runs step a fixed frame time";
     EXPECT_EQ(engine.run(), 0);
     EXPECT_NEAR(dg::Time::time, 2.0, 1e-6);
     engine.shutdown();
@@ -49,6 +55,59 @@ TEST(EngineRunTest, FixedStepsFollowGameTimeAndEventsAreWritten) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("{\"t\":0.000000,\"event\":\"scene\",\"index\":0}"), std::string::npos)
       << ss.str();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineRunTest, RenderQualityComesFromTheRunOrTheStoredChoice) {
+  const fs::path dir = fs::temp_directory_path() / ("dg-quality-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  dg::SceneManager::registerScene(0, "counter", [] { return std::make_unique<CounterScene>(); });
+  const struct {
+    int stored;  // -99: nothing stored
+    std::optional<dg::RenderQuality> forRun;
+    float scale;
+    bool warns;
+    const char* what;
+  } cases[] = {
+      {-99, std::nullopt, 1.0f, false, "first start: auto, starting at full resolution"},
+      {1, std::nullopt, 0.5f, false, "stored low"},
+      {2, std::nullopt, 0.7f, false, "stored medium"},
+      {1, dg::RenderQuality::High, 1.0f, false, "the command line wins for the run"},
+      {7, std::nullopt, 1.0f, true, "a stored value out of range: auto, and a log line"},
+  };
+  for (const auto& c : cases) {
+    const fs::path prefs = dir / "p.db";
+    fs::remove(prefs);
+    dg::EngineOptions o;
+    o.headless = true;
+    o.prefsPath = prefs.string();
+    o.quality = c.forRun;
+    int warnings = 0;
+    const int sink = dg::Log::addSink([&](dg::LogLevel level, const char* text) {
+      if (level == dg::LogLevel::Warning &&
+          std::string(text).find("render quality") != std::string::npos)
+        ++warnings;
+    });
+    {
+      if (c.stored != -99) {
+        ASSERT_EQ(dg::Prefs::open(prefs.string()), dg::PrefsOpenResult::Opened);
+        dg::Prefs::setInt(dg::kRenderQualityKey, c.stored);
+        dg::Prefs::close();
+      }
+      dg::Engine engine(o);
+      ASSERT_TRUE(engine.init());
+      engine.frame(1.0f / 60.0f);
+      EXPECT_FLOAT_EQ(dg::RenderSettings::renderScale, c.scale) << c.what;
+      EXPECT_EQ(warnings > 0, c.warns) << c.what;
+      engine.shutdown();
+    }
+    dg::Log::removeSink(sink);
+  }
+  dg::RenderSettings::renderScale = 1.0f;
   fs::remove_all(dir);
 }
 

@@ -140,9 +140,10 @@ test('a hidden page pauses and comes back into the pause panel', async () => {
 });
 
 test('portrait shows the turn-your-phone overlay', async () => {
+  await context.close();  // the landscape game stops drawing (software GL shares the CPU)
   const portrait = await browser.newContext({ ...phone, viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
   const page = await portrait.newPage();
-  await page.goto(`${server.url}?nosw`);
+  await page.goto(`${server.url}?nosw`, { waitUntil: 'domcontentloaded' });
   const overlay = page.locator('#turn');
   await overlay.waitFor({ state: 'visible', timeout: 10000 });
   assert.match(await overlay.innerText(), /Turn your phone/);

@@ -85,3 +85,47 @@ TEST_F(SceneManagerTest, SurvivorsKeepTheirStateAcrossLoads) {
 }
 
 }  // namespace
+
+namespace {
+// Three slices of preparation, as a scene without threads prepares one a frame.
+class SlicedScene : public dg::SceneBuilder {
+ public:
+  static inline int slices = 0;
+  bool prepareSlice(std::atomic<float>& progress) override {
+    ++slices;
+    progress = static_cast<float>(slices) / 3.0f;
+    return slices == 3;
+  }
+  void build(dg::Scene& scene) override { scene.createObject("sliced"); }
+};
+}  // namespace
+
+TEST_F(SceneManagerTest, WithoutThreadsPreparationRunsOneSliceAFrame) {
+  dg::SceneManager::registerScene(3, "sliced", [] { return std::make_unique<SlicedScene>(); });
+  dg::SceneManager::loadSceneNow(1);
+  dg::SceneManager::setThreadedLoads(false);
+  SlicedScene::slices = 0;
+  auto op = dg::SceneManager::loadSceneAsync(3);
+  EXPECT_EQ(SlicedScene::slices, 0) << "nothing runs before the frame's end";
+  const float expected[] = {0.3f, 0.6f};  // 0.9 of a third, of two thirds
+  for (float p : expected) {
+    dg::SceneManager::processPending();
+    EXPECT_NEAR(op->progress(), p, 1e-5);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(dg::SceneManager::activeScene()->buildIndex(), 1);
+  }
+  dg::SceneManager::processPending();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(SlicedScene::slices, 3);
+  EXPECT_EQ(dg::SceneManager::activeScene()->buildIndex(), 3);
+
+  // A fixed-time run takes every slice in the frame after the request.
+  dg::SceneManager::setDeterministicLoads(true);
+  SlicedScene::slices = 0;
+  op = dg::SceneManager::loadSceneAsync(3);
+  dg::SceneManager::processPending();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(SlicedScene::slices, 3);
+  dg::SceneManager::setThreadedLoads(true);
+  dg::SceneManager::setDeterministicLoads(false);
+}

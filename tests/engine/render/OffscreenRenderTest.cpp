@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FullScreenPass.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
@@ -287,7 +288,6 @@ TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
       {"lit plain", kSceneVs, kSceneFs, "#define LIT\n"},
       {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"},
       {"sky", kSkyVs, kSkyFs, ""},
-      {"pass", kPassVs, kPassFs, ""},
       {"ui", kUiVs, kUiFs, ""},
       {"blit", kPassVs, kBlitFs, ""},
   };
@@ -384,3 +384,77 @@ TEST(WindowWithoutGl, OpenFailsWithOneErrorAndDrawingStaysOff) {
 }
 
 }  // namespace
+
+TEST_F(OffscreenRender, ScreenEffectAtRestDrawsNothingOnAnyShape) {
+  // A car standing still ("_Speed" 0, "_Circle" 6) must leave every pixel alone, on wide phones
+  // and tall ones too; at full strength it darkens the rim and keeps the centre clear.
+  scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.9f, 0.3f, 0.2f, 1}));
+  auto* pass = scene.createObject("effect")->addComponent<FullScreenPass>();
+  const struct {
+    int w, h;
+    float scale;
+  } shapes[] = {
+      {320, 240, 1.0f},  // 4:3 tablet
+      {427, 240, 1.0f},  // 16:9
+      {520, 240, 1.0f},  // 19.5:9 phone, landscape
+      {110, 240, 1.0f},  // the same phone upright (the offscreen surface grows no taller)
+      {520, 240, 0.5f},  // reduced 3D resolution
+  };
+  for (const auto& c : shapes) {
+    Window::setSize(c.w, c.h);
+    RenderSettings::renderScale = c.scale;
+    pass->setEnabled(false);
+    frame();
+    const std::vector<uint8_t> without = px;
+    pass->setEnabled(true);
+    pass->material->setFloat("_Speed", 0.0f);
+    pass->material->setFloat("_Circle", 6.0f);
+    frame();
+    EXPECT_EQ(Renderer::stats().effectTriangles, 0u) << c.w << "x" << c.h;
+    EXPECT_TRUE(px == without) << "strength 0 changed pixels at " << c.w << "x" << c.h;
+    const auto pixel = [&](const std::vector<uint8_t>& img, int x, int y) {
+      const uint8_t* p = &img[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4];
+      return p[0] + p[1] + p[2];
+    };
+    // The tunnel alone darkens the rim; the lines alone change some pixels; neither the centre.
+    pass->material->setFloat("_Circle", 2.0f);
+    frame();
+    EXPECT_GT(Renderer::stats().effectTriangles, 0u);
+    EXPECT_LT(pixel(px, 1, 1), pixel(without, 1, 1) - 60)
+        << "the rim darkens at " << c.w << "x" << c.h << " scale " << c.scale;
+    EXPECT_NEAR(pixel(px, w / 2, h / 2), pixel(without, w / 2, h / 2), 3) << "the centre is clear";
+    pass->material->setFloat("_Speed", -1.0f);
+    pass->material->setFloat("_Circle", 6.0f);
+    frame();
+    EXPECT_GT(Renderer::stats().effectTriangles, 0u);
+    EXPECT_FALSE(px == without) << "speed lines show";
+    EXPECT_NEAR(pixel(px, w / 2, h / 2), pixel(without, w / 2, h / 2), 3) << "the centre is clear";
+  }
+  Window::setSize(320, 240);
+}
+
+TEST_F(OffscreenRender, UiStaysPixelSharpAtEveryRenderScale) {
+  // One-pixel UI lines over the scene: drawn at the screen's own resolution, they neither blur
+  // nor move whatever resolution the 3D view uses.
+  scene.createObject("box")->addComponent<MeshRenderer>(
+      MeshBuilder::box(), Material::create(ShaderKind::Lit, Color{0.2f, 0.9f, 0.2f, 1}));
+  const uint32_t white = packRgba(1, 1, 1, 1), black = packRgba(0, 0, 0, 1);
+  auto line = [&](float x, uint32_t c) {
+    const UiVertex q[4] = {
+        {x, 0, 0, 0, c}, {x + 1, 0, 1, 0, c}, {x + 1, 240, 1, 1, c}, {x, 240, 0, 1, c}};
+    ui.addQuad(nullptr, false, q);
+  };
+  for (int x = 100; x < 140; x += 2) line(static_cast<float>(x), x % 4 ? white : black);
+  for (float scale : {1.0f, 0.85f, 0.7f, 0.6f, 0.5f}) {
+    RenderSettings::renderScale = scale;
+    frame();
+    for (int x = 100; x < 140; x += 2) {
+      const Rgb c = at(x, 120);
+      if (x % 4)
+        EXPECT_EQ(c.sum(), 765) << "white line at " << x << ", scale " << scale;
+      else
+        EXPECT_EQ(c.sum(), 0) << "black line at " << x << ", scale " << scale;
+    }
+  }
+}

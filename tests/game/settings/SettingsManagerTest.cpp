@@ -13,6 +13,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
@@ -247,6 +248,17 @@ TEST_F(SettingsTest, PauseStopsGameTimeAndResumeRestoresIt) {
          s->ButtonPanelToggle();
          t.frame(40);
          t.tap("SettingsCanvas/ButtonPanel/PauseButton");
+       },
+       [](SettingsTest& t, SettingsManager*) {
+         t.tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");
+       }},
+      // App switch or hidden page; hidden again while paused it stays paused.
+      {"hidden",
+       [](SettingsTest& t, SettingsManager*) {
+         for (int i = 0; i < 2; ++i) {
+           dg::Input::injectAppHidden();
+           t.frame();
+         }
        },
        [](SettingsTest& t, SettingsManager*) {
          t.tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");

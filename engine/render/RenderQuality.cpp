@@ -1,0 +1,113 @@
+#include "engine/render/RenderQuality.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dg {
+
+std::optional<RenderQuality> parseRenderQuality(std::string_view name) {
+  for (RenderQuality q :
+       {RenderQuality::Auto, RenderQuality::Low, RenderQuality::Medium, RenderQuality::High})
+    if (name == renderQualityName(q)) return q;
+  return std::nullopt;
+}
+
+const char* renderQualityName(RenderQuality q) {
+  switch (q) {
+    case RenderQuality::Low:
+      return "low";
+    case RenderQuality::Medium:
+      return "medium";
+    case RenderQuality::High:
+      return "high";
+    case RenderQuality::Auto:
+      break;
+  }
+  return "auto";
+}
+
+std::optional<RenderQuality> renderQualityFromInt(int stored) {
+  if (stored < 0 || stored > 3) return std::nullopt;
+  return static_cast<RenderQuality>(stored);
+}
+
+float pinnedRenderScale(RenderQuality q) {
+  switch (q) {
+    case RenderQuality::Low:
+      return 0.5f;
+    case RenderQuality::Medium:
+      return 0.7f;
+    case RenderQuality::High:
+    case RenderQuality::Auto:
+      break;
+  }
+  return 1.0f;
+}
+
+AdaptiveRenderScale::AdaptiveRenderScale(float budgetMs) : budgetMs_(1000.0f / 60.0f) {
+  setBudgetMs(budgetMs);
+}
+
+void AdaptiveRenderScale::setBudgetMs(float ms) {
+  if (std::isfinite(ms) && ms > 1.0f) budgetMs_ = ms;
+}
+
+void AdaptiveRenderScale::reset() {
+  const float budget = budgetMs_;
+  *this = AdaptiveRenderScale(budget);
+}
+
+namespace {
+/// The value three quarters up the sorted samples (sorts in place; a window is small).
+float upperQuartile(float* v, int n) {
+  std::sort(v, v + n);
+  return v[std::min(n - 1, (n * 3) / 4)];
+}
+}  // namespace
+
+float AdaptiveRenderScale::update(float periodMs, float busyMs) {
+  // Nonsense times (a clock jump, a paused process) say nothing about the device.
+  if (!std::isfinite(periodMs) || periodMs <= 0.0f || periodMs > 1000.0f) return scale();
+  if (!std::isfinite(busyMs) || busyMs < 0.0f) busyMs = periodMs;
+  busyMs = std::min(busyMs, periodMs);
+  clockMs_ += periodMs;
+  windowMs_ += periodMs;
+  periods_[frames_] = periodMs;
+  busy_[frames_] = busyMs;
+  ++frames_;
+  if (upPending_ && clockMs_ - lastUpMs_ >= kFailWithinMs) {
+    upPending_ = false;  // the step up held: later trials start from the short hold again
+    holdMs_ = kBaseHoldMs;
+  }
+  if (windowMs_ < kWindowMs && frames_ < kMaxSamples) return scale();
+  const double period = upperQuartile(periods_, frames_), busy = upperQuartile(busy_, frames_);
+  frames_ = 0;
+  windowMs_ = 0;
+  if (settling_) {
+    settling_ = false;
+    return scale();
+  }
+  auto change = [&](int to) {
+    level_ = to;
+    lastChangeMs_ = clockMs_;
+    settling_ = true;
+    ++changes_;
+  };
+  if (period > budgetMs_ * 1.1 && level_ + 1 < kLevels) {
+    if (upPending_) holdMs_ = std::min(holdMs_ * 2, kMaxHoldMs);
+    upPending_ = false;
+    change(level_ + 1);
+    return scale();
+  }
+  if (level_ > 0 && clockMs_ - lastChangeMs_ >= holdMs_ && period <= budgetMs_ * 1.05) {
+    const double ratio = kScales[level_ - 1] / kScales[level_];
+    if (busy * ratio * ratio < budgetMs_ * 0.85) {
+      change(level_ - 1);
+      lastUpMs_ = clockMs_;
+      upPending_ = true;
+    }
+  }
+  return scale();
+}
+
+}  // namespace dg

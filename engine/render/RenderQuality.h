@@ -1,0 +1,72 @@
+#pragma once
+// How sharp the 3D view is drawn. Auto lowers the 3D resolution while frames take longer than
+// the display allows and raises it again once there is room; the other qualities pin one scale.
+// The UI is always drawn at the screen's own resolution. Main thread only.
+#include <optional>
+#include <string_view>
+
+namespace dg {
+
+enum class RenderQuality : int {
+  Auto = 0,    ///< adaptive scale (the default)
+  Low = 1,     ///< 3D at half resolution
+  Medium = 2,  ///< 3D at 0.7
+  High = 3,    ///< 3D at full resolution
+};
+
+/// "auto", "low", "medium", "high"; nullopt for anything else.
+std::optional<RenderQuality> parseRenderQuality(std::string_view name);
+const char* renderQualityName(RenderQuality q);
+/// The stored preference value (see kRenderQualityKey) as a quality; nullopt when out of range.
+std::optional<RenderQuality> renderQualityFromInt(int stored);
+/// The 3D scale a pinned quality draws at (Auto: 1, its starting scale).
+float pinnedRenderScale(RenderQuality q);
+/// Preference key holding the player's choice: 0 auto, 1 low, 2 medium, 3 high.
+inline constexpr const char* kRenderQualityKey = "RenderQuality";
+
+/// The adaptive scale: fed every frame's times, it picks one of a few fixed 3D scales. Every half
+/// second it looks at the frames' times (the slowest quarter left out, so a hitch is not a
+/// trend): more than 10 % over budget steps down; the next scale up is tried only after holding
+/// the current one for a while, and only when its larger pixel count is predicted to fit with
+/// 15 % to spare. A step up taken back within a few seconds doubles that hold (up to a minute),
+/// so a device on the edge does not flicker. Time is the sum of the fed frame times, never the
+/// wall clock.
+class AdaptiveRenderScale {
+ public:
+  static constexpr float kScales[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
+  static constexpr int kLevels = 5;
+  static constexpr double kWindowMs = 500;  ///< frame time judged per decision
+  static constexpr int kMaxSamples = 120;
+  static constexpr double kBaseHoldMs = 2000;  ///< time at a scale before trying the next one up
+  static constexpr double kMaxHoldMs = 60000;
+  static constexpr double kFailWithinMs = 8000;  ///< a step up taken back this soon failed
+
+  /// budgetMs: the display's frame time (16.7 at 60 Hz).
+  explicit AdaptiveRenderScale(float budgetMs = 1000.0f / 60.0f);
+  /// One frame: periodMs is the time from this frame's start to the next one's (what the player
+  /// sees), busyMs the part spent working rather than waiting for the display. Returns the scale.
+  float update(float periodMs, float busyMs);
+  float scale() const { return kScales[level_]; }
+  int level() const { return level_; }
+  float budgetMs() const { return budgetMs_; }
+  void setBudgetMs(float ms);
+  /// Number of scale changes so far (benchmarks and tests watch it for flicker).
+  int changes() const { return changes_; }
+  void reset();
+
+ private:
+  float budgetMs_;
+  int level_ = 0;
+  double clockMs_ = 0;
+  float periods_[kMaxSamples] = {}, busy_[kMaxSamples] = {};
+  int frames_ = 0;
+  double windowMs_ = 0;
+  bool upPending_ = false;  // a step up not yet proven
+  bool settling_ = false;   // the first window after a change is not judged
+  double lastChangeMs_ = 0;
+  double lastUpMs_ = -1e18;
+  double holdMs_ = kBaseHoldMs;
+  int changes_ = 0;
+};
+
+}  // namespace dg

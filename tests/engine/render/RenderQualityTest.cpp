@@ -1,0 +1,153 @@
+// The adaptive 3D scale, driven by made-up frame times: a device model turns the scale into a
+// frame time, so the test runs the same decisions a slow phone would, without any clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/render/RenderQuality.h"
+
+using namespace dg;
+
+namespace {
+
+constexpr float kBudget = 1000.0f / 60.0f;
+
+/// A device: fixed CPU work plus pixel work that grows with the scale squared; under vsync a
+/// frame that misses the display waits for the next one.
+struct Device {
+  float cpuMs;
+  float pixelMsAtFull;
+  bool vsync = true;
+  float busy(float scale) const { return cpuMs + pixelMsAtFull * scale * scale; }
+  float period(float scale) const {
+    const float b = busy(scale);
+    return vsync ? std::ceil(b / kBudget - 1e-4f) * kBudget : b;
+  }
+};
+
+/// Runs the controller on the device for some seconds of frames; returns changes made.
+int run(AdaptiveRenderScale& a, const Device& d, float seconds) {
+  const int before = a.changes();
+  for (double t = 0; t < seconds * 1000.0;) {
+    const float s = a.scale();
+    const float p = d.period(s);
+    a.update(p, d.busy(s));
+    t += p;
+  }
+  return a.changes() - before;
+}
+
+TEST(AdaptiveRenderScale, SettlesAtTheLargestScaleThatHoldsTheFrameRate) {
+  const struct {
+    Device device;
+    float expected;
+    const char* what;
+  } cases[] = {
+      {{3, 8}, 1.0f, "a fast device keeps full resolution"},
+      {{3, 18}, 0.85f, "just too slow: one step down"},
+      {{3, 25}, 0.7f, "pixel bound: the cost falls with the scale squared"},
+      {{3, 60}, 0.5f, "the slowest: the floor scale, at whatever rate it manages"},
+      {{3, 25, false}, 0.7f, "without vsync the same"},
+  };
+  for (const auto& c : cases) {
+    AdaptiveRenderScale a(kBudget);
+    run(a, c.device, 20);
+    EXPECT_FLOAT_EQ(a.scale(), c.expected) << c.what;
+    EXPECT_EQ(run(a, c.device, 120), 0) << "no flicker once settled: " << c.what;
+  }
+}
+
+TEST(AdaptiveRenderScale, StepsDownUnderASlowPatchAndBackUpAfterHolding) {
+  AdaptiveRenderScale a(kBudget);
+  const Device fast{3, 8}, slow{3, 40};
+  run(a, fast, 2);
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+  // Half a second of slow frames is enough to act; each step waits for the next window.
+  run(a, slow, 0.6f);
+  EXPECT_LT(a.scale(), 1.0f) << "steps down within a second";
+  run(a, slow, 5);
+  EXPECT_FLOAT_EQ(a.scale(), 0.5f) << "0.6 still misses the display (17.4 ms)";
+  // Room again: it climbs back one scale at a time, holding each for a while.
+  std::vector<double> ups;
+  double t = 0;
+  float last = a.scale();
+  while (t < 15000) {
+    const float p = fast.period(a.scale());
+    a.update(p, fast.busy(a.scale()));
+    t += p;
+    if (a.scale() != last) {
+      EXPECT_GT(a.scale(), last) << "only up while there is room";
+      ups.push_back(t);
+      last = a.scale();
+    }
+  }
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f) << "back to full resolution";
+  ASSERT_EQ(ups.size(), 4u) << "0.5 -> 0.6 -> 0.7 -> 0.85 -> 1";
+  for (size_t i = 1; i < ups.size(); ++i)
+    EXPECT_GE(ups[i] - ups[i - 1], AdaptiveRenderScale::kBaseHoldMs) << "step " << i;
+}
+
+TEST(AdaptiveRenderScale, ShortHitchesAndSmallOverrunsDoNotChangeTheScale) {
+  AdaptiveRenderScale a(kBudget);
+  const Device fast{3, 8};
+  run(a, fast, 2);
+  // A few long frames (a scene object being built) in an otherwise fast second.
+  for (int i = 0; i < 3; ++i) a.update(45.0f, 45.0f);
+  run(a, fast, 1);
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+  // 57 frames a second without vsync: within the tolerance, not worth a blurrier picture.
+  run(a, Device{3, 14.5f, false}, 10);
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+}
+
+TEST(AdaptiveRenderScale, AStepUpThatFailsIsTriedLessAndLessOften) {
+  // The prediction is wrong on this device: the next scale up costs far more than the pixels
+  // say (a cache that no longer fits). Each failed trial doubles the wait before the next.
+  struct Cliff {
+    float busy(float s) const { return s > 0.8f ? 40.0f : 9.0f; }
+    float period(float s) const { return std::ceil(busy(s) / kBudget - 1e-4f) * kBudget; }
+  } cliff;
+  AdaptiveRenderScale a(kBudget);
+  int changes = 0;
+  for (double t = 0; t < 180000;) {
+    const float p = cliff.period(a.scale());
+    a.update(p, cliff.busy(a.scale()));
+    t += p;
+  }
+  changes = a.changes();
+  EXPECT_FLOAT_EQ(a.scale() > 0.8f ? 1.0f : 0.85f, 0.85f);
+  EXPECT_LE(changes, 16) << "three minutes on the edge: trials at 2, 4, 8 ... 60 s, not every 2 s";
+}
+
+TEST(AdaptiveRenderScale, NonsenseFrameTimesAreIgnored) {
+  AdaptiveRenderScale a(kBudget);
+  for (float bad : {-1.0f, 0.0f, NAN, INFINITY, 5000.0f})
+    for (int i = 0; i < 200; ++i) a.update(bad, bad);
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+  EXPECT_EQ(a.changes(), 0);
+}
+
+TEST(RenderQuality, NamesStoredValuesAndPinnedScales) {
+  const struct {
+    const char* name;
+    int stored;
+    RenderQuality q;
+    float scale;
+  } cases[] = {
+      {"auto", 0, RenderQuality::Auto, 1.0f},
+      {"low", 1, RenderQuality::Low, 0.5f},
+      {"medium", 2, RenderQuality::Medium, 0.7f},
+      {"high", 3, RenderQuality::High, 1.0f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseRenderQuality(c.name), c.q);
+    EXPECT_STREQ(renderQualityName(c.q), c.name);
+    EXPECT_EQ(renderQualityFromInt(c.stored), c.q);
+    EXPECT_FLOAT_EQ(pinnedRenderScale(c.q), c.scale);
+  }
+  for (const char* bad : {"", "Auto", "ultra", "1"}) EXPECT_FALSE(parseRenderQuality(bad)) << bad;
+  for (int bad : {-1, 4, 1000}) EXPECT_FALSE(renderQualityFromInt(bad)) << bad;
+}
+
+}  // namespace
