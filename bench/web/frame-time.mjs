@@ -16,7 +16,7 @@ const server = await startServer();
 const browser = await launch();
 const sizesToRun = [
   { name: '844x390 phone (x3, drawable capped)', options: { ...phone } },
-  { name: '1280x720 (x1)', options: { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 } },
+  { name: '1280x720 (x1)', options: { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, hasTouch: true } },
 ];
 for (const { name, options } of sizesToRun) {
   const context = await browser.newContext({ ...options, serviceWorkers: 'block' });
@@ -49,6 +49,8 @@ for (const { name, options } of sizesToRun) {
   const mean = t.reduce((a, b) => a + b, 0) / t.length;
   const p95 = t[Math.floor(t.length * 0.95)];
   console.log(`${name}: drawable ${result.canvas.join('x')}, load to garage ${toGarage} ms, race frame mean ${mean.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, peak JS heap ${(result.peak / 1048576).toFixed(1)} MB, wasm memory ${(result.wasm / 1048576).toFixed(0)} MB`);
+  const audio = game.lines.filter((l) => /Audio|voices/.test(l));
+  if (audio.length) console.log(`  audio log: ${audio.join(' | ')}`);
   await context.close();
 }
 await browser.close();
