@@ -39,6 +39,8 @@ constexpr float kAssistShare = 0.3f;
 constexpr float kAssistMaxWheel = 20.0f;
 // Hints stay up at least this long unless followed, so they never flicker.
 constexpr float kHintMinSeconds = 1.5f;
+// Seconds after the start signal before the first hint.
+constexpr float kHintDelaySeconds = 1.5f;
 // Blinks per second of the car during the respawn grace.
 constexpr float kBlinkRate = 10.0f;
 
@@ -246,6 +248,7 @@ void FirstRaceHints::Start() {
   if (!keepClear)
     if (dg::GameObject* map = gameObject().scene().find("MiniMapBack", false))
       keepClear = map->getComponent<RectTransform>();
+  if (!countdown) countdown = gameObject().scene().find("CountDownText", false);
   if (skipGas) done_[Gas] = true;
   if (dg::PanelGroup* g = group.get()) g->setAlpha(0.0f);
   if (!active_) setEnabled(false);
@@ -336,7 +339,18 @@ void FirstRaceHints::Update() {
     finish();
     return;
   }
-  if (!racing(car)) return;
+  if (!racing(car)) {
+    sinceStart_ = 0.0f;
+    return;
+  }
+  // The start signal's "GO!" has the middle of the screen to itself for a moment.
+  sinceStart_ += dg::Time::deltaTime;
+  if (sinceStart_ < kHintDelaySeconds) return;
+  if (dg::GameObject* c = countdown.get();
+      c && c->activeInHierarchy() && dg::PanelGroup::effectiveAlpha(*c) > 0.0f) {
+    show(Count);
+    return;
+  }
   shownFor_ += dg::Time::deltaTime;
   bool all = true;
   for (int i = 0; i < Count; ++i) {

@@ -30,6 +30,19 @@ TEST_F(TweenTest, ReachesTheEndAndCallsBack) {
   EXPECT_EQ(dg::Tween::activeCount(), 0u);
 }
 
+// Frame times that add up a hair short of the duration still end on the end value exactly: a
+// fade to 0 that stopped at 6e-8 would leave its panel counted as shown.
+TEST_F(TweenTest, TheLastStepLandsExactlyOnTheEnd) {
+  for (float seconds : {1.0f, 0.3f, 0.25f}) {
+    value = 1.0f;
+    bool done = false;
+    to(0.0f, seconds).onComplete([&] { done = true; });
+    for (int i = 0; i < 600 && !done; ++i) dgtest::stepFrame(scene);
+    EXPECT_TRUE(done) << seconds;
+    EXPECT_EQ(value, 0.0f) << seconds;
+  }
+}
+
 TEST_F(TweenTest, KillLeavesTheValueWhereItStands) {
   int done = 0;
   auto h = to(10.0f, 1.0f).onComplete([&] { ++done; });

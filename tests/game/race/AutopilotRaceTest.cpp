@@ -3,6 +3,7 @@
 // result screen with the prize stored.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -70,6 +71,22 @@ class AutopilotRace : public testing::Test {
     const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
     RaceRun run;
     run.storedMoney = runRace(seed, seconds, scene, setup, prefs, events);
+    std::ifstream in(events);
+    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
+    return run;
+  }
+
+  // The same race in a child process of its own: for tables of races that must not depend on
+  // what an earlier race in this process left behind.
+  RaceRun raceApart(uint64_t seed, double seconds, int scene, const RaceSetup& setup = {}) {
+    const std::string tag = std::to_string(runs++);
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(runRace(seed, seconds, scene, setup, prefs, events) == -3 ? 3 : 0);
+    int status = -1;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race process failed";
+    RaceRun run;
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
     return run;
@@ -158,7 +175,7 @@ TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
 TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
   for (int scene : {2, 3})
     for (uint64_t seed : {1u, 2u, 3u}) {
-      const RaceRun r = race(seed, 300.0, scene);
+      const RaceRun r = raceApart(seed, 300.0, scene);
       const auto ends = r.withEvent("race_end");
       ASSERT_EQ(ends.size(), 1u) << "scene " << scene << " seed " << seed;
       const double end = field(ends[0], "t");
