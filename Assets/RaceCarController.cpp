@@ -101,19 +101,27 @@ void RaceCarController::holdAtBarriers() {
   const auto* box = gameObject().getComponent<dg::BoxCollider>();
   if (!rb || !box || rb->isKinematic()) return;
   Vec3 v = rb->velocity();
+  // The tracks are flat: the car rises only off a contact (scraping along a barrier at speed),
+  // and such a lift is not the driver's; it stays on the road.
+  if (v.y > 0.0f) {
+    v.y = 0.0f;
+    rb->setVelocity(v);
+  }
   const float speed = glm::length(v);
-  if (speed < 1.0f) return;  // slow contacts are the physics' own
+  const Vec3 half = box->size() * 0.5f;
+  const float step = speed * dg::Time::deltaTime;
+  // A step shorter than most of the car's half width cannot carry it through: the contacts
+  // hold it. Faster than that (a car with the motor upgrades), the motion is swept.
+  if (step < 0.8f * std::min(half.x, half.z)) return;
   const Vec3 dir = v / speed;
   const dg::Transform& t = transform();
-  const Vec3 half = box->size() * 0.5f;
   // How far the box reaches ahead of its centre along the motion, and a sphere that fits it.
   const float reach =
       std::fabs(glm::dot(dir, t.right())) * half.x + std::fabs(glm::dot(dir, t.forward())) * half.z;
   const float radius = std::min(half.x, half.z) * 0.9f;
   const Vec3 centre = t.position() + t.rotation() * box->center();
   dg::RaycastHit hit;
-  if (!dg::Physics::sphereCast(centre, radius, dir, hit,
-                               speed * dg::Time::deltaTime + std::max(reach - radius, 0.0f),
+  if (!dg::Physics::sphereCast(centre, radius, dir, hit, step + std::max(reach - radius, 0.0f),
                                barriers))
     return;
   // Met within this step: keep only the motion along the wall.

@@ -1,6 +1,7 @@
 // BM_SoakChainedRaces: 100 races chained in one headless process, the way a player plays an
 // evening: garage, a whole race (the autopilot drives against both bots; one that has not ended
-// after 400 s is ended as the H key ends it), result screen, home to the garage, again. Reports the
+// after 400 s is ended as the H key ends it), result screen, home to the garage, again, closing
+// the interstitial ad of every third loading screen. Reports the
 // peak resident set after race 10 and after race 100; memory that a race leaves behind shows
 // as the difference (goal: within 1 MB). DG_SOAK_TRACE=1 prints the resident set every 10 races.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -62,11 +64,23 @@ int activeIndex() {
   return s ? s->buildIndex() : -1;
 }
 
+// The interstitial ad of every third loading screen waits for its close button, as a player
+// would press it: pressed every half second while it is up.
+void pressAdClose(dg::Engine& engine) {
+  dg::GameObject* close = dg::SceneManager::persistentScene().find("AdCanvas/CloseButton", true);
+  dg::Vec2 centre;
+  if (!close || !dg::UiSystem::screenCenterOf(close, centre)) return;
+  dg::Input::injectPointer(0, dg::PointerPhase::Down, centre);
+  engine.frame(kFrame);
+  dg::Input::injectPointer(0, dg::PointerPhase::Up, centre);
+}
+
 // Runs frames until done() or the cap; false at the cap.
 template <typename Done>
 bool runUntil(dg::Engine& engine, Done done, int cap = kCapFrames) {
   for (int i = 0; i < cap; ++i) {
     if (done()) return true;
+    if (i % 30 == 29) pressAdClose(engine);
     engine.frame(kFrame);
   }
   return done();
@@ -94,15 +108,20 @@ void BM_SoakChainedRaces(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     double peak10 = 0, current10 = 0, lastPoints = 0;
     int endedByKey = 0;
+    const char* step = "";
     int races = 0;
     for (; races < kRaces; ++races) {
       // Garage: a moment to settle, then the race control.
+      step = "garage";
       if (!runUntil(engine, [] { return activeIndex() == 1; })) break;
       for (int i = 0; i < 30; ++i) engine.frame(kFrame);
+      step = "race control";
       SceneNavigator* nav = navigator();
       if (!nav) break;
       nav->ChangeScene();
+      step = "loading the track";
       if (!runUntil(engine, [] { return activeIndex() >= 2; })) break;
+      step = "start signal";
       // The race: from the start signal, then ended as the H key ends it.
       if (!runUntil(engine, [] {
             const RaceCarController* car = RaceCarController::instance.get();
@@ -118,6 +137,7 @@ void BM_SoakChainedRaces(benchmark::State& state) {
       }
       if (GameManager* race = GameManager::instance.get()) lastPoints = race->Point;
       for (int i = 0; i < kResultFrames; ++i) engine.frame(kFrame);
+      step = "home control";
       nav = navigator();
       if (!nav) break;
       nav->Home();
@@ -143,7 +163,11 @@ void BM_SoakChainedRaces(benchmark::State& state) {
         races ? static_cast<double>(dg::Time::frameCount) * kFrame / races : 0.0;
     state.counters["points_last_race"] = lastPoints;
     state.counters["races_ended_by_key"] = endedByKey;
-    if (races < kRaces) state.SkipWithError("a race of the chain did not complete");
+    if (races < kRaces) {
+      std::fprintf(stderr, "race %d stopped at step '%s' in scene %d\n", races + 1, step,
+                   activeIndex());
+      state.SkipWithError("a race of the chain did not complete");
+    }
     engine.shutdown();
   }
   std::remove(prefs.c_str());

@@ -128,8 +128,8 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     RectTransform* root = ui::box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
     h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
     h.countDownText = ui::label(s, "CountDownText", &root->transform(),
-                                RectDesc::at({0.5f, 0.5f}, {0, 80}, {900, 320}), "",
-                                hudText(280).tinted(Color{1, 0.9f, 0.2f, 1}));
+                                RectDesc::at({0.5f, 0.5f}, {0, -20}, {900, 280}), "",
+                                hudText(240).tinted(Color{1, 0.9f, 0.2f, 1}));
   }
 
   // End of the race: final rank, the two multiplier badges, the counted prize, the way back.
@@ -162,7 +162,7 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
               hudText(36).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
     const auto& piles = moneyPileSprites();
     dg::Image* pile =
-        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-300, -150}, {240, 160}),
+        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
                   piles.front(), Color{}, ui::Fit::Aspect);
     RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
     prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile

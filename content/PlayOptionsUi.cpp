@@ -51,15 +51,27 @@ void applyLive(dg::Scene& scene, const Switch& s, bool on) {
 
 }  // namespace
 
-void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float x0, float top, float width) {
-  constexpr float kH = 76.0f, kGap = 19.0f;
-  const float kW = (width - kGap) * 0.5f;
-  for (int i = 0; i < static_cast<int>(std::size(kSwitches)); ++i) {
+void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX,
+                       float width) {
+  constexpr float kH = 76.0f, kGap = 16.0f;
+  const float kW = width > 0.0f ? (width - kGap) * 0.5f : 300.0f;
+  const int count = static_cast<int>(std::size(kSwitches));
+  for (int i = 0; i < count; ++i) {
     const Switch& sw = kSwitches[i];
-    // Two switches a row; a last one alone sits on the left.
-    const int row = i / 2;
-    const int col = i % 2;
-    const float x = x0 + (static_cast<float>(col) - 0.5f) * (kW + kGap);
+    int row = 0;
+    float x = 0.0f;
+    if (width > 0.0f) {
+      // Two a row in the column; a last one alone stands centred.
+      row = i / 2;
+      const bool alone = i == count - 1 && count % 2 == 1;
+      x = centreX + (alone ? 0.0f : (static_cast<float>(i % 2) - 0.5f) * (kW + kGap));
+    } else {
+      // Three switches on the first row, two centred under them.
+      row = i < 3 ? 0 : 1;
+      const int col = i < 3 ? i : i - 3;
+      x = row == 0 ? (static_cast<float>(col) - 1.0f) * (kW + kGap)
+                   : (static_cast<float>(col) - 0.5f) * (kW + kGap);
+    }
     const float y = -top - static_cast<float>(row) * (kH + kGap) - kH * 0.5f;
     RectTransform* rt =
         RectTransform::create(scene, sw.name, card, RectDesc::at({0.5f, 1.0f}, {x, y}, {kW, kH}));

@@ -8,8 +8,13 @@ class Transform;
 
 namespace content {
 
-/// Adds the switches under `card` in two columns, in a block `width` px wide centred `x` px right
-/// of the card's centre, its top `top` px below the card's top edge.
-void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float x, float top, float width);
+/// Height of the switches' block, reference px.
+inline constexpr float kPlayOptionsHeight = 190.0f;
+
+/// Adds the switches under `card`, their block's top `top` px below the card's top edge. With
+/// `width` > 0 they fill a column of that width centred `centreX` px right of the card's
+/// centre, two a row; otherwise three on the first row and two under them, centred.
+void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX = 0.0f,
+                       float width = 0.0f);
 
 }  // namespace content

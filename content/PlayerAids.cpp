@@ -258,6 +258,11 @@ void FirstRaceHints::Start() {
 bool FirstRaceHints::relevant(Hint h) const {
   const RaceCarController* car = playerCar();
   if (!racing(car)) return false;
+  // Not over the countdown's "GO!", which fades out just after the cars are released.
+  if (const GameManager* race = GameManager::instance.get())
+    if (const dg::PanelGroup* countdown = race->CountDownCanvasGroup.get();
+        countdown && countdown->alpha() > 0.02f)
+      return false;
   if (h == Gas) return true;
   if (!done_[Gas]) return false;
   if (h == Steer) return true;

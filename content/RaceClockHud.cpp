@@ -54,13 +54,13 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   clock->TimeText = label(s, "RaceTimeText", b, RectDesc::at({1, 0.5f}, {-24, 0}, {240, 80}), "",
                           52, dg::TextAlign::MiddleRight);
 
-  dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -330}, {460, 130}),
+  dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -330}, {400, 130}),
                            Color{0, 0, 0, 0.45f}, 30);
   clock->SplitGroup = split->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   dg::Transform* p = &split->transform();
-  clock->SplitText = label(s, "SplitText", p, RectDesc::at({0.5f, 1}, {0, -8}, {440, 54}), "", 40,
+  clock->SplitText = label(s, "SplitText", p, RectDesc::at({0.5f, 1}, {0, -8}, {380, 54}), "", 40,
                            dg::TextAlign::MiddleCenter);
-  clock->SplitDeltaText = label(s, "SplitDeltaText", p, RectDesc::at({0.5f, 0}, {0, 6}, {440, 66}),
+  clock->SplitDeltaText = label(s, "SplitDeltaText", p, RectDesc::at({0.5f, 0}, {0, 6}, {380, 66}),
                                 "", 56, dg::TextAlign::MiddleCenter);
 }
 
@@ -80,12 +80,12 @@ void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   clock->ResultBestLapText =
       label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {220, 60}), "", 44,
             dg::TextAlign::MiddleCenter);
-  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x + 10, -45}, {250, 66});
+  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x - 5, -20}, {220, 62});
   stamp.rotation = 8.0f;
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
   clock->NewRecordText =
       ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
-                ui::TextStyle::plain(30, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
+                ui::TextStyle::plain(26, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
   clock->NewRecord = &badge->gameObject();
 }
 

@@ -182,7 +182,7 @@ void buildRaceControls(TrackRefs& refs) {
             "\xE2\x86\xBA", controlText(72.0f));
   ui::label(s, "Label", &respawn->transform(), RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}),
             "RESET", controlText(24.0f).tinted({1, 1, 1, 0.8f}));
-  auto* button = respawn->gameObject().addComponent<dg::Button>();
+  auto* button = ui::clicks(respawn->gameObject().addComponent<dg::Button>());
   button->addListener(
       [] {
         if (auto* c = car()) c->RespawnCheckPoint();

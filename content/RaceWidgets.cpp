@@ -49,7 +49,7 @@ const Vec3 kMaxSpeedCamPos{0.0f, 3.6f, -9.0f};
 constexpr float kMapSize = 400.0f;  // reference px: the mapped square
 constexpr int kMapPixels = 256;
 // Reference px from the screen's right edge to the map: the settings button sits in the corner.
-constexpr float kMapRight = 150.0f;
+constexpr float kMapRight = 126.0f;
 
 // Bold white on one line with a soft shadow: gauges and tags over the moving track.
 ui::TextStyle widgetText(float size) {
@@ -169,7 +169,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
 
   // Top right, left of the settings button.
   ui::image(s, "MiniMapBack", parent,
-            RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 28, kMapSize + 28}),
+            RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 24, kMapSize + 24}),
             dg::Sprite::roundedRect(36), Color{0.05f, 0.06f, 0.09f, 0.5f}, ui::Fit::Sliced);
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
@@ -177,7 +177,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
       kMapPixels, kMapPixels,
       trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
   RectDesc mapRect = RectDesc::at(
-      {1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -14 - kMapSize * 0.5f}, {kMapSize, kMapSize});
+      {1, 1}, {-kMapRight - 12 - kMapSize * 0.5f, -12 - kMapSize * 0.5f}, {kMapSize, kMapSize});
   mapRect.pivot = {0.5f, 0.5f};  // icons are placed from the map's centre
   dg::Image* map = ui::image(s, "Map", parent, mapRect, picture, Color{1, 1, 1, 0.9f});
   dg::Image* playerIcon = ui::image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}),

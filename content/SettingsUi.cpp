@@ -27,14 +27,12 @@ const Color kTrack{0.04f, 0.05f, 0.08f, 0.9f};
 const Color kAccent{1.0f, 0.62f, 0.10f, 1.0f};
 const Color kButton{0.16f, 0.19f, 0.27f, 0.92f};
 const Color kCaption{0.75f, 0.80f, 0.90f, 1.0f};
+// Reference px: the settings / pause card, sized to fit the safe area of every phone shape
+// (the tightest are 4:3 across and 20:9 in height).
+constexpr float kCardWidth = 1500.0f;
+constexpr float kCardHeight = 800.0f;
 
 constexpr int kButtonRadius = 30;
-
-// The card has two columns under its title and money: the volumes on the left, the switches on
-// the right, so it stays short enough for the widest phones and narrow enough for tablets.
-constexpr float kCardWidth = 1540.0f, kCardHeight = 780.0f;
-constexpr float kColumnWidth = 700.0f, kColumnX = 375.0f;
-constexpr float kFirstRowY = -204.0f, kRowStep = 95.0f;  // row tops below the card's top
 
 // Bold white with a soft shadow.
 ui::TextStyle settingsText(float size) {
@@ -42,9 +40,9 @@ ui::TextStyle settingsText(float size) {
 }
 
 // The ghost car of the best race: one switch, shown as ON / OFF.
-void ghostToggle(dg::Scene& s, dg::Transform* parent, float x, float y) {
-  RectTransform* row = RectTransform::create(
-      s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, {x, y}, {kColumnWidth, 76.0f}));
+void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, at, {width, 76.0f}));
   ui::label(s, "Caption", &row->transform(),
             RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f}), "GHOST CAR",
             settingsText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
@@ -63,14 +61,15 @@ void ghostToggle(dg::Scene& s, dg::Transform* parent, float x, float y) {
 
 // One volume row: its caption on the left, the slider (0..1) on the right.
 dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, const char* caption,
-                      float x, float y) {
-  RectTransform* row = RectTransform::create(
-      s, name, parent, RectDesc::at({0.5f, 1.0f}, {x, y}, {kColumnWidth, 90.0f}));
+                      Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, name, parent, RectDesc::at({0.5f, 1.0f}, at, {width, 90.0f}));
   ui::label(s, "Caption", &row->transform(),
             RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {230.0f, 80.0f}), caption,
-            settingsText(42.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
-  RectTransform* bar = RectTransform::create(
-      s, "Slider", &row->transform(), RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {460.0f, 90.0f}));
+            settingsText(40.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+  RectTransform* bar =
+      RectTransform::create(s, "Slider", &row->transform(),
+                            RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {width - 250.0f, 90.0f}));
   // The whole row height takes the finger; the visible track is a thin bar in its middle.
   bar->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0});
   RectDesc trackDesc = RectDesc::stretch();
@@ -134,31 +133,27 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       &ui::panel(s, "Card", &dimRect->transform(),
                  RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
            ->transform();
-  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -16.0f}, {900.0f, 100.0f}),
+  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
             o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
   ui::label(s, "MoneyCaption", card,
-            RectDesc::at({0.5f, 1.0f}, {-150.0f, -116.0f}, {300.0f, 70.0f}), "Money",
+            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
             settingsText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
   sm->MoneyText = ui::label(s, "MoneyText", card,
-                            RectDesc::at({0.5f, 1.0f}, {230.0f, -116.0f}, {420.0f, 70.0f}), "0",
+                            RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
                             settingsText(52.0f)
                                 .singleLine()
                                 .aligned(dg::TextAlign::MiddleLeft)
                                 .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
 
-  const char* rows[4][2] = {{"MasterVolume", "MASTER"},
-                            {"MusicVolume", "MUSIC"},
-                            {"MotorVolume", "ENGINE"},
-                            {"EffectVolume", "EFFECTS"}};
-  dg::Slider* sliders[4];
-  for (int i = 0; i < 4; ++i)
-    sliders[i] = volumeRow(s, card, rows[i][0], rows[i][1], -kColumnX,
-                           kFirstRowY - kRowStep * static_cast<float>(i));
-  sm->MasterSlider = sliders[0];
-  sm->MusicSlider = sliders[1];
-  sm->MotorSlider = sliders[2];
-  sm->EffectSlider = sliders[3];
-  ghostToggle(s, card, kColumnX, kFirstRowY);
+  // Two columns, so the card stays short enough for the widest phones: the volumes on the
+  // left, the switches on the right.
+  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
+              right = kCardWidth * 0.25f - 10.0f;
+  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", {left, -190.0f}, column);
+  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", {left, -280.0f}, column);
+  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", {left, -370.0f}, column);
+  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", {left, -460.0f}, column);
+  ghostToggle(s, card, {right, -190.0f}, column);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -180,7 +175,7 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       },
       true);
 
-  addPlayOptionRows(s, card, kColumnX, -kFirstRowY + kRowStep, kColumnWidth);
+  addPlayOptionRows(s, card, 282.0f, right, column);
 
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {

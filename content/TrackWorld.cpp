@@ -189,7 +189,6 @@ const Theme& themeOf(const TrackData& d) {
 constexpr float kKerbWidth = 1.2f;
 constexpr float kRunOff = 4.0f;
 constexpr float kWallHeight = 0.9f;
-constexpr float kWallBlockDepth = 4.0f;   // collision thickness behind the wall's face
 constexpr float kWallBlockHeight = 5.0f;  // collision height, from 0.5 m below the road
 
 // Scenery placement needs numbers that do not disturb the game's random stream.
@@ -252,7 +251,7 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
   auto road = std::make_shared<dg::Mesh>();
   auto edges = std::make_shared<dg::Mesh>();
   struct WallBlock {
-    Vec3 a, b, out;  // the road-facing edge of one wall segment, and outward
+    Vec3 a, b;  // the road-facing foot of one wall segment
   };
   std::vector<WallBlock> wallBlocks;
   for (size_t i = 0; i < n; ++i) {
@@ -283,7 +282,7 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
       quad(*edges, a0, b0, b0 + up, a0 + up, facing, wc);
       quad(*edges, a0 + up, b0 + up, b1 + up, a1 + up, {0, 1, 0}, wc);
       quad(*edges, a1, b1, b1 + up, a1 + up, -facing, wc);
-      wallBlocks.push_back({a0, b0, -facing});
+      wallBlocks.push_back({a0, b0});
     }
   }
   // The lap line: a chequered strip.
@@ -322,24 +321,20 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
 
   dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
   edgeGo->setLayer(kScenery);
-  // The walls collide as solid blocks, thick and well above the drawn wall: a car at top speed
-  // meets a face, never a top edge to climb or a sheet to slip through in one physics step.
+  // The walls collide as one sheet standing well above the drawn wall, so a car never meets a
+  // top edge to climb or vault. The car sweeps its motion against it each physics step
+  // (RaceCarController::barriers), so it never slips through between two steps either.
+  std::vector<Vec3> colVerts;
+  std::vector<uint32_t> colIdx;
+  const Vec3 low(0, -0.5f, 0), high(0, kWallBlockHeight - 0.5f, 0);
+  for (const WallBlock& w : wallBlocks) {
+    const auto base = static_cast<uint32_t>(colVerts.size());
+    colVerts.insert(colVerts.end(), {w.a + low, w.b + low, w.b + high, w.a + high});
+    colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
   dg::GameObject* walls = scene.createObject("Barriers");
   walls->setLayer(kScenery);
-  for (const WallBlock& w : wallBlocks) {
-    const Vec3 along = w.b - w.a;
-    const float length = glm::length(along);
-    if (length < 1e-3f) continue;
-    dg::GameObject* block = scene.createObject("Wall", &walls->transform());
-    block->setLayer(kScenery);
-    block->transform().setPositionAndRotation((w.a + w.b) * 0.5f +
-                                                  w.out * (kWallBlockDepth * 0.5f) +
-                                                  Vec3(0, kWallBlockHeight * 0.5f - 0.5f, 0),
-                                              dg::math::lookRotation(along / length));
-    // A little longer than the segment, so the blocks close up round the bends.
-    block->addComponent<dg::BoxCollider>()->setSize(
-        {kWallBlockDepth, kWallBlockHeight, length + kWallBlockDepth * 0.5f});
-  }
+  walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
 }
 
 void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,

@@ -142,8 +142,9 @@ bool schemaIsOurs(OpenOutcome& out) {
   return true;
 }
 
-// Opens the file and checks that it is (or can become) our store.
-OpenOutcome tryOpen(const std::string& path) {
+// Opens the file and checks that it is (or can become) our store. busyMs: how long to wait for
+// another process's lock.
+OpenOutcome tryOpen(const std::string& path, int busyMs) {
   State& s = st();
   OpenOutcome out;
   const int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -155,7 +156,7 @@ OpenOutcome tryOpen(const std::string& path) {
     return out;
   }
   sqlite3_extended_result_codes(s.db, 1);
-  sqlite3_busy_timeout(s.db, s.busyMs);
+  sqlite3_busy_timeout(s.db, busyMs);
   bool ok = exec("PRAGMA journal_mode=WAL;", out) && exec("PRAGMA synchronous=FULL;", out) &&
             schemaIsOurs(out);
   if (ok) {
@@ -277,7 +278,8 @@ bool writeWaiting(sqlite3_stmt* stmt, std::string& why) {
 // run's values (they were made from defaults), and keys it lacks are added.
 bool reattach(std::string& why) {
   State& s = st();
-  const OpenOutcome o = tryOpen(s.path);
+  // No waiting on a lock here: this runs on a player's tap, and the next write tries again.
+  const OpenOutcome o = tryOpen(s.path, 0);
   if (!o.ok || o.readOnly) {
     closeDb();
     why = o.why;
@@ -288,6 +290,7 @@ bool reattach(std::string& why) {
     return false;
   }
   s.mode = Mode::Normal;
+  sqlite3_busy_timeout(s.db, s.busyMs);
   Log::info("the preference file %s can be used again; values it holds are kept", s.path.c_str());
   return true;
 }
@@ -301,7 +304,10 @@ bool flush() {
   bool ok = false;
   switch (s.mode) {
     case Mode::Normal:
+      // While the file refuses writes, a retry does not wait on a lock: it runs on a tap.
+      if (s.db) sqlite3_busy_timeout(s.db, s.outage ? 0 : s.busyMs);
       ok = s.db && writeWaiting(s.put, why);
+      if (s.db && s.outage) sqlite3_busy_timeout(s.db, s.busyMs);
       break;
     case Mode::Detached:
       ok = reattach(why);
@@ -392,7 +398,7 @@ PrefsOpenResult Prefs::open(const std::string& path) {
   }
   std::error_code ec;
   const bool existed = std::filesystem::exists(path, ec);
-  OpenOutcome o = tryOpen(path);
+  OpenOutcome o = tryOpen(path, s.busyMs);
   if (o.ok && !o.readOnly) {
     s.mode = Mode::Normal;
     return PrefsOpenResult::Opened;
@@ -413,7 +419,7 @@ PrefsOpenResult Prefs::open(const std::string& path) {
         "defaults",
         path.c_str(), o.why.c_str());
     if (moveAside(path)) {
-      o = tryOpen(path);
+      o = tryOpen(path, s.busyMs);
       if (o.ok && !o.readOnly) {
         s.mode = Mode::Normal;
         return PrefsOpenResult::RecoveredCorrupt;

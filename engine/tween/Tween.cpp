@@ -303,8 +303,8 @@ bool seek(uint64_t id, float position) {
     if (!d) return true;
   } else if (d->apply || d->kind != ValueKind::None) {
     float t = d->duration > 0 ? math::clamp01(d->elapsed / d->duration) : 1.0f;
-    // The step that ends the tween (within the tolerance below) lands on its end value, not a
-    // hair short of it: a panel faded out to 6e-8 still counts as shown.
+    // A tween that ends in this update lands exactly on its end value, not a rounding short of it
+    // (a fade to 0 that stops at 6e-8 still counts as drawn).
     if (d->elapsed + 1e-6f >= d->duration) t = 1.0f;
     if (d->loopType == LoopType::Yoyo && (d->loopsDone % 2) == 1) t = 1 - t;
     guarded(indexOf(id), [&] {

@@ -97,6 +97,18 @@ TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
   dg::Prefs::close();
 }
 
+TEST_F(ScriptTest, PrintsTheGamesRaceClockOrMinusOneWithoutIt) {
+  const auto saved = dg::ScriptRunner::raceTimeSource;
+  std::string out;
+  dg::ScriptRunner::raceTimeSource = nullptr;
+  EXPECT_EQ(run("print racetime\nquit\n", out), 0);
+  EXPECT_NE(out.find("\"print\":\"racetime\",\"value\":-1}"), std::string::npos) << out;
+  dg::ScriptRunner::raceTimeSource = [] { return 83.46; };
+  EXPECT_EQ(run("print racetime\nquit\n", out), 0);
+  EXPECT_NE(out.find("\"print\":\"racetime\",\"value\":83.46}"), std::string::npos) << out;
+  dg::ScriptRunner::raceTimeSource = saved;
+}
+
 TEST_F(ScriptTest, EveryPrintIsOneValidJsonLine) {
   // A key with a control byte and bytes that are not UTF-8, a float near the top of its range,
   // an absent key and a position all print as valid JSON.

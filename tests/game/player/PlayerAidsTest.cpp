@@ -93,7 +93,7 @@ class PlayerAidsTrack : public ::testing::Test {
 TEST_F(PlayerAidsTrack, HintsRunOnTheFirstRaceOnlyUntilTheSettingBringsThemBack) {
   start();
   released();
-  frames(120);  // past the start signal
+  frames(120);  // the first hint waits for the countdown's "GO!" to fade
   ASSERT_NE(hints(), nullptr);
   EXPECT_EQ(hints()->showing(), content::FirstRaceHints::Gas);
   EXPECT_GT(bannerAlpha(), 0.9f);

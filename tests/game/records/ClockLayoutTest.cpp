@@ -74,8 +74,12 @@ TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
     for (const char* m : mine) {
       const dg::UiRect r = rectOf(m);
       EXPECT_TRUE(inside(r, screen, margin)) << m;
-      for (const char* other : others)
-        EXPECT_FALSE(overlaps(r, rectOf(other))) << m << " / " << other;
+      for (const char* other : others) {
+        const dg::UiRect o2 = rectOf(other);
+        EXPECT_FALSE(overlaps(r, o2))
+            << m << " / " << other << " " << r.x << "," << r.y << " " << r.width << "x" << r.height
+            << " vs " << o2.x << "," << o2.y << " " << o2.width << "x" << o2.height;
+      }
     }
     EXPECT_FALSE(overlaps(rectOf("LapTimePanel"), rectOf("SplitPanel")));
     const dg::UiRect card = rectOf("ResultCard");

@@ -98,6 +98,8 @@ TEST_F(StoreTest, StoredBestsRoundTripUnderTheirOwnKeysAndBrokenOnesReadAsNone) 
 
 // A clock on its own, ticked by fixed steps as the frame loop does.
 struct ClockTest : StoreTest {
+  dgtest::EngineReset reset;
+  dg::FrameClock frameClock;
   dg::Scene scene{2, "clock"};
   RaceClock* clock = nullptr;
   dg::Text* delta = nullptr;
@@ -114,9 +116,9 @@ struct ClockTest : StoreTest {
     RaceClock::instance.reset();
     StoreTest::TearDown();
   }
+  /// n engine frames of one fixed step each.
   void ticks(int n) {
-    scene.runStarts();
-    for (int i = 0; i < n; ++i) scene.runFixedUpdate();
+    for (int i = 0; i < n; ++i) dgtest::stepFrame(frameClock, scene, dg::Time::fixedDeltaTime);
   }
 };
 
