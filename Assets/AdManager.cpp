@@ -1,6 +1,9 @@
 #include "Assets/AdManager.h"
 
 #include "engine/ads/Ads.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -62,12 +65,18 @@ void AdManager::LoadRewardedAd() {
                                 m->rewardedAd = ad;
                                 ad->onAdFullScreenContentClosed = [self] {
                                   dg::Log::info("Ödüllü reklam kapatıldı.");
-                                  if (AdManager* mm = self.get()) mm->LoadRewardedAd();
+                                  if (AdManager* mm = self.get()) {
+                                    mm->coverClosed(mm->rewardEarned_);
+                                    mm->LoadRewardedAd();
+                                  }
                                 };
                                 ad->onAdFullScreenContentFailed = [self](const dg::AdError& e) {
                                   dg::Log::error("Ödüllü reklam tam ekran içeriği açılamadı: %s",
                                                  e.toString().c_str());
-                                  if (AdManager* mm = self.get()) mm->LoadRewardedAd();
+                                  if (AdManager* mm = self.get()) {
+                                    mm->coverClosed(false);
+                                    mm->LoadRewardedAd();
+                                  }
                                 };
                                 dg::Log::info("Ödüllü reklam başarıyla yüklendi.");
                               });
@@ -78,8 +87,11 @@ void AdManager::ShowRewardedAd() {
     dg::Log::warning("Ödüllü reklam hazır değil.");
     return;
   }
-  rewardedAd->show([](const dg::AdReward& reward) {
+  coverOpened("rewarded");
+  dg::Ref<AdManager> self = this;
+  rewardedAd->show([self](const dg::AdReward& reward) {
     dg::Log::info("Kullanıcı ödül kazandı: %s, miktar: %g", reward.type.c_str(), reward.amount);
+    if (AdManager* m = self.get()) m->rewardEarned_ = true;
     if (onUserEarnedReward.listenerCount() > 0) onUserEarnedReward();
   });
 }
@@ -101,19 +113,52 @@ void AdManager::LoadInterstitialAd() {
         m->interstitialAd = ad;
         ad->onAdFullScreenContentClosed = [self] {
           dg::Log::info("Geçiş reklamı kapatıldı.");
-          if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
+          if (AdManager* mm = self.get()) {
+            mm->coverClosed(true);
+            mm->LoadInterstitialAd();
+          }
         };
         ad->onAdFullScreenContentFailed = [self](const dg::AdError& e) {
           dg::Log::error("Geçiş reklamı gösterilemedi: %s", e.toString().c_str());
-          if (AdManager* mm = self.get()) mm->LoadInterstitialAd();
+          if (AdManager* mm = self.get()) {
+            mm->coverClosed(false);
+            mm->LoadInterstitialAd();
+          }
         };
         dg::Log::info("Geçiş reklamı başarıyla yüklendi.");
       });
 }
 
 void AdManager::ShowInterstitialAd() {
-  if (interstitialAd && interstitialAd->canShowAd())
+  if (interstitialAd && interstitialAd->canShowAd()) {
+    coverOpened("interstitial");
     interstitialAd->show();
-  else
+  } else
     dg::Log::warning("Geçiş reklamı hazır değil.");
+}
+
+void AdManager::coverOpened(const char* kind) {
+  if (covering_) return;
+  covering_ = true;
+  coverKind_ = kind;
+  rewardEarned_ = false;
+  // The world stands still behind the ad: no countdown, no bots, no routines on game time.
+  savedTimeScale_ = dg::Time::timeScale;
+  dg::Time::timeScale = 0.0f;
+  dg::AudioMixer& mixer = dg::Audio::mixer();
+  if (!mixer.getFloat("Master", savedMasterDb_)) savedMasterDb_ = 0.0f;
+  mixer.setFloat("Master", dg::AudioMixer::kMinDecibels);
+  dg::Events::emit("ad_open", {{"kind", kind}});
+}
+
+void AdManager::coverClosed(bool watched) {
+  if (!covering_) return;
+  covering_ = false;
+  // Resume as things stood, unless something else (a scene change) has set the clock since.
+  if (dg::Time::timeScale == 0.0f) dg::Time::timeScale = savedTimeScale_;
+  float now = 0.0f;
+  dg::AudioMixer& mixer = dg::Audio::mixer();
+  if (mixer.getFloat("Master", now) && now <= dg::AudioMixer::kMinDecibels)
+    mixer.setFloat("Master", savedMasterDb_);
+  dg::Events::emit("ad_close", {{"kind", coverKind_}, {"watched", watched}});
 }

@@ -39,7 +39,17 @@ class AdManager : public dg::Component {
   void LoadInterstitialAd();
   void OnSceneLoaded(int buildIndex);
 
+  /// True while a full-screen ad covers the game: game time stands still and the game is mute.
+  bool covering() const { return covering_; }
+
  private:
+  void coverOpened(const char* kind);
+  void coverClosed(bool watched);
   int sceneListener_ = 0;
   bool duplicate_ = false;
+  bool covering_ = false;
+  const char* coverKind_ = "";
+  bool rewardEarned_ = false;
+  float savedTimeScale_ = 1.0f;
+  float savedMasterDb_ = 0.0f;
 };

@@ -24,10 +24,10 @@ void BotAttackState::OnEnable() {
   dg::Rigidbody* rb = Bot->rigidbody.get();
   if (rb) rb->setVelocity(velocity);
 
-  // The attack time divides by the speed: a bot at a standstill attacks as if at the slowest
-  // attack speed instead of waiting forever.
+  // The attack time divides by the speed; a bot all but standing has no run-up to attack with
+  // (and would otherwise sit glued to its enemy for ages), so it goes straight to flipping.
   const float distance = enemy ? glm::distance(transform().position(), enemy->position()) : 0.0f;
-  gerekenSaniye = AttackSuresi * distance / std::max(Bot->speed, kMinAttackSpeed);
+  gerekenSaniye = Bot->speed >= kMinAttackSpeed ? AttackSuresi * distance / Bot->speed : 0.0f;
 
   if (rb) rb->setKinematic(false);
   startRoutine(BotAttack());

@@ -12,9 +12,9 @@ class BotAttackState : public dg::Component {
   dg::Vec3 velocity{0.0f};     ///< launch velocity worked out on entry
   float gerekenSaniye = 0.0f;  ///< attack time worked out on entry
 
-  /// Slowest speed the attack time is worked out with, so an attack begun at a standstill
-  /// still ends (m/s).
-  static constexpr float kMinAttackSpeed = 10.0f;
+  /// Below this speed (m/s) a bot has no run-up: the attack time is 0 and it flips at once.
+  /// At or above it the attack lasts distance / speed, however slow.
+  static constexpr float kMinAttackSpeed = 0.5f;
 
   dg::Routine BotAttack();
 

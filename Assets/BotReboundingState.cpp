@@ -28,6 +28,10 @@ void BotReboundingState::OnEnable() {
     if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Speeding);
     return;
   }
+  // The rebound drives the body itself: a driver left on after an attack would pin it in place
+  // every physics step (at a standstill for good). Speeding switches it on again.
+  if (auto* brain = Bot->controller.get())
+    if (auto* d = brain->driver.get()) d->setEnabled(false);
   startRoutine(FlippingProtocol());
   startRoutine(ReboundToTarget());
 }
@@ -86,7 +90,8 @@ dg::Routine BotReboundingState::ReboundToTarget() {
       if (glm::distance(pos, point) <= 0.1f) break;
       const float dt = dg::Time::deltaTime;
       const dg::Vec3 dir = directionTo(pos, point);
-      const dg::Vec3 next = dg::math::moveTowards(pos, point, std::max(Bot->speed, 0.0f) * dt);
+      const dg::Vec3 next =
+          dg::math::moveTowards(pos, point, std::max(Bot->speed, kMinReboundSpeed) * dt);
       dg::Rigidbody* rb = Bot->rigidbody.get();
       const dg::Quat current = rb ? rb->rotation() : transform().rotation();
       const dg::Quat aim =

@@ -16,6 +16,9 @@ class BotReboundingState : public dg::Component {
   float PointAbove = 0.5f;         ///< metres above the road
   dg::LayerMask roadMask;
   std::vector<dg::Vec3> reboundPathPoints;
+  /// A bot thrown while nearly stopped still drives back at this speed (m/s), so it races again
+  /// within a few seconds instead of creeping back at its own near-zero speed.
+  static constexpr float kMinReboundSpeed = 12.0f;
 
   dg::Routine FlippingProtocol();
   dg::Routine ReboundToTarget();

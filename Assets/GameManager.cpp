@@ -10,6 +10,7 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/DriftTraces.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Events.h"
@@ -254,13 +255,23 @@ void GameManager::GameOver() {
     if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get())
       badge->setActive(true);
 
+  // The payout, and whatever else the race end stores, is one write to the store.
+  dg::PrefsTransaction payout;
   const int before = dg::Prefs::getInt("Money", 0);
   const int money = addMoney(before, prizeFor(Point, z, currentRank));
   dg::Prefs::setInt("Money", money);
+  // The lap and race records are settled with the payout, in the same store transaction.
+  RaceClock* clock = RaceClock::instance.get();
+  const RaceRecords::Outcome records = clock ? clock->Settle() : RaceRecords::Outcome{};
+  (void)payout.commit();
   creditedPrize_ = saturate(static_cast<int64_t>(money) - before);
-  dg::Events::emit(
-      "race_end",
-      {{"rank", currentRank}, {"points", Point}, {"prize", creditedPrize_}, {"money", money}});
+  dg::Events::emit("race_end", {{"rank", currentRank},
+                                {"points", Point},
+                                {"prize", creditedPrize_},
+                                {"money", money},
+                                {"time", clock ? clock->raceTime() / 100.0 : 0.0},
+                                {"best_lap", clock ? clock->bestLapOfRace() / 100.0 : 0.0},
+                                {"record", records.raceRecord}});
 
   for (auto& c : scriptsToEnable)
     if (dg::Component* comp = c.get()) comp->setEnabled(false);

@@ -58,6 +58,7 @@ void Market::Refresh() {
   const int car = dg::Prefs::getInt("SelectedCar", 0);
   for (size_t u = 0; u < upgradeSliders.size(); ++u)
     showLevel(static_cast<int>(u), dg::Prefs::getInt(upgradeKey(car, static_cast<int>(u)), 1));
+  HideBuyScreen();
 }
 
 void Market::OpenBuyScreen(int upgradeNumber) {
@@ -65,23 +66,42 @@ void Market::OpenBuyScreen(int upgradeNumber) {
     dg::Log::warning("Market: there is no upgrade %d", upgradeNumber);
     return;
   }
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
   play(&SoundManager::Button);
   for (auto& d : upgradeDescriptions) setActive(d, false);
   if (static_cast<size_t>(upgradeNumber) < upgradeDescriptions.size())
     setActive(upgradeDescriptions[static_cast<size_t>(upgradeNumber)], true);
+  priceBuyScreen(upgradeNumber);
+  setActive(BuyScreen, true);
+}
 
+void Market::priceBuyScreen(int upgradeNumber) {
+  const int car = dg::Prefs::getInt("SelectedCar", 0);
   const int level = dg::Prefs::getInt(upgradeKey(car, upgradeNumber), 1);
   const int price = CalculatePrice(level);
   if (dg::Button* b = buyButton.get()) {
     b->removeAllListeners();
     dg::Ref<Market> self = this;
-    b->onClick.addListener(this, [self, upgradeNumber, price] {
-      if (Market* m = self.get()) m->BuyUpgrade(upgradeNumber, price);
+    b->onClick.addListener(this, [self, upgradeNumber, price, car, level] {
+      Market* m = self.get();
+      if (!m) return;
+      // The screen only sells at the price it shows: a purchase bound to another car or level
+      // (the store changed under the open screen) shows the current price instead of selling.
+      const int nowCar = dg::Prefs::getInt("SelectedCar", 0);
+      if (nowCar != car || dg::Prefs::getInt(upgradeKey(nowCar, upgradeNumber), 1) != level) {
+        dg::Log::info("Market: the price of upgrade %d changed; showing the new one",
+                      upgradeNumber);
+        m->priceBuyScreen(upgradeNumber);
+        return;
+      }
+      m->BuyUpgrade(upgradeNumber, price);
     });
   }
   if (dg::Text* t = priceText.get()) t->setText(std::to_string(price));
-  setActive(BuyScreen, true);
+}
+
+void Market::HideBuyScreen() {
+  if (dg::Button* b = buyButton.get()) b->removeAllListeners();
+  setActive(BuyScreen, false);
 }
 
 int Market::CalculatePrice(int level) {
@@ -95,15 +115,27 @@ int Market::CalculatePrice(int level) {
   return static_cast<int>(price);
 }
 
+int Market::HighestBuyableLevel() {
+  static const int highest = [] {
+    int level = 1;
+    while (CalculatePrice(level) < std::numeric_limits<int>::max()) ++level;
+    return level;
+  }();
+  return highest;
+}
+
 void Market::BuyUpgrade(int upgradeNumber, int price) {
   const int money = dg::Prefs::getInt("Money", 0);
   if (money < price) {
     play(&SoundManager::Deny);
     return;
   }
+  // The money and the level reach the store together, or neither does.
+  dg::PrefsTransaction purchase;
   dg::Prefs::setInt("Money", money - price);
   if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
   Upgrade(upgradeNumber);
+  (void)purchase.commit();
   setActive(BuyScreen, false);
   if (dg::ParticleSystem* p = Toz.get()) p->emit(40);
   play(&SoundManager::UpgradeCar, true);

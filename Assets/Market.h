@@ -34,14 +34,23 @@ class Market : public dg::Component {
   /// Price of the next level when the current level is `level`: 1000 x 1.5^(level - 1) in
   /// 32-bit float steps, truncated; the largest int when it no longer fits.
   static int CalculatePrice(int level);
+  /// The highest level a player can reach by buying: the last one whose price from the level
+  /// before still fits a 32-bit int. Levels read from the store are clamped to 1..this.
+  static int HighestBuyableLevel();
   void Upgrade(int upgradeNumber);
-  /// Re-reads the selected car's levels into the bars and labels.
+  /// Re-reads the selected car's levels into the bars and labels, and puts the buy screen away:
+  /// its price may belong to another car or level.
   void Refresh();
   void CloseBuyPanel();
+  /// Puts the buy screen away without a sound and forgets its purchase (the selected car or
+  /// the menu item changed under it).
+  void HideBuyScreen();
 
   /// Bars a level fills completely.
   static constexpr int kFullLevel = 20;
 
  private:
   void showLevel(int upgradeNumber, int level);
+  /// Binds the buy button to the selected car's current price of `upgradeNumber` and shows it.
+  void priceBuyScreen(int upgradeNumber);
 };

@@ -32,6 +32,11 @@ void setActive(dg::GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
+// A buy screen left open would sell at the price of the car and level it was opened for.
+void hideBuyScreen() {
+  if (Market* market = Market::instance.get()) market->HideBuyScreen();
+}
+
 dg::Material* firstMaterial(dg::MeshRenderer* r, int index = 0) {
   return r && r->materialCount() > index ? r->material(index) : nullptr;
 }
@@ -109,6 +114,11 @@ void MenuController::Start() {
   }
   if (dg::PanelGroup* l = loadingCanvasGroup.get()) l->fade(0.0f, 0.4f);
 
+  // One car on the turntable: the room may have been built showing a car the store selected but
+  // never unlocked.
+  for (auto& c : Cars)
+    if (dg::Transform* t = c.get()) t->gameObject().setActive(false);
+  for (auto& sel : ColorSelectors) setActive(sel.get(), false);
   if (dg::Transform* t = at(Cars, selectedCar)) t->gameObject().setActive(true);
   setActive(at(ColorSelectors, selectedCar), true);
   PickColor(selectedVariant);
@@ -123,6 +133,8 @@ void MenuController::OnApplicationQuit() {
 
 void MenuController::showTrackPicture() {
   const int i = selectedMap - kFirstTrack;
+  for (size_t k = 0; k < MapMarks.size(); ++k)
+    setActive(MapMarks[k].get(), static_cast<int>(k) == i);
   if (i < 0 || static_cast<size_t>(i) >= MapSS.size()) return;
   if (dg::Material* m = firstMaterial(PCEkrani.get(), 1))
     m->setTexture("_EmissionMap", MapSS[static_cast<size_t>(i)]);
@@ -130,6 +142,7 @@ void MenuController::showTrackPicture() {
 
 void MenuController::ChangeMenuItem(bool right) {
   playSound(false);
+  hideBuyScreen();
   if (right && menuItem <= 2) ++menuItem;
   if (!right && menuItem >= 1) --menuItem;
 
@@ -258,6 +271,7 @@ void MenuController::ChangeSelectedCar(bool right) {
   if (right && iteratorCar <= 2) ++iteratorCar;
   if (!right && iteratorCar >= 1) --iteratorCar;
   if (iteratorCar != before && isUnlocked(iteratorCar)) selectedCar = iteratorCar;
+  hideBuyScreen();
 
   for (auto& c : Cars)
     if (dg::Transform* t = c.get()) t->gameObject().setActive(false);
@@ -270,10 +284,13 @@ void MenuController::ChangeSelectedCar(bool right) {
 
 void MenuController::UnlockCar() {
   if (iteratorCar < 1 || iteratorCar >= kCarCount) return;
+  dg::PrefsTransaction unlock;  // the unlock and its selection land together
   dg::Prefs::setInt("isCarLocked" + std::to_string(iteratorCar), 1);
   setActive(at(CarLocks, iteratorCar - 1), false);
   selectedCar = iteratorCar;
   dg::Prefs::setInt("SelectedCar", selectedCar);
+  (void)unlock.commit();
+  hideBuyScreen();
 }
 
 void MenuController::PickZorluk(int zorluk) {

@@ -53,6 +53,8 @@ class MenuController : public dg::Component {
   dg::Ref<dg::PanelGroup> loadingCanvasGroup;
   dg::Ref<dg::Image> loadingImage;
   std::vector<dg::Ref<dg::GameObject>> ZorlukTicks;
+  /// One mark per track (index = selectedMap - 2): the chosen track's mark is shown.
+  std::vector<dg::Ref<dg::GameObject>> MapMarks;
   std::vector<dg::Ref<dg::GameObject>> CarLocks;
   std::vector<dg::Ref<dg::Button>> reklamButtons;
   std::vector<dg::TweenHandle> canvasTweens;

@@ -1,17 +1,23 @@
 #include "Assets/RaceCarController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "Assets/DriftTraces.h"
+#include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
+#include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/WayPointManager.h"
+#include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/LineRenderer.h"
@@ -28,6 +34,17 @@ constexpr float kTriggerHeld = 0.3f;
 
 std::string upgradeKey(int car, int upgrade) {
   return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
+}
+
+// A stored level within the levels a player can buy: one from outside the game (the largest
+// int) would launch the car off the road and the race would never end.
+int storedLevel(const std::string& key) {
+  const int level = dg::Prefs::getInt(key, 1);
+  const int clamped = std::clamp(level, 1, Market::HighestBuyableLevel());
+  if (clamped != level)
+    dg::Log::warning("stored level %s = %d is not one a player can buy; racing at level %d",
+                     key.c_str(), level, clamped);
+  return clamped;
 }
 
 }  // namespace
@@ -57,9 +74,9 @@ float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward)
 
 void RaceCarController::Awake() {
   const int car = dg::Prefs::getInt("SelectedCar", 0);
-  powerLevel = dg::Prefs::getInt(upgradeKey(car, 0), 1);
-  gasLevel = dg::Prefs::getInt(upgradeKey(car, 1), 1);
-  jackLevel = dg::Prefs::getInt(upgradeKey(car, 2), 1);
+  powerLevel = storedLevel(upgradeKey(car, 0));
+  gasLevel = storedLevel(upgradeKey(car, 1));
+  jackLevel = storedLevel(upgradeKey(car, 2));
   instance = this;
   gasPower = gasPowerFor(gasLevel);
   if (Player)
@@ -75,12 +92,53 @@ void RaceCarController::Start() {
 
 void RaceCarController::FixedUpdate() {
   HandleMotor();
+  holdAtBarriers();
+}
+
+void RaceCarController::holdAtBarriers() {
+  if (barriers == dg::LayerMask::none() || flying_ || !Player) return;
+  dg::Rigidbody* rb = Player->CarRB.get();
+  const auto* box = gameObject().getComponent<dg::BoxCollider>();
+  if (!rb || !box || rb->isKinematic()) return;
+  Vec3 v = rb->velocity();
+  // The tracks are flat: the car rises only off a contact (scraping along a barrier at speed),
+  // and such a lift is not the driver's; it stays on the road.
+  if (v.y > 0.0f) {
+    v.y = 0.0f;
+    rb->setVelocity(v);
+  }
+  const float speed = glm::length(v);
+  const Vec3 half = box->size() * 0.5f;
+  const float step = speed * dg::Time::deltaTime;
+  // A step shorter than most of the car's half width cannot carry it through: the contacts
+  // hold it. Faster than that (a car with the motor upgrades), the motion is swept.
+  if (step < 0.8f * std::min(half.x, half.z)) return;
+  const Vec3 dir = v / speed;
+  const dg::Transform& t = transform();
+  // How far the box reaches ahead of its centre along the motion, and a sphere that fits it.
+  const float reach =
+      std::fabs(glm::dot(dir, t.right())) * half.x + std::fabs(glm::dot(dir, t.forward())) * half.z;
+  const float radius = std::min(half.x, half.z) * 0.9f;
+  const Vec3 centre = t.position() + t.rotation() * box->center();
+  dg::RaycastHit hit;
+  if (!dg::Physics::sphereCast(centre, radius, dir, hit, step + std::max(reach - radius, 0.0f),
+                               barriers))
+    return;
+  // Met within this step: keep only the motion along the wall.
+  const float into = glm::dot(v, hit.normal);
+  if (into >= 0.0f) return;
+  v -= hit.normal * into;
+  rb->setVelocity(v);
 }
 
 void RaceCarController::HandleMotor() {
   if (!Player) return;
   dg::Rigidbody* rb = Player->CarRB.get();
   if (!rb) return;
+  if (flying_) {
+    Player->speed = 0.0f;  // carried, not driven: the gauge reads a standstill
+    return;
+  }
   Player->speed = glm::length(rb->velocity());
   if (!isGrounded) return;
   dg::Transform& t = transform();
@@ -100,7 +158,8 @@ void RaceCarController::HandleMotor() {
 
 void RaceCarController::HandleSteeringVisuals() {
   if (!Player) return;
-  currentSteerAngle = steerAngleFor(SteeringWheelController::anglePass, Player->maxSteerAngle);
+  currentSteerAngle =
+      steerAngleFor(SteeringWheelController::anglePass + steerAssist, Player->maxSteerAngle);
   const dg::Quat wheel = dg::math::euler(-90.0f, 0.0f, -1.5f * currentSteerAngle);
   if (dg::Transform* fr = Player->frontRightTransform.get()) fr->setLocalRotation(wheel);
   if (dg::Transform* fl = Player->frontLeftTransform.get()) fl->setLocalRotation(wheel);
@@ -167,6 +226,14 @@ void RaceCarController::DriftControl() {
 }
 
 void RaceCarController::Update() {
+  if (pendingGas_) {
+    pendingGas_ = false;
+    GiveGas();
+  }
+  if (pendingBrake_) {
+    pendingBrake_ = false;
+    StartBrake();
+  }
   UpdateVisuals();
   DriftControl();
   if (dg::Input::getKeyDown("Space")) StartBrake();
@@ -202,16 +269,35 @@ void RaceCarController::readDesktopInput() {
 }
 
 void RaceCarController::OnDisable() {
+  // The race ended mid-flight: put the car down where it was going rather than leave it hanging.
+  if (flying_) {
+    stopRoutine(respawnFlight_);
+    transform().setPosition(landing_);
+    endFlight();
+  }
   if (Player) Player->speed = 0.0f;
 }
 
+void RaceCarController::endFlight() {
+  flying_ = false;
+  if (dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr) {
+    rb->setKinematic(false);
+    rb->setVelocity(Vec3(0.0f));
+  }
+}
+
 void RaceCarController::GiveGas() {
+  if (!isActiveAndEnabled()) {
+    pendingGas_ = true;  // before the start: nothing moves yet
+    return;
+  }
   gas = 1;
   dg::Rigidbody* rb = Player ? Player->CarRB.get() : nullptr;
   if (rb && glm::length(rb->velocity()) < 1.0f) rb->setVelocity(transform().forward() * 3.0f);
 }
 
 void RaceCarController::CutGas() {
+  pendingGas_ = false;
   gas = 0;
 }
 
@@ -222,11 +308,16 @@ void RaceCarController::setBrakeGlow(float value) {
 }
 
 void RaceCarController::StartBrake() {
+  if (!isActiveAndEnabled()) {
+    pendingBrake_ = true;
+    return;
+  }
   if (Player) Player->isBraking = true;
   setBrakeGlow(15.0f);
 }
 
 void RaceCarController::EndBrake() {
+  pendingBrake_ = false;
   if (Player) Player->isBraking = false;
   setBrakeGlow(1.0f);
 }
@@ -245,6 +336,8 @@ dg::Routine RaceCarController::starting() {
 }
 
 void RaceCarController::RespawnCheckPoint() {
+  // Before the start signal (and after the finish) the car is not the player's to move.
+  if (!isActiveAndEnabled()) return;
   dg::RaycastHit hit;
   // Cast from a little above the point: a point lying on the road itself (a car resting on it)
   // would otherwise start inside the surface and miss it.
@@ -255,13 +348,24 @@ void RaceCarController::RespawnCheckPoint() {
     return;
   }
   if (Player) {
-    if (dg::Rigidbody* rb = Player->CarRB.get()) rb->setVelocity(Vec3(0.0f));
+    if (dg::Rigidbody* rb = Player->CarRB.get()) {
+      rb->setVelocity(Vec3(0.0f));
+      rb->setKinematic(true);
+    }
     Player->speed = 0.0f;
   }
   // A second call restarts the flight and the turn rather than racing the first pair.
   stopRoutine(respawnFlight_);
   respawnTurn_.kill();
+  flying_ = true;
+  landing_ = Vec3(hit.point.x, hit.point.y + kRespawnClearance, hit.point.z);
+  if (WayPointManager* line = WayPointManager::instance.get()) line->PlayerRespawned();
+  const Vec3 start = transform().position();
+  dg::Events::emit(
+      "respawn", {{"from", start.x, start.y, start.z}, {"to", landing_.x, landing_.y, landing_.z}});
   respawnFlight_ = startRoutine(RespawnCurve(respawnSecondsFor(jackLevel), hit));
+  if (RaceClock* clock = RaceClock::instance.get()) clock->OnRespawn(respawnSecondsFor(jackLevel));
+  respawnLandsAt = dg::Time::time + respawnSecondsFor(jackLevel);
   const dg::Quat target =
       lastWayPointRot * dg::math::euler(hit.normal) * dg::math::angleAxis(180.0f, dg::math::kUp);
   dg::Transform* t = &transform();
@@ -278,8 +382,10 @@ dg::Routine RaceCarController::RespawnCurve(float time, dg::RaycastHit hit) {
     elapsedTime += dg::Time::deltaTime;
     const float a = CheckPointCurve.evaluate(elapsedTime / time);
     const float t = dg::math::clamp01(elapsedTime / time);
-    const Vec3 landing(hit.point.x, hit.point.y + 0.1f + a * distance, hit.point.z);
+    const Vec3 landing(hit.point.x, hit.point.y + kRespawnClearance + a * distance, hit.point.z);
     transform().setPosition(firstPos + (landing - firstPos) * t);
     co_await dg::nextFrame();
   }
+  // Down on the road, at rest: the body is the physics' again.
+  endFlight();
 }

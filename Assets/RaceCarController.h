@@ -39,6 +39,9 @@ class RaceCarController : public dg::Component {
   bool isGrounded = false;
   /// Layers that count as road for tyre marks and the respawn.
   dg::LayerMask road = dg::LayerMask::none();
+  /// The barriers: each physics step the car's motion is swept against them, so no speed takes
+  /// it through one between two steps (none: no sweep).
+  dg::LayerMask barriers = dg::LayerMask::none();
   /// Its first material shows the brake lights ("_Emission").
   dg::Ref<dg::MeshRenderer> CarRenderer;
   /// Height of the respawn arc over normalized time, as a fraction of the flight distance.
@@ -80,8 +83,16 @@ class RaceCarController : public dg::Component {
   static float steerAngleFor(float anglePass, float maxSteerAngle);
   /// Metres above the respawn point the downward ray for the landing spot starts.
   static constexpr float kRespawnRayLift = 0.5f;
+  /// The flight ends this far above the road: the car is set down on it, not dropped onto it
+  /// (a drop's fall speed turns into a forward roll through the steering pull).
+  static constexpr float kRespawnClearance = 0.005f;
   /// Angle in degrees between a velocity and a heading; 0 for a standstill.
   static float headingAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
+
+  /// Wheel degrees the steering assist adds to the player's wheel (0 when it is off).
+  static inline float steerAssist = 0.0f;
+  /// Game time at which the latest respawn flight lands; -1 before the first respawn.
+  float respawnLandsAt = -1.0f;
 
  private:
   void extendTrail(const dg::Transform* wheel, dg::LineRenderer* trail, dg::Vec3& last);
@@ -91,4 +102,18 @@ class RaceCarController : public dg::Component {
   dg::RoutineHandle respawnFlight_;
   bool keyGas_ = false;
   bool keyBrake_ = false;
+  // Pedals pressed before the start signal (the component is still off): they act on the first
+  // frame of the race, so a gas pedal held through the countdown gets its kick from standstill.
+  bool pendingGas_ = false;
+  bool pendingBrake_ = false;
+  // The respawn flight carries the car as a kinematic body, so it gathers no fall speed on the
+  // way and lands at rest; the motor leaves it alone meanwhile.
+  bool flying_ = false;
+  dg::Vec3 landing_{0.0f};
+  void endFlight();
+  void holdAtBarriers();
+
+ public:
+  /// True while a respawn flight carries the car.
+  bool respawnFlying() const { return flying_; }
 };

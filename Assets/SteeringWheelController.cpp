@@ -98,6 +98,8 @@ void SteeringWheelController::Update() {
 }
 
 void SteeringWheelController::OnPointerDown(dg::PointerEventData& e) {
+  if (isDragging && owner_ >= 0 && e.pointerId != owner_) return;  // held by another finger
+  owner_ = e.pointerId;
   const dg::Vec3 p(e.position, 0.0f);
   if (initialTouchPoint) initialTouchPoint->setPosition(p);
   if (currentTouchPoint) currentTouchPoint->setPosition(p);
@@ -110,7 +112,7 @@ void SteeringWheelController::OnPointerDown(dg::PointerEventData& e) {
 }
 
 void SteeringWheelController::OnDrag(dg::PointerEventData& e) {
-  if (!isDragging) return;
+  if (!isDragging || e.pointerId != owner_) return;
   const dg::Vec3 p(e.position, 0.0f);
   if (!controllerTouchPoint) return;
   controllerTouchPoint->setPosition(p);
@@ -125,10 +127,19 @@ void SteeringWheelController::OnDrag(dg::PointerEventData& e) {
   }
 }
 
-void SteeringWheelController::OnPointerUp(dg::PointerEventData&) {
+void SteeringWheelController::OnPointerUp(dg::PointerEventData& e) {
+  if (isDragging && e.pointerId != owner_) return;
+  owner_ = -1;
   isDragging = false;
   targetRotationZ = 0.0f;
   if (initialTouchPoint) initialTouchPoint->setPosition(transform().position());
   currentBolge = 0;
   prevBolge = 0;
+}
+
+void SteeringWheelController::OnDisable() {
+  if (!isDragging) return;
+  dg::PointerEventData e;
+  e.pointerId = owner_;
+  OnPointerUp(e);
 }

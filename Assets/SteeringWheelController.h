@@ -54,4 +54,12 @@ class SteeringWheelController : public dg::Component, public dg::PointerHandler 
 
   /// Keyboard and controller steering: -1 full right .. 1 full left (0 when untouched).
   static float keySteer();
+
+  void OnDisable() override;
+  /// The pointer that holds the wheel, -1 when none: the wheel belongs to the finger that took
+  /// it, and other fingers (a second touch on the wheel, the pedals) change nothing here.
+  int owner() const { return owner_; }
+
+ private:
+  int owner_ = -1;
 };

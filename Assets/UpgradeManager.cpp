@@ -74,8 +74,13 @@ void UpgradeManager::ChangeUpgrade() {
   i = (i + 1) % n;
   dg::Transform* next = upgrades[static_cast<size_t>(i)].get();
   dg::Transform* previous = upgrades[static_cast<size_t>((i - 1 + n) % n)].get();
-  if (car && next && previous)
+  if (car && gatesFaceTheRoad && previous) {
+    // Stored facing backwards, as the respawn turns it half round.
+    const dg::Vec3 along = dg::math::projectOnPlane(previous->forward(), dg::math::kUp);
+    car->lastWayPointRot = dg::math::lookRotation(-along);
+  } else if (car && next && previous) {
     car->lastWayPointRot = dg::math::lookRotation(previous->position() - next->position());
+  }
   if (!next) return;
 
   next->gameObject().setActive(true);

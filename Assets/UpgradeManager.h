@@ -21,6 +21,9 @@ class UpgradeManager : public dg::Component {
   int i = 0;
   /// The visible gate's renderer materials: 0 glows through "_Alpha", 1 fades by colour alpha.
   std::vector<std::shared_ptr<dg::Material>> mat;
+  /// The gates stand across the road facing along it: a respawn at a gate then faces the way
+  /// the road runs there, not the straight line to the next gate (which cuts every bend).
+  bool gatesFaceTheRoad = false;
 
   void OnEnable() override;
   void ChangeUpgrade();

@@ -14,6 +14,8 @@ void UpgradeScript::Awake() {
 
 void UpgradeScript::OnTriggerEnter(dg::Collider& other) {
   if (other.tag() != "Player") return;
+  // The car coasting behind the result card takes no gate: no point window, no gate sound.
+  if (GameManager::RaceFinished) return;
   UpgradeManager* chain = gameObject().getComponentInParent<UpgradeManager>();
   int index = -1;
   if (chain && !chain->upgrades.empty()) {

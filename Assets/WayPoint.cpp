@@ -7,6 +7,7 @@
 #include "Assets/Bot/BotSO.h"
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/RaceClock.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,13 +26,14 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
     if (!car) return;
     car->paces += 1;
     PlayerPassed = true;
+    if (RaceClock* clock = RaceClock::instance.get()) clock->OnCheckpoint();
     dg::Events::emit("checkpoint", {{"car", "player"}, {"paces", car->paces}});
     if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
     return;
   }
   if (other.tag() != "Bot") return;
   BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? recordOf(brain->Bot) : nullptr;
+  BotSO* record = brain ? brain->Bot.get() : nullptr;
   if (!record) return;
   const int i = record->botNumber;
   ::BotManager* roster = BotManager.get();
@@ -43,7 +45,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   }
   if (BotPassed[static_cast<size_t>(i)]) return;
   BotPassed[static_cast<size_t>(i)] = true;
-  BotSO* counted = recordOf(roster->bots[static_cast<size_t>(i)]);
+  BotSO* counted = roster->bots[static_cast<size_t>(i)].get();
   if (!counted) return;
   counted->paces += 1;
   dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});

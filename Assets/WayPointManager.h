@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 class WayPoint;
@@ -22,6 +23,31 @@ class WayPointManager : public dg::Component {
   /// Laps completed per bot; two entries from the first frame.
   std::vector<int> botCurrentLaps;
 
+  /// The lap line of the loaded track.
+  static inline dg::Ref<WayPointManager> instance;
+
+  void Awake() override;
   void Start() override;
   void OnTriggerEnter(dg::Collider& other) override;
+  /// The player's car starts a respawn flight to its respawn point.
+  void PlayerRespawned();
+
+  /// Crossings of the line backwards (driven or flown by a respawn) that the next forward
+  /// crossings make good before a lap counts again.
+  int backwardCrossings() const { return owed_; }
+
+ private:
+  /// +1 when the player enters the line moving with the track, -1 against it.
+  int crossingDirection(const dg::Collider& other) const;
+  void playerCrossedBackwards();
+  void playerCrossedForwards();
+  /// Starts a new tally of crossings when the player's respawn point has moved.
+  void followRespawnPoint();
+  int owed_ = 0;
+  /// Forward minus backward crossings since the respawn point was last moved.
+  int netSincePoint_ = 0;
+  bool pointKnown_ = false;
+  dg::Vec3 pointSeen_{0.0f};
+  /// The player's checkpoints as they stood before the last crossing cleared them.
+  std::vector<bool> passedBefore_;
 };

@@ -3,10 +3,17 @@
 #include "Assets/FPSDisplay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+
+namespace {
+bool overlaps(const dg::UiRect& a, const dg::UiRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+}  // namespace
 
 void WorldCanvasFollower::Start() {
   cam = FPSDisplay::mainCam;
@@ -50,5 +57,33 @@ void WorldCanvasFollower::LateUpdate() {
   if (!visible) return;
   const dg::Canvas* canvas = label->gameObject().getComponentInParent<dg::Canvas>();
   const float scale = canvas ? canvas->scaleFactor() : dg::Canvas::referenceScale();
-  if (scale > 0.0f) label->setAnchoredPosition(screen / scale);
+  if (scale <= 0.0f) return;
+  label->setAnchoredPosition(screen / scale);
+
+  // Labels of cars side by side stack upwards instead of printing over each other.
+  static uint64_t frame = 0;
+  static std::vector<dg::UiRect> placed;
+  if (frame != dg::Time::frameCount) {
+    frame = dg::Time::frameCount;
+    placed.clear();
+  }
+  dg::UiRect r = label->screenRect();
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const dg::UiRect& o : placed)
+      if (overlaps(r, o)) {
+        screen.y = o.y + o.height + 2.0f - (r.y - screen.y);
+        label->setAnchoredPosition(screen / scale);
+        r = label->screenRect();
+        moved = true;
+      }
+  }
+  for (const auto& c : keepClearOf)
+    if (dg::RectTransform* control = c.get(); control &&
+                                              control->gameObject().activeInHierarchy() &&
+                                              overlaps(r, control->screenRect())) {
+      label->gameObject().setActive(false);
+      return;
+    }
+  placed.push_back(r);
 }

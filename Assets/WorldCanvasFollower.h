@@ -6,6 +6,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+#include <vector>
+
 namespace dg {
 class RectTransform;
 class Transform;
@@ -20,6 +22,8 @@ class WorldCanvasFollower : public dg::Component {
   dg::Ref<dg::RectTransform> screenLabel;
   /// Metres beyond which the screen label is hidden.
   float maxLabelDistance = 90.0f;
+  /// On-screen controls the label never covers: it is hidden while it would.
+  std::vector<dg::Ref<dg::RectTransform>> keepClearOf;
 
   void Start() override;
   void Update() override;

@@ -6,4 +6,5 @@ list(APPEND DG_GAME_SOURCES
   RaceCarController.cpp
   CameraFollow.cpp
   CarInfo.cpp
+  PlayOptions.cpp
 )

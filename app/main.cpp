@@ -2,9 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "content/Scenes.h"
+#include "engine/core/Parse.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 
 namespace {
@@ -35,19 +39,31 @@ int usage(const char* problem) {
 }
 
 bool parseInt(const char* s, long long lo, long long hi, long long& out) {
-  if (!s || !*s) return false;
-  char* end = nullptr;
-  const long long v = std::strtoll(s, &end, 10);
-  if (*end != '\0' || v < lo || v > hi) return false;
+  int64_t v = 0;
+  if (!s || !dg::parse::integer(s, lo, hi, v)) return false;
   out = v;
   return true;
 }
 
-bool parseDouble(const char* s, double& out) {
-  if (!s || !*s) return false;
-  char* end = nullptr;
-  out = std::strtod(s, &end);
-  return *end == '\0' && out >= 0.0;
+bool parseSeconds(const char* s, double& out) {
+  double v = 0;
+  if (!s || !dg::parse::finite(s, v) || v < 0.0) return false;
+  out = v;
+  return true;
+}
+
+// WIDTHxHEIGHT, both plain decimal.
+bool parseSize(const char* s, int& w, int& h) {
+  if (!s) return false;
+  const std::string_view text(s);
+  const size_t x = text.find('x');
+  int64_t a = 0, b = 0;
+  if (x == std::string_view::npos || !dg::parse::integer(text.substr(0, x), 160, 8192, a) ||
+      !dg::parse::integer(text.substr(x + 1), 120, 8192, b))
+    return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
 }
 
 }  // namespace
@@ -67,7 +83,8 @@ int main(int argc, char** argv) {
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
       o.startScene = static_cast<int>(v);
     } else if (a == "--seconds") {
-      if (!parseDouble(value(), o.seconds)) return usage("--seconds takes a number of seconds");
+      if (!parseSeconds(value(), o.seconds))
+        return usage("--seconds takes a finite number of seconds, for example 12.5");
     } else if (a == "--seed") {
       long long v;
       if (!parseInt(value(), 0, (1LL << 62), v)) return usage("--seed takes a whole number");
@@ -81,9 +98,8 @@ int main(int argc, char** argv) {
        : a == "--script" ? o.scriptPath
                          : o.screenshotPath) = v;
     } else if (a == "--size") {
-      const char* v = value();
       int w = 0, h = 0;
-      if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 8192 || h > 8192)
+      if (!parseSize(value(), w, h))
         return usage("--size takes WIDTHxHEIGHT, for example 1280x720");
       o.width = w;
       o.height = h;
@@ -96,6 +112,13 @@ int main(int argc, char** argv) {
       return usage(("unknown option " + a).c_str());
     }
   }
+  // A store path that is a directory, device or FIFO is never used (nor renamed); a script must
+  // be a file.
+  if (!o.prefsPath.empty() && dg::Prefs::isNonRegularPath(o.prefsPath))
+    return usage(("--prefs " + o.prefsPath + " is not a regular file").c_str());
+  std::error_code ec;
+  if (!o.scriptPath.empty() && !std::filesystem::is_regular_file(o.scriptPath, ec))
+    return usage(("--script " + o.scriptPath + " is not a script file").c_str());
   content::registerScenes();
   dg::Engine engine(o);
   if (!engine.init()) {

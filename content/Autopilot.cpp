@@ -10,6 +10,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "content/RacingLine.h"
 #include "content/TrackData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,108 +26,13 @@ namespace {
 
 using dg::Vec3;
 
-constexpr float kTwoPi = 6.28318530718f;
-
-// Heading on the ground, radians, growing from +z toward +x (to the right).
-float headingOf(const Vec3& v) {
-  return std::atan2(v.x, v.z);
-}
-
-// Shortest signed turn from heading a to heading b, radians in (-pi, pi]; positive turns right.
-float turnBetween(float a, float b) {
-  float d = std::fmod(b - a, kTwoPi);
-  if (d > dg::math::kPi) d -= kTwoPi;
-  if (d <= -dg::math::kPi) d += kTwoPi;
-  return d;
-}
-
-// The line the pilot drives: the road's centre line pulled toward the inside of the corners,
-// with the signed curvature and a speed limit at every point. Built once per track scene.
-struct RacingLine {
-  std::vector<Vec3> p;         // points in driving order, closed loop
-  std::vector<float> s;        // arc length at each point
-  std::vector<float> heading;  // heading of the segment p[i] -> p[i+1]
-  std::vector<float> kappa;    // signed curvature, 1/m, positive turning right
-  std::vector<float> vmax;     // speed the car can carry here, m/s
-  float length = 0.0f;
-
-  int size() const { return static_cast<int>(p.size()); }
-  int wrap(int i) const {
-    const int n = size();
-    return ((i % n) + n) % n;
-  }
-
-  // Bends the centre line toward the path of least curvature that stays `margin` metres inside
-  // the road edges. Each pass moves a point sideways toward where its four neighbours would
-  // leave the bend at its point smallest.
-  void build(const TrackData& track, float margin) {
-    const int n = static_cast<int>(track.centre.size());
-    const float half = std::max(0.0f, track.width * 0.5f - margin);
-    std::vector<float> offset(static_cast<size_t>(n), 0.0f);
-    std::vector<Vec3> right(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) right[static_cast<size_t>(i)] = track.right(i);
-    p = track.centre;
-    for (int pass = 0; pass < 400; ++pass) {
-      for (int i = 0; i < n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const Vec3 mid = (4.0f * (p[static_cast<size_t>(track.wrap(i - 1))] +
-                                  p[static_cast<size_t>(track.wrap(i + 1))]) -
-                          p[static_cast<size_t>(track.wrap(i - 2))] -
-                          p[static_cast<size_t>(track.wrap(i + 2))]) /
-                         6.0f;
-        const float want = glm::dot(mid - track.centre[k], right[k]);
-        offset[k] = dg::math::clamp(offset[k] + 0.6f * (want - offset[k]), -half, half);
-        p[k] = track.centre[k] + right[k] * offset[k];
-      }
-    }
-    s.assign(static_cast<size_t>(n), 0.0f);
-    heading.assign(static_cast<size_t>(n), 0.0f);
-    kappa.assign(static_cast<size_t>(n), 0.0f);
-    vmax.assign(static_cast<size_t>(n), 0.0f);
-    float run = 0.0f;
-    for (int i = 0; i < n; ++i) {
-      const Vec3 d = p[static_cast<size_t>(wrap(i + 1))] - p[static_cast<size_t>(i)];
-      s[static_cast<size_t>(i)] = run;
-      heading[static_cast<size_t>(i)] = headingOf(d);
-      run += std::sqrt(d.x * d.x + d.z * d.z);
-    }
-    length = run;
-    // Curvature over a few points either side smooths out the polyline's corners.
-    constexpr int kSpan = 2;
-    for (int i = 0; i < n; ++i) {
-      const int a = wrap(i - kSpan), b = wrap(i + kSpan);
-      float ds = s[static_cast<size_t>(b)] - s[static_cast<size_t>(a)];
-      if (ds <= 0.0f) ds += length;
-      kappa[static_cast<size_t>(i)] =
-          ds > 0.0f
-              ? turnBetween(heading[static_cast<size_t>(a)], heading[static_cast<size_t>(b)]) / ds
-              : 0.0f;
-    }
-  }
-
-  // Corner speeds from the car's turn rate, then braking zones walked backwards from each
-  // corner: the brake takes off a fixed share of the speed per second, so per metre driven it
-  // takes off a fixed amount of speed.
-  void planSpeeds(float topSpeed, float turnRate, float brakePerMetre) {
-    const int n = size();
-    for (int i = 0; i < n; ++i) {
-      const float k = std::fabs(kappa[static_cast<size_t>(i)]);
-      vmax[static_cast<size_t>(i)] = k > 1e-5f ? std::min(topSpeed, turnRate / k) : topSpeed;
-    }
-    for (int pass = 0; pass < 2; ++pass)
-      for (int i = n - 1; i >= 0; --i) {
-        const size_t k = static_cast<size_t>(i), next = static_cast<size_t>(wrap(i + 1));
-        float ds = s[next] - s[k];
-        if (ds <= 0.0f) ds += length;
-        vmax[k] = std::min(vmax[k], vmax[next] + brakePerMetre * ds);
-      }
-  }
-};
-
 // A test driver: follows the racing line and works the wheel, the pedals and the respawn
 // button like a player would.
 class Pilot {
  public:
+  /// Works the wheel alone, as a player with auto-gas would: no pedals, no respawn button.
+  bool steeringOnly = false;
+
   void tick() {
     dg::Scene* scene = dg::SceneManager::activeScene();
     if (!scene) return;
@@ -149,6 +55,8 @@ class Pilot {
       nearest_ = closestPoint(car->transform().position());
       stuck_ = off_ = backwards_ = 0.0f;
       cooldown_ = 1.0f;
+      cornerSide_ = hardAsk_ = 0.0f;
+      waitForLine_ = false;
     }
     if (!planned_) plan(*car->Player);
     drive(*car);
@@ -294,11 +202,52 @@ class Pilot {
         speed * line_.kappa[static_cast<size_t>(ref)] + kHeadingGain * (headingError + offsetTurn);
     rate = dg::math::clamp(rate, -turnRate_, turnRate_);
     // anglePass is positive to the left; the rate is positive to the right.
-    SteeringWheelController::anglePass =
-        dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+    float wheel = dg::math::clamp(-rate / turnRate_ * 180.0f, -180.0f, 180.0f);
+
+    // Drifting like a good player: a corner that asks for a good share of the wheel is taken in
+    // one held drift. The wheel stays at least kDriftHoldWheel toward the inside from the corner's
+    // entry to its exit; a line that would want less is met with the throttle instead, since
+    // more speed at the same wheel widens the arc.
+    const float lineWheel = -speed * line_.kappa[static_cast<size_t>(ref)] / turnRate_ * 180.0f;
+    // Between corners the corrections stay under the drift's wheel, so they never flick a drift
+    // on and off; a correction that keeps asking for more for a moment starts a drift instead.
+    hardAsk_ = std::fabs(wheel) > kStraightWheel ? hardAsk_ + dt : 0.0f;
+    if (cornerSide_ == 0.0f) {
+      if (speed > kDriftMinSpeed && std::fabs(lineWheel) >= kDriftEnterWheel)
+        cornerSide_ = lineWheel > 0.0f ? 1.0f : -1.0f;
+      else if (speed > kDriftMinSpeed && hardAsk_ > kHardAskSeconds)
+        cornerSide_ = wheel > 0.0f ? 1.0f : -1.0f;
+    } else if ((lineWheel * cornerSide_ < kDriftExitWheel &&
+                wheel * cornerSide_ < kDriftExitWheel) ||
+               speed < kDriftMinSpeed) {
+      cornerSide_ = 0.0f;
+    }
+    // A drift that has carried the car well inside the line is let go, as a player would rather
+    // than meet the inside wall; the next one waits until the car is back on the line.
+    const float side = cornerSide_ != 0.0f ? cornerSide_ : (wheel > 0.0f ? 1.0f : -1.0f);
+    const float inward = -at.lateral * side;
+    if (cornerSide_ != 0.0f && inward > kDriftGiveUpMetres) {
+      cornerSide_ = 0.0f;
+      waitForLine_ = true;
+    }
+    if (waitForLine_) {
+      if (std::fabs(at.lateral) < kDriftBackOnLineMetres)
+        waitForLine_ = false;
+      else
+        cornerSide_ = 0.0f;
+    }
+    bool widen = false;
+    if (cornerSide_ != 0.0f && wheel * cornerSide_ < kDriftHoldWheel) {
+      widen = true;
+      wheel = cornerSide_ * kDriftHoldWheel;
+    } else if (cornerSide_ == 0.0f && speed > kDriftMinSpeed - 4.0f) {
+      wheel = dg::math::clamp(wheel, -kStraightWheel, kStraightWheel);
+    }
+    SteeringWheelController::anglePass = wheel;
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
-    const float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
+    float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
+    if (widen) wanted = std::max(wanted, speed + 1.0f);
     if (speed > wanted + 1.0f) {
       setGas(car, false);
       setBrake(car, true);
@@ -322,7 +271,7 @@ class Pilot {
     off_ = fromCentre > track_.width * 0.5f + 3.0f ? off_ + dt : 0.0f;
     backwards_ = std::fabs(headingError) > 1.9f ? backwards_ + dt : 0.0f;
     cooldown_ -= dt;
-    if (cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
+    if (!steeringOnly && cooldown_ <= 0.0f && (stuck_ > 2.5f || off_ > 1.0f || backwards_ > 2.0f)) {
       dg::Log::info("autopilot: respawn (%s)", stuck_ > 2.5f ? "stuck"
                                                : off_ > 1.0f ? "off the road"
                                                              : "facing backwards");
@@ -333,7 +282,7 @@ class Pilot {
   }
 
   void setGas(RaceCarController& car, bool on) {
-    if (on == gas_) return;
+    if (steeringOnly || on == gas_) return;
     gas_ = on;
     if (on)
       car.GiveGas();
@@ -341,7 +290,7 @@ class Pilot {
       car.CutGas();
   }
   void setBrake(RaceCarController& car, bool on) {
-    if (on == braking_) return;
+    if (steeringOnly || on == braking_) return;
     braking_ = on;
     if (on)
       car.StartBrake();
@@ -365,6 +314,20 @@ class Pilot {
   // Sideways correction: atan(gain * offset / (speed + softening)) radians of heading.
   static constexpr float kLateralGain = 2.5f;
   static constexpr float kLateralSoftening = 4.0f;
+  // Wheel degrees (of 180) the line must ask for before the pilot commits to a drift, below
+  // which it lets the drift go, and the least it holds while drifting: the car drifts from 54.
+  static constexpr float kDriftEnterWheel = 40.0f;
+  static constexpr float kDriftExitWheel = 28.0f;
+  static constexpr float kDriftHoldWheel = 58.0f;
+  // Metres inside the line at which a drift is given up, and back on it when the next may start.
+  static constexpr float kDriftGiveUpMetres = 1.8f;
+  static constexpr float kDriftBackOnLineMetres = 0.6f;
+  // Most wheel the pilot gives outside a drift, and how long a correction may ask for more
+  // before the pilot drifts instead.
+  static constexpr float kStraightWheel = 48.0f;
+  static constexpr float kHardAskSeconds = 0.15f;
+  // A drift ends below 20 m/s.
+  static constexpr float kDriftMinSpeed = 22.0f;
 
   TrackData track_;
   RacingLine line_;
@@ -377,13 +340,17 @@ class Pilot {
   bool braking_ = false;
   int nearest_ = 0;
   float turnRate_ = 1.0f;
+  float cornerSide_ = 0.0f;
+  float hardAsk_ = 0.0f;
+  bool waitForLine_ = false;  // +1 holding a drift through a left-hander, -1 a right-hander
   float stuck_ = 0.0f, off_ = 0.0f, backwards_ = 0.0f, cooldown_ = 0.0f;
 };
 
 }  // namespace
 
-void installAutopilot(dg::Engine& engine) {
+void installAutopilot(dg::Engine& engine, bool steeringOnly) {
   auto pilot = std::make_shared<Pilot>();
+  pilot->steeringOnly = steeringOnly;
   engine.addFrameHook([pilot] { pilot->tick(); });
   dg::Log::info("autopilot: driving the player's car");
 }

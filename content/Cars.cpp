@@ -137,7 +137,10 @@ void authorPlayerRecord(PlayerSO& r) {
   r.brakeForce = 45.0f;
   r.maxSteerAngle = 30.0f;
   r.turnControl = 2.5f;
-  r.minDriftAngle = 25.0f;
+  // The body shows twice the steering angle, so a drift starts and holds from a wheel turned
+  // 54 degrees (not quite a third of its travel): about half lock keeps one going with room
+  // for the small corrections a thumb makes, and a wheel let back ends it within a few frames.
+  r.minDriftAngle = 18.0f;
 }
 
 dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent,

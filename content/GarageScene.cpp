@@ -1,6 +1,8 @@
 #include "content/GarageScene.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "Assets/AdManager.h"
@@ -12,9 +14,12 @@
 #include "content/Cars.h"
 #include "content/GarageRoom.h"
 #include "content/NavigatorUi.h"
+#include "content/RaceClockHud.h"
 #include "content/ScenePictures.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
+#include "content/TrackData.h"
+#include "content/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -39,6 +44,10 @@ const Color kIdle{0.90f, 0.92f, 0.96f, 1.0f};
 const Color kAccent{1.0f, 0.55f, 0.08f, 1.0f};
 const Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr int kPanelRadius = 28;
+constexpr int kButtonRadius = 26;
+// Reference px: the menu arrows on the screen's sides; the market's panels sit inside them.
+constexpr float kArrowWidth = 120.0f;
 
 // The garage lights its lamps brighter than a track does; the track's unit comes back with it.
 class GarageLook : public dg::Component {
@@ -48,56 +57,45 @@ class GarageLook : public dg::Component {
   void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
 };
 
-dg::Text* label(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
-                const std::string& text, float size, const Color& color,
-                dg::TextAlign align = dg::TextAlign::MiddleCenter) {
-  auto* rt = dg::RectTransform::create(scene, name, parent, rect);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
-  t->setBold(true);
-  t->color = color;
-  t->raycastTarget = false;
-  return t;
-}
-
-dg::Image* panel(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
-                 const Color& color, int radius = 28) {
-  auto* rt = dg::RectTransform::create(scene, name, parent, rect);
-  auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), color);
-  img->sliced = true;
-  return img;
-}
-
-template <class F>
-dg::Button* button(dg::Scene& scene, dg::Transform* parent, const char* name, const RectDesc& rect,
-                   const std::string& text, float textSize, const Color& color, const Color& ink,
-                   F&& onClick) {
-  dg::Image* img = panel(scene, parent, name, rect, color, 26);
-  auto* b = img->gameObject().addComponent<dg::Button>();
-  if (!text.empty())
-    label(scene, &img->transform(), "Label", RectDesc::stretch(), text, textSize, ink);
-  b->addListener(std::forward<F>(onClick), true);
-  return b;
-}
-
-// One panel a menu item, hidden until the menu fades it in.
+// One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
+// corner, clear of the money and the gear on the right at every screen shape.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name,
                           const char* title, bool shown) {
   auto* rt = dg::RectTransform::create(scene, name, root, RectDesc::stretch());
   // The first panel takes touches once its fade-in is done; the others whenever they are shown.
   auto* group = rt->gameObject().addComponent<dg::PanelGroup>(0.0f, !shown, true);
-  label(scene, &rt->transform(), "Header",
-        RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {900.0f, 110.0f}), title, 76.0f, kWhite)
-      ->effect = dg::TextEffect::Outline;
+  ui::keepSafe(rt);
+  ui::label(scene, "Header", &rt->transform(),
+            RectDesc::at({0.0f, 1.0f}, {8.0f, -5.0f}, {640.0f, 100.0f}), title,
+            ui::TextStyle::outlined(72.0f, 0.5f).aligned(dg::TextAlign::MiddleLeft));
   rt->gameObject().setActive(shown);
   return group;
 }
 
+// A track's name as its file gives it, for the tab on the chosen track's picture.
+std::string trackName(int scene) {
+  TrackData d;
+  if (d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json") &&
+      !d.name.empty())
+    return d.name;
+  return "Track " + std::to_string(scene - 1);
+}
+
+// The face of a colour button: the colour the car gets, for car 1 the main colour of its livery
+// (the colour most of the texture has; its first pixel is a stripe).
 Color swatch(int car, int variant) {
   if (car != 1) return carColors(car)[static_cast<size_t>(variant)];
-  const auto& tex = carTextures()[static_cast<size_t>(variant)];
-  const auto& px = tex->pixels();
-  if (px.size() < 4) return kWhite;
-  return Color(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1.0f);
+  const auto& px = carTextures()[static_cast<size_t>(variant)]->pixels();
+  std::map<uint32_t, int> counts;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    ++counts[static_cast<uint32_t>(px[i]) << 16 | static_cast<uint32_t>(px[i + 1]) << 8 |
+             px[i + 2]];
+  if (counts.empty()) return kWhite;
+  const auto most =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  return Color::rgb(static_cast<int>(most->first >> 16), static_cast<int>(most->first >> 8 & 0xff),
+                    static_cast<int>(most->first & 0xff));
 }
 
 void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Text* money) {
@@ -107,20 +105,22 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
   const char* about[3] = {"More motor power: a higher top speed.",
                           "Stronger gas: the car picks up speed sooner.",
                           "A quicker jack: back on the track faster after a respawn."};
-  dg::Image* list = panel(scene, p, "Upgrades",
-                          RectDesc::at({0.0f, 0.5f}, {60.0f, -20.0f}, {760.0f, 600.0f}), kPanel);
+  dg::Image* list =
+      ui::panel(scene, "Upgrades", p,
+                RectDesc::at({0.0f, 0.5f}, {kArrowWidth + 20.0f, 20.0f}, {640.0f, 540.0f}), kPanel,
+                kPanelRadius);
   dg::Ref<Market> m = market;
   for (int u = 0; u < 3; ++u) {
-    const float y = -40.0f - 185.0f * static_cast<float>(u);
+    const float y = -25.0f - 170.0f * static_cast<float>(u);
     const std::string n = std::to_string(u);
-    button(scene, &list->transform(), ("Upgrade" + n + "Button").c_str(),
-           RectDesc::at({0.0f, 1.0f}, {30.0f, y}, {240.0f, 150.0f}), names[u], 50.0f, kAccent,
-           kWhite, [m, u] {
-             if (m) m->OpenBuyScreen(u);
-           });
+    ui::button(scene, ("Upgrade" + n + "Button").c_str(), &list->transform(),
+               RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kAccent, kButtonRadius,
+               names[u], ui::TextStyle::plain(46.0f, kWhite), [m, u] {
+                 if (m) m->OpenBuyScreen(u);
+               });
     auto* srt =
         dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
-                                  RectDesc::at({0.0f, 1.0f}, {300.0f, y - 85.0f}, {420.0f, 44.0f}));
+                                  RectDesc::at({0.0f, 1.0f}, {260.0f, y - 85.0f}, {355.0f, 44.0f}));
     srt->gameObject()
         .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))
         ->sliced = true;
@@ -134,32 +134,34 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     slider->setInteractable(false);
     market->upgradeSliders.push_back(slider);
     market->upgradeLevelTexts.push_back(
-        label(scene, &list->transform(), ("Upgrade" + n + "Level").c_str(),
-              RectDesc::at({0.0f, 1.0f}, {300.0f, y - 10.0f}, {420.0f, 70.0f}), "LVL: 1", 46.0f,
-              kInk, dg::TextAlign::MiddleLeft));
+        ui::label(scene, ("Upgrade" + n + "Level").c_str(), &list->transform(),
+                  RectDesc::at({0.0f, 1.0f}, {260.0f, y - 10.0f}, {355.0f, 70.0f}), "LVL: 1",
+                  ui::TextStyle::plain(46.0f, kInk).aligned(dg::TextAlign::MiddleLeft)));
   }
 
-  dg::Image* buy = panel(scene, p, "BuyScreen",
-                         RectDesc::at({1.0f, 0.5f}, {-60.0f, -20.0f}, {700.0f, 560.0f}), kPanel);
+  dg::Image* buy =
+      ui::panel(scene, "BuyScreen", p,
+                RectDesc::at({1.0f, 0.5f}, {-kArrowWidth - 20.0f, 0.0f}, {600.0f, 560.0f}), kPanel,
+                kPanelRadius);
   dg::Transform* b = &buy->transform();
   for (int u = 0; u < 3; ++u) {
-    dg::Text* d =
-        label(scene, b, ("Description" + std::to_string(u)).c_str(),
-              RectDesc::at({0.5f, 1.0f}, {0.0f, -40.0f}, {620.0f, 200.0f}), about[u], 44.0f, kInk);
+    dg::Text* d = ui::label(scene, ("Description" + std::to_string(u)).c_str(), b,
+                            RectDesc::at({0.5f, 1.0f}, {0.0f, -30.0f}, {540.0f, 200.0f}), about[u],
+                            ui::TextStyle::plain(42.0f, kInk));
     market->upgradeDescriptions.push_back(&d->gameObject());
   }
-  label(scene, b, "PriceCaption", RectDesc::at({0.5f, 0.5f}, {-150.0f, -20.0f}, {260.0f, 90.0f}),
-        "Price", 44.0f, kInk);
+  ui::label(scene, "PriceCaption", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -240.0f}, {540.0f, 50.0f}),
+            "Price", ui::TextStyle::plain(40.0f, kInk));
   market->priceText =
-      label(scene, b, "PriceText", RectDesc::at({0.5f, 0.5f}, {110.0f, -20.0f}, {340.0f, 90.0f}),
-            "1000", 64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f));
-  market->buyButton =
-      button(scene, b, "BuyButton", RectDesc::at({0.5f, 0.0f}, {-150.0f, 40.0f}, {300.0f, 150.0f}),
-             "BUY", 64.0f, Color(0.16f, 0.70f, 0.35f, 1.0f), kWhite, [] {});
-  button(scene, b, "CloseButton", RectDesc::at({0.5f, 0.0f}, {160.0f, 40.0f}, {260.0f, 150.0f}),
-         "CLOSE", 52.0f, kIdle, kInk, [m] {
-           if (m) m->CloseBuyPanel();
-         });
+      ui::label(scene, "PriceText", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -290.0f}, {540.0f, 90.0f}),
+                "1000", ui::TextStyle::plain(64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f)));
+  market->buyButton = ui::button(
+      scene, "BuyButton", b, RectDesc::at({0.5f, 0.0f}, {-135.0f, 25.0f}, {250.0f, 130.0f}),
+      Color(0.16f, 0.70f, 0.35f, 1.0f), kButtonRadius, "BUY", ui::TextStyle::plain(64.0f, kWhite));
+  ui::button(scene, "CloseButton", b, RectDesc::at({0.5f, 0.0f}, {135.0f, 25.0f}, {250.0f, 130.0f}),
+             kIdle, kButtonRadius, "CLOSE", ui::TextStyle::plain(52.0f, kInk), [m] {
+               if (m) m->CloseBuyPanel();
+             });
   buy->gameObject().setActive(false);
   market->BuyScreen = &buy->gameObject();
 }
@@ -201,63 +203,80 @@ class GarageScene : public dg::SceneBuilder {
                                          menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
     for (auto* i : items) menu->Canvases.push_back(i);
 
-    // Money, top right (left of the settings gear).
-    panel(scene, root, "MoneyPill", RectDesc::at({1.0f, 1.0f}, {-170.0f, -35.0f}, {440.0f, 100.0f}),
-          Color(0.16f, 0.62f, 0.32f, 1.0f), 46);
-    dg::Text* money = label(scene, root, "MoneyText",
-                            RectDesc::at({1.0f, 1.0f}, {-200.0f, -35.0f}, {380.0f, 100.0f}), "0",
-                            60.0f, kWhite, dg::TextAlign::MiddleRight);
-    label(scene, root, "MoneyCaption",
-          RectDesc::at({1.0f, 1.0f}, {-420.0f, -35.0f}, {160.0f, 100.0f}), "$", 60.0f,
-          Color(0.85f, 1.0f, 0.88f, 1.0f));
+    // Money, top right (left of the settings gear): wide enough for the largest sum the store
+    // holds, 2147483647, clear of the "$".
+    ui::keepSafe(ui::panel(scene, "MoneyPill", root,
+                           RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}),
+                           Color(0.16f, 0.62f, 0.32f, 1.0f), 46));
+    dg::Text* money = ui::keepSafe(ui::label(
+        scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}),
+        "0", ui::TextStyle::plain(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
+    ui::keepSafe(ui::label(scene, "MoneyCaption", root,
+                           RectDesc::at({1.0f, 1.0f}, {-500.0f, -5.0f}, {50.0f, 100.0f}), "$",
+                           ui::TextStyle::plain(50.0f, Color(0.85f, 1.0f, 0.88f, 1.0f))));
     buildMarket(scene, items[0], market, money);
 
     // Menu arrows on both screen edges.
-    button(scene, root, "MenuLeftButton",
-           RectDesc::at({0.0f, 0.5f}, {20.0f, 120.0f}, {150.0f, 190.0f}), "<", 110.0f, kAccent,
-           kWhite, [mc] {
-             if (mc) mc->ChangeMenuItem(false);
-           });
-    button(scene, root, "MenuRightButton",
-           RectDesc::at({1.0f, 0.5f}, {-20.0f, 120.0f}, {150.0f, 190.0f}), ">", 110.0f, kAccent,
-           kWhite, [mc] {
-             if (mc) mc->ChangeMenuItem(true);
-           });
+    ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
+                            RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                            kAccent, kButtonRadius, "<", ui::TextStyle::plain(100.0f, kWhite),
+                            [mc] {
+                              if (mc) mc->ChangeMenuItem(false);
+                            }));
+    ui::keepSafe(ui::button(scene, "MenuRightButton", root,
+                            RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                            kAccent, kButtonRadius, ">", ui::TextStyle::plain(100.0f, kWhite),
+                            [mc] {
+                              if (mc) mc->ChangeMenuItem(true);
+                            }));
 
     // Car item: browse, colours and locks.
     dg::Transform* car = &items[2]->transform();
-    button(scene, car, "CarLeftButton",
-           RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
-           [mc] {
-             if (mc) mc->ChangeSelectedCar(false);
-           });
-    button(scene, car, "CarRightButton",
-           RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
-           [mc] {
-             if (mc) mc->ChangeSelectedCar(true);
-           });
+    ui::button(scene, "CarLeftButton", car,
+               RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), kIdle, kButtonRadius,
+               "<", ui::TextStyle::plain(90.0f, kInk), [mc] {
+                 if (mc) mc->ChangeSelectedCar(false);
+               });
+    ui::button(scene, "CarRightButton", car,
+               RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), kIdle, kButtonRadius,
+               ">", ui::TextStyle::plain(90.0f, kInk), [mc] {
+                 if (mc) mc->ChangeSelectedCar(true);
+               });
     for (int c = 0; c < kCarCount; ++c) {
       const std::string n = std::to_string(c);
       dg::Image* sel =
-          panel(scene, car, ("ColorSelector" + n).c_str(),
-                RectDesc::at({0.5f, 0.0f}, {0.0f, 250.0f}, {720.0f, 140.0f}), kPanel, 40);
-      for (int v = 0; v < kVariantCount; ++v)
-        button(scene, &sel->transform(), ("ColorButton" + std::to_string(v)).c_str(),
-               RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
-                            {110.0f, 110.0f}),
-               "", 0.0f, swatch(c, v), kInk, [mc, v] {
-                 if (mc) mc->PickColor(v);
-               });
+          ui::panel(scene, ("ColorSelector" + n).c_str(), car,
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kPanel, 40);
+      for (int v = 0; v < kVariantCount; ++v) {
+        dg::Button* b =
+            ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
+                       RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
+                                    {110.0f, 110.0f}),
+                       swatch(c, v), kButtonRadius, "", {}, [mc, v] {
+                         if (mc) mc->PickColor(v);
+                       });
+        // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1
+        // takes no colour from its button images, so the extra image changes no choice.)
+        if (c == 1) {
+          RectDesc inset = RectDesc::stretch();
+          inset.sizeDelta = {-24.0f, -24.0f};
+          dg::Sprite pattern;
+          pattern.texture = carTextures()[static_cast<size_t>(v)];
+          ui::image(scene, "Livery", &b->transform(), inset, pattern, kWhite, ui::Fit::Aspect);
+        }
+      }
       if (c > 0) {
-        dg::Image* lock = panel(scene, &sel->transform(), "CarLock",
-                                RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {720.0f, 300.0f}),
-                                Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
-        label(scene, &lock->transform(), "Locked",
-              RectDesc::at({0.5f, 1.0f}, {0.0f, -20.0f}, {680.0f, 90.0f}), "LOCKED", 64.0f,
-              Color(1.0f, 0.80f, 0.25f, 1.0f));
-        auto* ad = button(scene, &lock->transform(), "WatchAdButton",
-                          RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {620.0f, 150.0f}),
-                          "WATCH AD TO UNLOCK", 48.0f, kAccent, kWhite, [] {});
+        dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
+                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 230.0f}, {640.0f, 210.0f}),
+                                    Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
+        ui::label(scene, "Locked", &lock->transform(),
+                  RectDesc::at({0.5f, 1.0f}, {0.0f, -8.0f}, {600.0f, 72.0f}), "LOCKED",
+                  ui::TextStyle::plain(54.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)));
+        auto* ad =
+            ui::button(scene, "WatchAdButton", &lock->transform(),
+                       RectDesc::at({0.5f, 0.0f}, {0.0f, 18.0f}, {580.0f, 110.0f}), kAccent,
+                       kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(42.0f, kWhite));
+        ui::clicks(ad);
         menu->reklamButtons.push_back(ad);
         menu->CarLocks.push_back(&lock->gameObject());
       }
@@ -267,54 +286,67 @@ class GarageScene : public dg::SceneBuilder {
 
     // Computer item: the track arrows (the screen in the room shows the track).
     dg::Transform* pc = &items[1]->transform();
-    button(scene, pc, "MapLeftButton",
-           RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), "<", 90.0f, kIdle, kInk,
-           [mc] {
-             if (mc) mc->ChangeMap(false);
-           });
-    button(scene, pc, "MapRightButton",
-           RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), ">", 90.0f, kIdle, kInk,
-           [mc] {
-             if (mc) mc->ChangeMap(true);
-           });
+    ui::button(scene, "MapLeftButton", pc,
+               RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), kIdle,
+               kButtonRadius, "<", ui::TextStyle::plain(90.0f, kInk), [mc] {
+                 if (mc) mc->ChangeMap(false);
+               });
+    ui::button(scene, "MapRightButton", pc,
+               RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), kIdle, kButtonRadius,
+               ">", ui::TextStyle::plain(90.0f, kInk), [mc] {
+                 if (mc) mc->ChangeMap(true);
+               });
 
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
     const std::vector<dg::Sprite> pictures = scenePictures();
     for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-    dg::Image* tracks = panel(scene, root, "TrackPanel",
-                              RectDesc::at({0.0f, 0.0f}, {30.0f, 30.0f}, {560.0f, 190.0f}), kPanel);
+    // Each track picture keeps its own shape; the chosen one wears a frame with its name on a tab
+    // above, as the difficulty wears its tick.
+    dg::Image* tracks = ui::keepSafe(ui::panel(
+        scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
+        kPanel, kPanelRadius));
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
+    std::vector<dg::Transform*> trackPictures;
     for (int t = 0; t < 2; ++t) {
       const bool right = t == 1;
-      dg::Button* b =
-          button(scene, &tracks->transform(), trackButtons[t],
-                 RectDesc::at({0.0f, 0.5f}, {20.0f + 270.0f * static_cast<float>(t), 0.0f},
-                              {250.0f, 160.0f}),
-                 "", 0.0f, kWhite, kInk, [mc, right] {
-                   if (mc) mc->ChangeMap(right);
-                 });
-      auto* pic =
-          dg::RectTransform::create(scene, "Picture", &b->transform(),
-                                    RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {230.0f, 140.0f}));
-      pic->gameObject()
-          .addComponent<dg::Image>(pictures[static_cast<size_t>(t + 1)])
-          ->raycastTarget = false;
+      const float x = 16.0f + 224.0f * static_cast<float>(t);
+      RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
+      dg::Image* mark =
+          ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
+                    frame, dg::Sprite::roundedRect(26), kAccent, ui::Fit::Sliced);
+      ui::label(scene, "Name", &mark->transform(),
+                RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
+                ui::TextStyle::plain(26.0f, kWhite).singleLine());
+      mark->gameObject().setActive(false);
+      menu->MapMarks.push_back(&mark->gameObject());
+      dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
+                                 RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
+                                 kButtonRadius, "", {}, [mc, right] {
+                                   if (mc) mc->ChangeMap(right);
+                                 });
+      dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
+                                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
+                                 pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
+      trackPictures.push_back(&pic->transform());
     }
-    dg::Image* diff = panel(scene, root, "DifficultyPanel",
-                            RectDesc::at({0.5f, 0.0f}, {-20.0f, 30.0f}, {620.0f, 190.0f}), kPanel);
+    addTrackBestTimes(scene, trackPictures);
+    dg::Image* diff = ui::keepSafe(ui::panel(
+        scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
+        kPanel, kPanelRadius));
     const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
     const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
     for (int z = 0; z < 3; ++z) {
       dg::Button* b =
-          button(scene, &diff->transform(), diffButtons[z],
-                 RectDesc::at({0.0f, 0.5f}, {20.0f + 200.0f * static_cast<float>(z), 0.0f},
-                              {180.0f, 150.0f}),
-                 diffNames[z], 38.0f, kIdle, kInk, [mc, z] {
-                   if (mc) mc->PickZorluk(z);
-                 });
+          ui::button(scene, diffButtons[z], &diff->transform(),
+                     RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
+                                  {160.0f, 125.0f}),
+                     kIdle, kButtonRadius, diffNames[z],
+                     ui::TextStyle::plain(34.0f, kInk).singleLine(), [mc, z] {
+                       if (mc) mc->PickZorluk(z);
+                     });
       dg::Image* tick =
-          panel(scene, &b->transform(), "Tick",
-                RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {140.0f, 14.0f}), kAccent, 7);
+          ui::panel(scene, "Tick", &b->transform(),
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kAccent, 6);
       tick->raycastTarget = false;
       tick->gameObject().setActive(false);
       menu->ZorlukTicks.push_back(&tick->gameObject());
@@ -340,12 +372,13 @@ class GarageScene : public dg::SceneBuilder {
 
     SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
-    dg::Button* race = button(scene, root, "RaceButton",
-                              RectDesc::at({1.0f, 0.0f}, {-30.0f, 30.0f}, {440.0f, 190.0f}), "RACE",
-                              100.0f, kAccent, kWhite, [navRef] {
-                                if (navRef) navRef->ChangeScene();
-                              });
-    (void)race;
+    dg::Button* race = ui::button(
+        scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),
+        kAccent, kButtonRadius, "RACE", ui::TextStyle::plain(92.0f, kWhite), [navRef] {
+          if (navRef) navRef->ChangeScene();
+        });
+    ui::keepSafe(race);
+    ui::clicks(race);
     // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
 
     addSettings(scene);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Texture.h"
@@ -16,30 +17,9 @@ using dg::RectDesc;
 using dg::RectTransform;
 using dg::Vec2;
 
-RectTransform* box(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d) {
-  return RectTransform::create(s, name, parent, d);
-}
-
-dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                 const Color& c, int radius = 0) {
-  RectTransform* rt = box(s, name, parent, d);
-  auto* img = radius > 0
-                  ? rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c)
-                  : rt->gameObject().addComponent<dg::Image>(c);
-  if (radius > 0) img->sliced = true;
-  return img;
-}
-
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                const char* text, float size, dg::TextAlign align = dg::TextAlign::MiddleCenter,
-                bool bold = true, const Color& c = {}) {
-  RectTransform* rt = box(s, name, parent, d);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
-  t->setBold(bold);
-  t->color = c;
-  t->effect = dg::TextEffect::Outline;
-  t->effectColor = Color{0, 0, 0, 0.6f};
-  return t;
+// The race's texts read over the moving scene: bold white with a dark outline.
+ui::TextStyle hudText(float size) {
+  return ui::TextStyle::outlined(size, 0.6f);
 }
 
 dg::Transform* canvas(dg::Scene& s, const char* name, int order) {
@@ -82,10 +62,9 @@ dg::Sprite moneyPile(int bundles) {
 
 dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec2 pos,
                       const char* text, Color c) {
-  dg::Image* img = panel(s, name, parent, RectDesc::at({0.5f, 0.5f}, pos, {300, 90}), c, 24);
+  dg::Image* img = ui::panel(s, name, parent, RectDesc::at({0.5f, 0.5f}, pos, {300, 90}), c, 24);
   img->raycastTarget = false;
-  label(s, "Label", &img->transform(), RectDesc::stretch(), text, 44, dg::TextAlign::MiddleCenter,
-        true);
+  ui::label(s, "Label", &img->transform(), RectDesc::stretch(), text, hudText(44));
   img->gameObject().setActive(false);
   return &img->gameObject();
 }
@@ -107,66 +86,69 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
   {
     dg::Transform* c = canvas(s, "CoverCanvas", 100);
     dg::Image* bg =
-        panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
+        ui::panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
     h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
-    label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
-          "DRIFTGATE", 150);
-    label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
-          trackTitle.c_str(), 52, dg::TextAlign::MiddleCenter, false, Color{0.7f, 0.85f, 1, 1});
+    ui::label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
+              "DRIFTGATE", hudText(150));
+    ui::label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
+              trackTitle.c_str(), hudText(52).regular().tinted(Color{0.7f, 0.85f, 1, 1}));
   }
 
   // HUD: rank, points and the drift bonus. Faded in at the start signal.
   {
     dg::Transform* c = canvas(s, "RaceHud", 10);
-    RectTransform* root = box(s, "HudPanel", c, RectDesc::stretch());
+    RectTransform* root = ui::box(s, "HudPanel", c, RectDesc::stretch());
     h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
-    dg::Image* rankBack =
-        panel(s, "RankPanel", &root->transform(), RectDesc::at({0, 1}, {30, -30}, {560, 110}),
-              Color{0, 0, 0, 0.35f}, 30);
+    dg::Image* rankBack = ui::keepSafe(ui::panel(s, "RankPanel", &root->transform(),
+                                                 RectDesc::at({0, 1}, {0, 0}, {500, 100}),
+                                                 Color{0, 0, 0, 0.35f}, 30));
     rankBack->raycastTarget = false;
-    h.rank = label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "", 64);
-    dg::Image* pointBack =
-        panel(s, "PointPanel", &root->transform(), RectDesc::at({0.5f, 1}, {0, -30}, {380, 150}),
-              Color{0, 0, 0, 0.35f}, 30);
+    h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "",
+                       hudText(58).singleLine());
+    dg::Image* pointBack = ui::keepSafe(ui::panel(s, "PointPanel", &root->transform(),
+                                                  RectDesc::at({0.5f, 1}, {0, 0}, {400, 140}),
+                                                  Color{0, 0, 0, 0.35f}, 30));
     pointBack->raycastTarget = false;
-    label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -8}, {380, 44}),
-          "POINTS", 32, dg::TextAlign::MiddleCenter, true, Color{1, 0.85f, 0.3f, 1});
-    h.points = label(s, "PointText", &pointBack->transform(),
-                     RectDesc::at({0.5f, 0}, {0, 10}, {380, 90}), "0", 76);
-    dg::Image* drift =
-        panel(s, "driftGroup", &root->transform(), RectDesc::at({0.5f, 1}, {0, -200}, {300, 110}),
-              Color{1, 0.45f, 0.1f, 0.75f}, 30);
+    ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
+              "POINTS", hudText(32).tinted(Color{1, 0.85f, 0.3f, 1}));
+    h.points = ui::label(s, "PointText", &pointBack->transform(),
+                         RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
+    dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
+                                              RectDesc::at({0.5f, 1}, {0, -160}, {300, 110}),
+                                              Color{1, 0.45f, 0.1f, 0.75f}, 30));
     drift->raycastTarget = false;
     h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    h.driftText = label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X", 76);
+    h.driftText = ui::label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X",
+                            hudText(76).singleLine());
   }
 
   // Countdown digits and "GO!".
   {
     dg::Transform* c = canvas(s, "CountDownCanvas", 20);
-    RectTransform* root = box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
+    RectTransform* root = ui::box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
     h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    h.countDownText = label(s, "CountDownText", &root->transform(),
-                            RectDesc::at({0.5f, 0.5f}, {0, 80}, {900, 320}), "", 280,
-                            dg::TextAlign::MiddleCenter, true, Color{1, 0.9f, 0.2f, 1});
+    h.countDownText = ui::label(s, "CountDownText", &root->transform(),
+                                RectDesc::at({0.5f, 0.5f}, {0, -20}, {900, 280}), "",
+                                hudText(240).tinted(Color{1, 0.9f, 0.2f, 1}));
   }
 
   // End of the race: final rank, the two multiplier badges, the counted prize, the way back.
   {
     dg::Transform* c = canvas(s, "GameOverCanvas", 50);
-    dg::Image* dim = panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
+    dg::Image* dim =
+        ui::panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
     h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    dg::Image* card =
-        panel(s, "ResultCard", &dim->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
-              Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
+    dg::Image* card = ui::panel(s, "ResultCard", &dim->transform(),
+                                RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
+                                Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
     dg::Transform* k = &card->transform();
-    label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED", 88,
-          dg::TextAlign::MiddleCenter, true, Color{1, 0.85f, 0.3f, 1});
-    h.lastRank =
-        label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "", 68);
-    label(s, "MultiplierLabel", k, RectDesc::at({0.5f, 0.5f}, {0, 150}, {1100, 50}),
-          "RANK BONUS        DIFFICULTY", 34, dg::TextAlign::MiddleCenter, false,
-          Color{0.75f, 0.8f, 0.9f, 1});
+    ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED",
+              hudText(88).tinted(Color{1, 0.85f, 0.3f, 1}));
+    h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
+                           hudText(68));
+    ui::label(s, "MultiplierLabel", k, RectDesc::at({0.5f, 0.5f}, {0, 150}, {1100, 50}),
+              "RANK BONUS        DIFFICULTY",
+              hudText(34).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
     const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
         bronze{0.65f, 0.4f, 0.2f, 1};
     h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
@@ -176,27 +158,27 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
         badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
         badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
         badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
-    label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE", 36,
-          dg::TextAlign::MiddleCenter, false, Color{0.75f, 0.8f, 0.9f, 1});
+    ui::label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE",
+              hudText(36).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
     const auto& piles = moneyPileSprites();
     dg::Image* pile =
-        panel(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}), Color{});
-    pile->sprite = piles.front();
-    pile->preserveAspect = true;
-    pile->raycastTarget = false;
-    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {520, 140});
+        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
+                  piles.front(), Color{}, ui::Fit::Aspect);
+    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
     prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
-    h.prize = label(s, "PrizeMoneyText", &pile->transform(), prizeRect, "0", 110,
-                    dg::TextAlign::MiddleLeft, true, Color{0.55f, 1, 0.55f, 1});
+    h.prize = ui::label(s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
+                        hudText(76)
+                            .singleLine()
+                            .aligned(dg::TextAlign::MiddleLeft)
+                            .tinted(Color{0.55f, 1, 0.55f, 1}));
     h.moneyPiles = piles;
 
     RectTransform* homeRoot =
-        box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
+        ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
     h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
-    dg::Image* btn = panel(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
-                           Color{0.2f, 0.7f, 0.35f, 1}, 40);
-    h.homeButton = btn->gameObject().addComponent<dg::Button>();
-    label(s, "Label", &btn->transform(), RectDesc::stretch(), "CONTINUE", 56);
+    h.homeButton =
+        ui::clicks(ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
+                              Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56)));
   }
   return h;
 }

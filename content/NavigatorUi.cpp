@@ -4,6 +4,7 @@
 
 #include "Assets/SceneNavigator.h"
 #include "content/ScenePictures.h"
+#include "content/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
@@ -12,15 +13,9 @@ namespace content {
 namespace {
 constexpr int kOverlaySortOrder = 100;
 
-dg::Text* addLabel(dg::Scene& scene, dg::Transform* parent, const char* name,
-                   const dg::RectDesc& rect, const char* text, float size, bool bold) {
-  auto* rt = dg::RectTransform::create(scene, name, parent, rect);
-  auto* label = rt->gameObject().addComponent<dg::Text>(text, size, dg::TextAlign::MiddleCenter);
-  label->setBold(bold);
-  label->effect = dg::TextEffect::Shadow;
-  label->effectColor = dg::Color(0.0f, 0.0f, 0.0f, 0.55f);
-  label->effectDistance = dg::Vec2(3.0f, -3.0f);
-  return label;
+// Bold white with a soft drop shadow: readable on any track picture.
+ui::TextStyle loadingText(float size) {
+  return ui::TextStyle::shadowed(size, 0.55f, {3.0f, -3.0f});
 }
 }  // namespace
 
@@ -30,8 +25,11 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   v.root = &root->gameObject();
   dg::Transform* rootT = &root->transform();
 
-  auto* bg = dg::RectTransform::create(scene, "Background", rootT, dg::RectDesc::stretch());
-  v.background = bg->gameObject().addComponent<dg::Image>(dg::Color(1, 1, 1, 1));
+  // The picture covers the whole screen at its own shape (cropped at the sides or the top and
+  // bottom), never stretched to the screen's.
+  v.background =
+      ui::panel(scene, "Background", rootT, dg::RectDesc::stretch(), dg::Color(1, 1, 1, 1));
+  v.background->gameObject().addComponent<ui::CoverPicture>();
 
   // A dark band at the bottom keeps the bar and label readable on any picture.
   dg::RectDesc band;
@@ -39,18 +37,16 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   band.anchorMax = dg::Vec2(1.0f, 0.0f);
   band.pivot = dg::Vec2(0.5f, 0.0f);
   band.sizeDelta = dg::Vec2(0.0f, 230.0f);
-  auto* bandRt = dg::RectTransform::create(scene, "Band", rootT, band);
-  bandRt->gameObject()
-      .addComponent<dg::Image>(dg::Color(0.04f, 0.05f, 0.08f, 0.55f))
-      ->raycastTarget = false;
+  ui::image(scene, "Band", rootT, band, dg::Sprite{}, dg::Color(0.04f, 0.05f, 0.08f, 0.55f));
 
-  addLabel(scene, rootT, "Title", dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
-           "DriftGate", 150.0f, true)
-      ->color = dg::Color(1.0f, 0.86f, 0.22f, 1.0f);
+  ui::keepSafe(ui::label(
+      scene, "Title", rootT, dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
+      "DriftGate", loadingText(150.0f).tinted(dg::Color(1.0f, 0.86f, 0.22f, 1.0f))));
 
   // Bar: a rounded track, a fill area with the fill spanning 0..value.
-  auto* barRt = dg::RectTransform::create(
-      scene, "ProgressBar", rootT, dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 70.0f}, {1300.0f, 44.0f}));
+  auto* barRt = ui::keepSafe(
+      dg::RectTransform::create(scene, "ProgressBar", rootT,
+                                dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {1300.0f, 44.0f})));
   auto* track = barRt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20),
                                                             dg::Color(0.1f, 0.12f, 0.16f, 0.9f));
   track->sliced = true;
@@ -58,19 +54,17 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   dg::RectDesc areaDesc = dg::RectDesc::stretch();
   areaDesc.sizeDelta = dg::Vec2(-12.0f, -12.0f);
   auto* area = dg::RectTransform::create(scene, "Fill Area", &barRt->transform(), areaDesc);
-  auto* fill =
-      dg::RectTransform::create(scene, "Fill", &area->transform(), dg::RectDesc::stretch());
-  auto* fillImage = fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(16),
-                                                               dg::Color(1.0f, 0.62f, 0.10f, 1.0f));
-  fillImage->sliced = true;
-  fillImage->raycastTarget = false;
+  dg::RectTransform* fill =
+      ui::image(scene, "Fill", &area->transform(), dg::RectDesc::stretch(),
+                dg::Sprite::roundedRect(16), dg::Color(1.0f, 0.62f, 0.10f, 1.0f), ui::Fit::Sliced)
+          ->rectTransform();
   v.bar = barRt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.0f, false});
   v.bar->setFillRect(fill);
   v.bar->setInteractable(false);
 
-  v.label =
-      addLabel(scene, rootT, "ProgressText",
-               dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 125.0f}, {400.0f, 80.0f}), "0%", 54.0f, true);
+  v.label = ui::keepSafe(ui::label(scene, "ProgressText", rootT,
+                                   dg::RectDesc::at({0.5f, 0.0f}, {0.0f, 85.0f}, {400.0f, 80.0f}),
+                                   "0%", loadingText(54.0f)));
   return v;
 }
 

@@ -13,6 +13,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
 #include "Assets/UpgradeManager.h"
 #include "Assets/UpgradeScript.h"
@@ -20,14 +21,15 @@
 #include "Assets/WayPointManager.h"
 #include "content/Hud.h"
 #include "content/Lamps.h"
+#include "content/RaceClockHud.h"
 #include "content/RaceWidgets.h"
 #include "content/SettingsUi.h"
 #include "content/Sounds.h"
+#include "content/TrackWorld.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
@@ -50,15 +52,26 @@ constexpr float kLapLineBehindGrid =
 
 constexpr float kTriggerHeight = 60.0f;
 
+// Checkpoints are deep along the road: a bot placed frame by frame while it homes in on its
+// enemy moves metres at a time and must not step over one.
+constexpr float kCheckpointDepth = 12.0f;
+
+// Checkpoints and the lap line reach through the barriers on both sides: a car hugging the
+// wall, on the run-off or thrown against it is always counted.
+float countingWidth(const TrackData& d) {
+  return 2.0f * (barrierOffset(d) + 2.0f);
+}
+
 dg::GameObject* triggerAcross(dg::Scene& s, const char* name, dg::Transform* parent,
-                              const TrackData& d, int index, float depth, float lift = 0.0f) {
+                              const TrackData& d, int index, float depth, float width,
+                              float lift = 0.0f) {
   dg::GameObject* go = s.createObject(name, parent);
   go->transform().setPosition(d.centre[static_cast<size_t>(d.wrap(index))] +
                               dg::Vec3(0.0f, lift, 0.0f));
   go->transform().setRotation(dg::math::lookRotation(d.tangent(index)));
   auto* box = go->addComponent<dg::BoxCollider>();
   // Tall, so a car thrown high by a hit still counts as it flies over.
-  box->setSize({d.width + 6.0f, kTriggerHeight, depth});
+  box->setSize({width, kTriggerHeight, depth});
   box->setCenter({0.0f, kTriggerHeight * 0.5f - 1.0f - lift, 0.0f});
   box->setTrigger(true);
   return go;
@@ -132,7 +145,7 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* bot : refs.bots)
     if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
       brains.push_back(brain);
-      records.push_back(recordOf(brain->Bot));
+      records.push_back(brain->Bot.get());
     }
 
   // Checkpoints, evenly spread when the track file names none.
@@ -144,14 +157,15 @@ void buildRaceContent(TrackRefs& refs) {
   for (size_t k = 0; k < cps.size(); ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Checkpoint%zu", k);
-    auto* wp = triggerAcross(s, name, cpRoot, d, cps[k], 2.0f)->addComponent<WayPoint>();
+    auto* wp = triggerAcross(s, name, cpRoot, d, cps[k], kCheckpointDepth, countingWidth(d))
+                   ->addComponent<WayPoint>();
     wp->Player = refs.playerRecord;
     wp->BotManager = refs.botManager;
     wayPoints.emplace_back(wp);
   }
 
   // The lap line.
-  auto* lap = triggerAcross(s, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f)
+  auto* lap = triggerAcross(s, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f, countingWidth(d))
                   ->addComponent<WayPointManager>();
   lap->WayPoints = wayPoints;
   lap->bots = records;
@@ -181,12 +195,13 @@ void buildRaceContent(TrackRefs& refs) {
     for (int k = 0; k < 5; ++k) gateIdx.push_back(d.wrap(d.startIndex + (k * n) / 5 + n / 8));
   dg::GameObject* gatesGo = s.createObject("Gates");
   auto* chain = gatesGo->addComponent<UpgradeManager>();
+  chain->gatesFaceTheRoad = true;  // each gate is laid across the road along its tangent
   auto mesh = gateMesh(d.width);
   for (size_t k = 0; k < gateIdx.size(); ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Gate%zu", k);
-    dg::GameObject* g =
-        triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f, kGateLift);
+    dg::GameObject* g = triggerAcross(s, name, &gatesGo->transform(), d, gateIdx[k], 2.0f,
+                                      d.width + 6.0f, kGateLift);
     auto glow = dg::Material::create(dg::ShaderKind::Additive, dg::Color{0.25f, 0.9f, 1.0f, 1});
     glow->setFloat("_Alpha", 0.0f);
     glow->doubleSided = true;
@@ -216,9 +231,6 @@ void buildRaceContent(TrackRefs& refs) {
   const std::string title =
       d.name.empty() ? std::string("Track ") + std::to_string(refs.buildIndex) : d.name;
   RaceHud hud = buildRaceHud(s, title);
-  const int reload = refs.buildIndex;
-  if (hud.homeButton)
-    hud.homeButton->addListener([reload] { dg::SceneManager::loadScene(reload); }, true);
 
   // The drift bonus panel belongs to the car's drift traces.
   if (refs.playerCar) {
@@ -266,9 +278,22 @@ void buildRaceContent(TrackRefs& refs) {
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
   refs.gameManager = gm;
+  buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
   buildLamps(refs);
   addSettings(s, {.raceControls = true});
+
+  // The result card's button goes home the way the pause panel's HOME does: through the
+  // loading scene to the garage, where the prize can be spent.
+  if (hud.homeButton) {
+    dg::Ref<SceneNavigator> nav = s.findFirst<SceneNavigator>(true);
+    if (!nav) dg::Log::warning("race content: no scene navigator for the result card's button");
+    hud.homeButton->addListener(
+        [nav] {
+          if (nav) nav->Home();
+        },
+        true);
+  }
 }
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "content/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
@@ -45,24 +46,15 @@ void PedalControl::show(bool down) {
 
 namespace {
 
-RectTransform* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                     const dg::Sprite& sprite, const Color& c, bool hit = false) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* img = rt->gameObject().addComponent<dg::Image>(sprite, c);
-  img->raycastTarget = hit;
-  if (sprite.border != dg::Vec4(0.0f)) img->sliced = true;
-  return rt;
+// Bold white with a light shadow, over the moving track.
+ui::TextStyle controlText(float size) {
+  return ui::TextStyle::shadowed(size, 0.45f);
 }
 
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const char* text, float size,
-                const RectDesc& d, const Color& c = {1, 1, 1, 1}) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, dg::TextAlign::MiddleCenter);
-  t->color = c;
-  t->setBold(true);
-  t->effect = dg::TextEffect::Shadow;
-  t->effectColor = {0, 0, 0, 0.45f};
-  return t;
+// The controls' own shapes take the finger; their decorations do not.
+dg::Image* touchable(dg::Image* img) {
+  img->raycastTarget = true;
+  return img;
 }
 
 RaceCarController* car() {
@@ -71,15 +63,18 @@ RaceCarController* car() {
 
 void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   dg::Scene& s = *refs.scene;
-  const Vec2 pos(70.0f, 60.0f);
+  // From the safe area's bottom left corner.
+  const Vec2 pos(20.0f, 10.0f);
   const float size = 400.0f;
   // Pivot at the centre: the wheel turns about its middle.
   RectDesc at = RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {size, size});
   at.pivot = {0.5f, 0.5f};
   // The drawn wheel is the control itself: it turns, the markers' frame below does not.
-  RectTransform* wheel = panel(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256),
-                               Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
-  panel(
+  RectTransform* wheel =
+      ui::keepSafe(touchable(ui::image(s, "SteeringWheel", canvas, at, dg::Sprite::circle(256),
+                                       Color{0.10f, 0.11f, 0.14f, 0.78f}))
+                       ->rectTransform());
+  ui::image(
       s, "Rim", &wheel->transform(),
       [] {
         RectDesc d = RectDesc::stretch();
@@ -87,28 +82,32 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
         return d;
       }(),
       dg::Sprite::circle(256), Color{0.32f, 0.34f, 0.40f, 0.55f});
-  panel(s, "Hub", &wheel->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {130, 130}),
-        dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.95f});
+  ui::image(s, "Hub", &wheel->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {130, 130}),
+            dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.95f});
   for (float angle : {90.0f, -90.0f, 180.0f}) {
     RectDesc d = RectDesc::at({0.5f, 0.5f}, {0, 0}, {34, 150});
     d.pivot = {0.5f, 0.0f};
     d.rotation = angle;
-    panel(s, "Spoke", &wheel->transform(), d, dg::Sprite::roundedRect(12),
-          Color{0.10f, 0.11f, 0.14f, 0.95f});
+    ui::image(s, "Spoke", &wheel->transform(), d, dg::Sprite::roundedRect(12),
+              Color{0.10f, 0.11f, 0.14f, 0.95f}, ui::Fit::Sliced);
   }
   RectDesc top = RectDesc::at({0.5f, 1.0f}, {0, -6}, {46, 40});
   top.pivot = {0.5f, 1.0f};
-  panel(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10),
-        Color::rgb(255, 150, 30));
-  label(s, "WheelHint", canvas, "\xE2\x86\x90  \xE2\x86\x92", 34.0f,
-        RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}), {1, 1, 1, 0.75f});
+  ui::image(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10),
+            Color::rgb(255, 150, 30), ui::Fit::Sliced);
+  ui::keepSafe(ui::label(
+      s, "WheelHint", canvas, RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
+      "\xE2\x86\x90  \xE2\x86\x92", controlText(34.0f).tinted({1, 1, 1, 0.75f})));
 
   dg::GameObject* frame = s.createObject("WheelCentre", canvas);
-  frame->addComponent<RectTransform>(RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {0, 0}));
+  ui::keepSafe(
+      frame->addComponent<RectTransform>(RectDesc::at({0, 0}, pos + Vec2(size * 0.5f), {0, 0})));
   RectDesc needle = RectDesc::at({0.5f, 0.5f}, {0, 0}, {14, 110});
   needle.pivot = {0.5f, 0.0f};
-  RectTransform* dogru = panel(s, "Dogru", &frame->transform(), needle, dg::Sprite::roundedRect(6),
-                               Color{1.0f, 0.6f, 0.15f, 0.0f});
+  RectTransform* dogru =
+      ui::image(s, "Dogru", &frame->transform(), needle, dg::Sprite::roundedRect(6),
+                Color{1.0f, 0.6f, 0.15f, 0.0f}, ui::Fit::Sliced)
+          ->rectTransform();
   dg::Transform* initial = &s.createObject("InitialTouch", &frame->transform())->transform();
   dg::Transform* current = &s.createObject("CurrentTouch", &frame->transform())->transform();
   dg::Transform* controller = &s.createObject("ControllerTouch", &frame->transform())->transform();
@@ -127,18 +126,22 @@ void buildPedal(TrackRefs& refs, dg::Transform* canvas, const char* name, const 
                 const char* key, Vec2 pos, Vec2 size, const Color& color,
                 std::function<void()> press, std::function<void()> release) {
   dg::Scene& s = *refs.scene;
-  RectTransform* p = panel(s, name, canvas, RectDesc::at({1, 0}, pos, size),
-                           dg::Sprite::roundedRect(36), color, true);
+  RectTransform* p =
+      ui::keepSafe(touchable(ui::image(s, name, canvas, RectDesc::at({1, 0}, pos, size),
+                                       dg::Sprite::roundedRect(36), color, ui::Fit::Sliced))
+                       ->rectTransform());
   // Grip ridges like a real pedal.
   for (int i = 0; i < 3; ++i)
-    panel(
+    ui::image(
         s, "Ridge", &p->transform(),
         RectDesc::at({0.5f, 0.0f}, {0, 40.0f + 28.0f * static_cast<float>(i)}, {size.x * 0.6f, 10}),
-        dg::Sprite::roundedRect(5), Color{0, 0, 0, 0.22f});
-  label(s, "Label", &p->transform(), text, 46.0f,
-        RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.38f}, {size.x, 70}));
-  label(s, "Key", &p->transform(), key, 30.0f,
-        RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), {1, 1, 1, 0.7f});
+        dg::Sprite::roundedRect(5), Color{0, 0, 0, 0.22f}, ui::Fit::Sliced);
+  ui::label(s, "Label", &p->transform(),
+            RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.38f}, {size.x, 70}), text,
+            controlText(46.0f));
+  ui::label(s, "Key", &p->transform(),
+            RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), key,
+            controlText(30.0f).tinted({1, 1, 1, 0.7f}));
   auto* pedal = p->gameObject().addComponent<PedalControl>();
   pedal->onPress = std::move(press);
   pedal->onRelease = std::move(release);
@@ -154,7 +157,7 @@ void buildRaceControls(TrackRefs& refs) {
 
   buildWheel(refs, root);
   buildPedal(
-      refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-60, 60}, {230, 330}, Color::rgb(46, 190, 96),
+      refs, root, "GasPedal", "GAS", "\xE2\x86\x91", {-10, 10}, {230, 330}, Color::rgb(46, 190, 96),
       [] {
         if (auto* c = car()) c->GiveGas();
       },
@@ -162,7 +165,7 @@ void buildRaceControls(TrackRefs& refs) {
         if (auto* c = car()) c->CutGas();
       });
   buildPedal(
-      refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-320, 60}, {230, 250},
+      refs, root, "BrakePedal", "BRAKE", "\xE2\x86\x93 / Space", {-270, 10}, {230, 250},
       Color::rgb(226, 64, 56),
       [] {
         if (auto* c = car()) c->StartBrake();
@@ -171,14 +174,15 @@ void buildRaceControls(TrackRefs& refs) {
         if (auto* c = car()) c->EndBrake();
       });
 
-  RectTransform* respawn =
-      panel(s, "RespawnButton", root, RectDesc::at({1, 0}, {-380, 340}, {150, 150}),
-            dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.78f}, true);
-  label(s, "Icon", &respawn->transform(), "\xE2\x86\xBA", 72.0f,
-        RectDesc::at({0.5f, 0.5f}, {0, 10}, {150, 90}));
-  label(s, "Label", &respawn->transform(), "RESET", 24.0f,
-        RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}), {1, 1, 1, 0.8f});
-  auto* button = respawn->gameObject().addComponent<dg::Button>();
+  RectTransform* respawn = ui::keepSafe(
+      touchable(ui::image(s, "RespawnButton", root, RectDesc::at({1, 0}, {-330, 290}, {150, 150}),
+                          dg::Sprite::circle(128), Color{0.10f, 0.11f, 0.14f, 0.78f}))
+          ->rectTransform());
+  ui::label(s, "Icon", &respawn->transform(), RectDesc::at({0.5f, 0.5f}, {0, 10}, {150, 90}),
+            "\xE2\x86\xBA", controlText(72.0f));
+  ui::label(s, "Label", &respawn->transform(), RectDesc::at({0.5f, 0.0f}, {0, 28}, {150, 30}),
+            "RESET", controlText(24.0f).tinted({1, 1, 1, 0.8f}));
+  auto* button = ui::clicks(respawn->gameObject().addComponent<dg::Button>());
   button->addListener(
       [] {
         if (auto* c = car()) c->RespawnCheckPoint();

@@ -15,6 +15,7 @@
 #include "Assets/ParticlesFollow.h"
 #include "Assets/ScreenEffects.h"
 #include "Assets/WorldCanvasFollower.h"
+#include "content/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -48,27 +49,11 @@ const Vec3 kMaxSpeedCamPos{0.0f, 3.6f, -9.0f};
 constexpr float kMapSize = 400.0f;  // reference px: the mapped square
 constexpr int kMapPixels = 256;
 // Reference px from the screen's right edge to the map: the settings button sits in the corner.
-constexpr float kMapRight = 150.0f;
+constexpr float kMapRight = 126.0f;
 
-dg::Image* image(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                 const Color& c, const dg::Sprite& sprite = {}) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* img = rt->gameObject().addComponent<dg::Image>(sprite, c);
-  img->raycastTarget = false;
-  return img;
-}
-
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                const char* text, float size, dg::TextAlign align = dg::TextAlign::MiddleCenter,
-                const Color& c = {1, 1, 1, 1}) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
-  t->color = c;
-  t->setBold(true);
-  t->setWrap(false);
-  t->effect = dg::TextEffect::Shadow;
-  t->effectColor = {0, 0, 0, 0.55f};
-  return t;
+// Bold white on one line with a soft shadow: gauges and tags over the moving track.
+ui::TextStyle widgetText(float size) {
+  return ui::TextStyle::shadowed(size, 0.55f).singleLine();
 }
 
 RectDesc centred(Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
@@ -124,9 +109,9 @@ MapArea mapArea(const TrackData& d) {
 void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
   // Bottom centre, between the wheel and the pedals.
-  dg::Image* dial = image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 20}, {420, 250}),
-                          Color{0.06f, 0.07f, 0.1f, 0.78f}, dg::Sprite::roundedRect(40));
-  dial->sliced = true;
+  dg::Image* dial =
+      ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {420, 250}),
+                dg::Sprite::roundedRect(40), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
   RectTransform* hub =
@@ -139,23 +124,23 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
     RectDesc t =
         centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
     t.rotation = angle;
-    image(s, "Tick", &hub->transform(), t, k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f},
-          dg::Sprite::roundedRect(3));
+    ui::image(s, "Tick", &hub->transform(), t, dg::Sprite::roundedRect(3),
+              k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, ui::Fit::Sliced);
   }
   RectDesc needle = centred({0, 0}, {10, 112}, {0.5f, 0.08f});
-  dg::Image* ibre = image(s, "Ibre", &hub->transform(), needle, Color::rgb(255, 140, 30),
-                          dg::Sprite::roundedRect(5));
+  dg::Image* ibre = ui::image(s, "Ibre", &hub->transform(), needle, dg::Sprite::roundedRect(5),
+                              Color::rgb(255, 140, 30), ui::Fit::Sliced);
   ibre->transform().setLocalEulerAngles({0, 0, 90});
-  image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), Color{0.9f, 0.92f, 0.95f, 1},
-        dg::Sprite::circle(64));
-  dg::Text* speed = label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0", 70,
-                          dg::TextAlign::MiddleRight);
-  label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h", 28,
-        dg::TextAlign::LowerLeft, Color{1, 1, 1, 0.8f});
-  image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}), Color{1, 1, 1, 0.18f},
-        dg::Sprite::roundedRect(6));
-  dg::Image* fill = image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
-                          Color::rgb(255, 140, 30), dg::Sprite::roundedRect(6));
+  ui::image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), dg::Sprite::circle(64),
+            Color{0.9f, 0.92f, 0.95f, 1});
+  dg::Text* speed = ui::label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0",
+                              widgetText(70).aligned(dg::TextAlign::MiddleRight));
+  ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h",
+            widgetText(28).aligned(dg::TextAlign::LowerLeft).tinted(Color{1, 1, 1, 0.8f}));
+  ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
+            dg::Sprite::roundedRect(6), Color{1, 1, 1, 0.18f}, ui::Fit::Sliced);
+  dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
+                              dg::Sprite::roundedRect(6), Color::rgb(255, 140, 30));
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->setFillAmount(0.0f);
 
@@ -183,21 +168,20 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   dg::Transform* sagAlt = corner("SagAlt", area.x0 + area.span, area.z0);
 
   // Top right, left of the settings button.
-  image(s, "MiniMapBack", parent,
-        RectDesc::at({1, 1}, {-kMapRight, -24}, {kMapSize + 28, kMapSize + 28}),
-        Color{0.05f, 0.06f, 0.09f, 0.5f}, dg::Sprite::roundedRect(36))
-      ->sliced = true;
+  ui::image(s, "MiniMapBack", parent,
+            RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 24, kMapSize + 24}),
+            dg::Sprite::roundedRect(36), Color{0.05f, 0.06f, 0.09f, 0.5f}, ui::Fit::Sliced);
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
   picture.texture = std::make_shared<dg::Texture>(
       kMapPixels, kMapPixels,
       trackMapPixels(d.centre, area.x0, area.z0, area.span, kMapPixels, lineWidth), false, true);
   RectDesc mapRect = RectDesc::at(
-      {1, 1}, {-kMapRight - 14 - kMapSize * 0.5f, -38 - kMapSize * 0.5f}, {kMapSize, kMapSize});
+      {1, 1}, {-kMapRight - 12 - kMapSize * 0.5f, -12 - kMapSize * 0.5f}, {kMapSize, kMapSize});
   mapRect.pivot = {0.5f, 0.5f};  // icons are placed from the map's centre
-  dg::Image* map = image(s, "Map", parent, mapRect, Color{1, 1, 1, 0.9f}, picture);
-  dg::Image* playerIcon = image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}),
-                                Color::rgb(255, 210, 40), arrowSprite());
+  dg::Image* map = ui::image(s, "Map", parent, mapRect, picture, Color{1, 1, 1, 0.9f});
+  dg::Image* playerIcon = ui::image(s, "PlayerIcon", &map->transform(), centred({0, 0}, {34, 34}),
+                                    arrowSprite(), Color::rgb(255, 210, 40));
 
   auto* mini = map->gameObject().addComponent<MiniMap>();
   mini->SolUst = solUst;
@@ -213,8 +197,8 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
     static const Color colours[] = {Color::rgb(235, 60, 60), Color::rgb(80, 150, 255),
                                     Color::rgb(190, 90, 230)};
     const size_t k = (*made)++ % 3;
-    dg::Image* icon = image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}), colours[k],
-                            dg::Sprite::circle(64));
+    dg::Image* icon = ui::image(*scene, "BotIcon", &mapTransform, centred({0, 0}, {24, 24}),
+                                dg::Sprite::circle(64), colours[k]);
     // The player's arrow stays on top of a bot running alongside: last child, drawn last.
     if (playerIconTransform->parent() == &mapTransform) {
       playerIconTransform->setParent(nullptr, false);
@@ -229,6 +213,12 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
 
 void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
+  // The driving controls (wheel, pedals, reset): the labels never print over them.
+  std::vector<dg::Ref<RectTransform>> controls;
+  if (refs.raceCanvas)
+    for (dg::Transform* c : refs.raceCanvas->transform().children())
+      if (auto* img = c->gameObject().getComponent<dg::Image>(); img && img->raycastTarget)
+        controls.emplace_back(img->rectTransform());
   int k = 0;
   for (dg::GameObject* bot : refs.bots) {
     if (!bot) continue;
@@ -237,13 +227,14 @@ void buildBotLabels(TrackRefs& refs, dg::Transform* parent) {
     std::snprintf(name, sizeof name, "BOT %d", k);
     RectDesc d = RectDesc::at({0, 0}, {0, 0}, {200, 40});
     d.pivot = {0.5f, 0.0f};
-    dg::Text* text = label(s, "BotLabel", parent, d, name, 30);
+    dg::Text* text = ui::label(s, "BotLabel", parent, d, name, widgetText(30));
     std::snprintf(name, sizeof name, "BotLabel%d", k);
     dg::GameObject* anchor = s.createObject(name);
     anchor->transform().setPosition(bot->transform().position() + Vec3(0.0f, 1.9f, 0.0f));
     auto* follower = anchor->addComponent<WorldCanvasFollower>();
     follower->track = &bot->transform();
     follower->screenLabel = text->rectTransform();
+    follower->keepClearOf = controls;
   }
 }
 
@@ -308,9 +299,9 @@ void buildMotes(TrackRefs& refs) {
 void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
-  dg::Text* text =
-      label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {34, -146}, {420, 34}), "", 22,
-            dg::TextAlign::MiddleLeft, Color{1, 1, 1, 0.75f});
+  dg::Text* text = ui::keepSafe(
+      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 34}), "",
+                widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f})));
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;
   if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
@@ -367,8 +358,8 @@ void buildRaceWidgets(TrackRefs& refs) {
   }
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "WidgetCanvas", 11);
-  RectTransform* root =
-      RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch());
+  RectTransform* root = ui::keepSafe(
+      RectTransform::create(s, "WidgetPanel", &canvas->transform(), RectDesc::stretch()));
   auto* group = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   if (refs.gameManager)
     refs.gameManager->canvases.emplace_back(group);

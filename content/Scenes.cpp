@@ -1,14 +1,18 @@
 #include "content/Scenes.h"
 
+#include "Assets/RaceClock.h"
 #include "content/Autopilot.h"
+#include "content/BotDebugLines.h"
 #include "content/GarageScene.h"
 #include "content/LoadingScene.h"
 #include "content/TrackScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/ScriptRunner.h"
 
 namespace content {
 void registerScenes() {
+  dg::ScriptRunner::raceTimeSource = &RaceClock::readSeconds;
   dg::SceneManager::registerScene(0, "Loading", [] { return makeLoadingScene(); });
   dg::SceneManager::registerScene(1, "Garage", [] { return makeGarageScene(); });
   dg::SceneManager::registerScene(2, "Track2", [] { return makeTrackScene(2, "track2.json"); });
@@ -17,6 +21,7 @@ void registerScenes() {
 
 void installTools(dg::Engine& engine) {
   if (engine.options().autopilot) installAutopilot(engine);
+  if (engine.hasWindow()) installBotDebugLines();
 }
 
 }  // namespace content

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "Assets/GhostCar.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "content/NavigatorUi.h"
+#include "content/PlayOptionsUi.h"
+#include "content/UiKit.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -24,50 +27,54 @@ const Color kTrack{0.04f, 0.05f, 0.08f, 0.9f};
 const Color kAccent{1.0f, 0.62f, 0.10f, 1.0f};
 const Color kButton{0.16f, 0.19f, 0.27f, 0.92f};
 const Color kCaption{0.75f, 0.80f, 0.90f, 1.0f};
+// Reference px: the settings / pause card, sized to fit the safe area of every phone shape
+// (the tightest are 4:3 across and 20:9 in height).
+constexpr float kCardWidth = 1500.0f;
+constexpr float kCardHeight = 800.0f;
 
-dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                 const Color& c, int radius) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(radius), c);
-  img->sliced = true;
-  return img;
+constexpr int kButtonRadius = 30;
+
+// Bold white with a soft shadow.
+ui::TextStyle settingsText(float size) {
+  return ui::TextStyle::shadowed(size, 0.5f);
 }
 
-dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                const std::string& text, float size,
-                dg::TextAlign align = dg::TextAlign::MiddleCenter, const Color& c = {}) {
-  RectTransform* rt = RectTransform::create(s, name, parent, d);
-  auto* t = rt->gameObject().addComponent<dg::Text>(text, size, align);
-  t->setBold(true);
-  t->color = c;
-  t->raycastTarget = false;
-  t->effect = dg::TextEffect::Shadow;
-  t->effectColor = Color{0, 0, 0, 0.5f};
-  return t;
-}
-
-dg::Button* button(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
-                   const std::string& text, float size, const Color& c) {
-  dg::Image* img = panel(s, name, parent, d, c, 30);
-  auto* b = img->gameObject().addComponent<dg::Button>();
-  label(s, "Label", &img->transform(), RectDesc::stretch(), text, size);
-  return b;
+// The ghost car of the best race: one switch, shown as ON / OFF.
+void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, at, {width, 76.0f}));
+  ui::label(s, "Caption", &row->transform(),
+            RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f}), "GHOST CAR",
+            settingsText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+  auto text = [] { return GhostCar::settingOn() ? "ON" : "OFF"; };
+  dg::Button* b = ui::button(s, "GhostToggle", &row->transform(),
+                             RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {200.0f, 64.0f}), kButton,
+                             kButtonRadius, text(), settingsText(38.0f));
+  dg::Ref<dg::Text> label = b->transform().find("Label")->gameObject().getComponent<dg::Text>();
+  b->addListener(
+      [label, text] {
+        GhostCar::setSetting(!GhostCar::settingOn());
+        if (label) label->setText(text());
+      },
+      true);
 }
 
 // One volume row: its caption on the left, the slider (0..1) on the right.
 dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, const char* caption,
-                      float y) {
-  RectTransform* row = RectTransform::create(
-      s, name, parent, RectDesc::at({0.5f, 1.0f}, {0.0f, y}, {880.0f, 90.0f}));
-  label(s, "Caption", &row->transform(), RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {260.0f, 80.0f}),
-        caption, 42.0f, dg::TextAlign::MiddleLeft, kCaption);
-  RectTransform* bar = RectTransform::create(
-      s, "Slider", &row->transform(), RectDesc::at({1.0f, 0.5f}, {-20.0f, 0.0f}, {560.0f, 90.0f}));
+                      Vec2 at, float width) {
+  RectTransform* row =
+      RectTransform::create(s, name, parent, RectDesc::at({0.5f, 1.0f}, at, {width, 90.0f}));
+  ui::label(s, "Caption", &row->transform(),
+            RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {230.0f, 80.0f}), caption,
+            settingsText(40.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+  RectTransform* bar =
+      RectTransform::create(s, "Slider", &row->transform(),
+                            RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {width - 250.0f, 90.0f}));
   // The whole row height takes the finger; the visible track is a thin bar in its middle.
   bar->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0});
   RectDesc trackDesc = RectDesc::stretch();
   trackDesc.sizeDelta = Vec2(0.0f, -60.0f);
-  dg::Image* track = panel(s, "Track", &bar->transform(), trackDesc, kTrack, 14);
+  dg::Image* track = ui::panel(s, "Track", &bar->transform(), trackDesc, kTrack, 14);
   track->raycastTarget = false;
   auto* fill = RectTransform::create(s, "Fill", &track->transform(), RectDesc::stretch());
   auto* fillImage =
@@ -123,21 +130,30 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
   dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
   dg::Transform* card =
-      &panel(s, "Card", &dimRect->transform(),
-             RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 820.0f}), kCard, 40)
+      &ui::panel(s, "Card", &dimRect->transform(),
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
            ->transform();
-  label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
-        o.raceControls ? "PAUSED" : "SETTINGS", 76.0f, dg::TextAlign::MiddleCenter, kAccent);
-  label(s, "MoneyCaption", card, RectDesc::at({0.5f, 1.0f}, {-150.0f, -124.0f}, {300.0f, 70.0f}),
-        "Money", 40.0f, dg::TextAlign::MiddleRight, kCaption);
-  sm->MoneyText =
-      label(s, "MoneyText", card, RectDesc::at({0.5f, 1.0f}, {170.0f, -124.0f}, {260.0f, 70.0f}),
-            "0", 52.0f, dg::TextAlign::MiddleLeft, Color{0.55f, 1.0f, 0.55f, 1.0f});
+  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
+            o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
+  ui::label(s, "MoneyCaption", card,
+            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
+            settingsText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
+  sm->MoneyText = ui::label(s, "MoneyText", card,
+                            RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
+                            settingsText(52.0f)
+                                .singleLine()
+                                .aligned(dg::TextAlign::MiddleLeft)
+                                .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
 
-  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", -210.0f);
-  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", -310.0f);
-  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", -410.0f);
-  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", -510.0f);
+  // Two columns, so the card stays short enough for the widest phones: the volumes on the
+  // left, the switches on the right.
+  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
+              right = kCardWidth * 0.25f - 10.0f;
+  sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", {left, -190.0f}, column);
+  sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", {left, -280.0f}, column);
+  sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", {left, -370.0f}, column);
+  sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", {left, -460.0f}, column);
+  ghostToggle(s, card, {right, -190.0f}, column);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -159,36 +175,42 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       },
       true);
 
+  addPlayOptionRows(s, card, 282.0f, right, column);
+
   // The way out: resume, and on a track restart and home.
   if (o.raceControls) {
     SceneNavigator* nav = o.navigator;
     if (!nav) nav = s.findFirst<SceneNavigator>(true);
     if (!nav) nav = addSceneNavigator(s, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
-    button(s, "RestartButton", card, RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}),
-           "RESTART", 46.0f, kButton)
+    ui::clicks(ui::button(s, "RestartButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
+                          kButtonRadius, "RESTART", settingsText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->ResetScene();
             },
             true);
-    button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}),
-           "RESUME", 46.0f, kAccent)
+    ui::clicks(ui::button(s, "ResumeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}), kAccent,
+                          kButtonRadius, "RESUME", settingsText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
             },
             true);
-    button(s, "HomeButton", card, RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}),
-           "HOME", 46.0f, kButton)
+    ui::clicks(ui::button(s, "HomeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
+                          kButtonRadius, "HOME", settingsText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->Home();
             },
             true);
   } else {
-    button(s, "ResumeButton", card, RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}),
-           "CLOSE", 46.0f, kAccent)
+    ui::clicks(ui::button(s, "ResumeButton", card,
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}), kAccent,
+                          kButtonRadius, "CLOSE", settingsText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
@@ -202,9 +224,9 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   // and the rank beside the gear); drawn above the pause panel so that they also work while the
   // game is paused.
   const float gear = o.buttonSize;
-  dg::Button* gearButton =
-      button(s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}),
-             "\xE2\x9A\x99", gear * 0.62f, kButton);
+  dg::Button* gearButton = ui::keepSafe(ui::button(
+      s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}), kButton,
+      kButtonRadius, "\xE2\x9A\x99", settingsText(gear * 0.62f)));
   gearButton->addListener(
       [ref] {
         if (ref) ref->ButtonPanelToggle();
@@ -212,16 +234,17 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       true);
   RectDesc slide =
       RectDesc::at({1.0f, 1.0f}, o.buttonOffset - Vec2(0.0f, gear + 12.0f), {0.0f, gear});
-  RectTransform* buttonPanel = RectTransform::create(s, "ButtonPanel", root, slide);
+  RectTransform* buttonPanel = ui::keepSafe(RectTransform::create(s, "ButtonPanel", root, slide));
   auto* reveal = buttonPanel->gameObject().addComponent<ButtonPanelReveal>();
   reveal->panelRect = buttonPanel;
   reveal->group = buttonPanel->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-  panel(s, "Back", &buttonPanel->transform(), RectDesc::stretch(), Color{0, 0, 0, 0.35f}, 30)
+  ui::panel(s, "Back", &buttonPanel->transform(), RectDesc::stretch(), Color{0, 0, 0, 0.35f}, 30)
       ->raycastTarget = false;
   RectDesc pauseDesc = RectDesc::stretch();
   pauseDesc.sizeDelta = Vec2(-16.0f, -16.0f);
-  dg::Button* pause = button(s, "PauseButton", &buttonPanel->transform(), pauseDesc,
-                             o.raceControls ? "PAUSE" : "SETTINGS", gear * 0.42f, kAccent);
+  dg::Button* pause =
+      ui::button(s, "PauseButton", &buttonPanel->transform(), pauseDesc, kAccent, kButtonRadius,
+                 o.raceControls ? "PAUSE" : "SETTINGS", settingsText(gear * 0.42f));
   pause->addListener(
       [ref] {
         if (ref) ref->StopGame();

@@ -13,10 +13,10 @@ class SceneNavigator;
 namespace content {
 
 struct SettingsOptions {
-  /// Where the gear button sits: its top right corner, reference px from the screen's top
-  /// right corner (x negative is to the left). The button panel slides out leftwards just
-  /// below it.
-  dg::Vec2 buttonOffset{-30.0f, -30.0f};
+  /// Where the gear button sits: its top right corner, reference px from the top right corner
+  /// of the screen's safe area (x negative is to the left). The button panel slides out
+  /// leftwards just below it.
+  dg::Vec2 buttonOffset{0.0f, 0.0f};
   /// Side of the square gear button, reference px.
   float buttonSize = 110.0f;
   /// A track: the pause panel also shows restart and home, wired to `navigator`, or to the

@@ -1,6 +1,8 @@
 #include "content/TrackData.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 
@@ -13,20 +15,105 @@ namespace {
 
 using nlohmann::json;
 
+// Limits of a track file. Coordinates: a few kilometres is far beyond any track, and keeps the
+// physics and the mini-map in float precision.
+constexpr double kMaxCoordinate = 10000.0;  // metres from the origin, per axis
+constexpr size_t kMaxPoints = 20000;
+// Steepest road a car climbs: 35 % (about 19 degrees).
+constexpr double kMaxGrade = 0.35;
+
+// An integer field: a JSON integer (or a number with no fraction) within [lo, hi]. Nothing is
+// converted before its range is known: 1e300 or 2^40 are refused, never wrapped.
+bool readInt(const json& v, const char* key, int lo, int hi, int& out, std::string& why) {
+  bool ok = false;
+  int64_t i = 0;
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      const uint64_t u = v.get<uint64_t>();
+      ok = u <= static_cast<uint64_t>(hi);
+      i = ok ? static_cast<int64_t>(u) : 0;
+    } else {
+      i = v.get<int64_t>();
+      ok = true;
+    }
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    ok = std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
+    i = ok ? static_cast<int64_t>(d) : 0;
+  }
+  if (!ok || i < lo || i > hi) {
+    why = std::string("'") + key + "' must be a whole number from " + std::to_string(lo) + " to " +
+          std::to_string(hi);
+    return false;
+  }
+  out = static_cast<int>(i);
+  return true;
+}
+
+bool readInt(const json& j, const char* key, int def, int lo, int hi, int& out, std::string& why) {
+  if (!j.contains(key)) {
+    out = def;
+    return true;
+  }
+  return readInt(j[key], key, lo, hi, out, why);
+}
+
+// A number field within [lo, hi] (finite).
+bool readFloat(const json& j, const char* key, float def, double lo, double hi, float& out,
+               std::string& why) {
+  if (!j.contains(key)) {
+    out = def;
+    return true;
+  }
+  const json& v = j[key];
+  const double d = v.is_number() ? v.get<double>() : std::nan("");
+  if (!(d >= lo && d <= hi)) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "'%s' must be a number from %g to %g", key, lo, hi);
+    why = buf;
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool readIndices(const json& j, const char* key, int points, std::vector<int>& out,
                  std::string& why) {
   out.clear();
   if (!j.contains(key)) return true;
-  if (!j[key].is_array()) {
-    why = std::string("'") + key + "' is not a list";
+  if (!j[key].is_array() || j[key].size() > kMaxPoints) {
+    why = std::string("'") + key + "' is not a list of indices";
     return false;
   }
   for (const json& v : j[key]) {
-    if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= points) {
+    int index = 0;
+    if (!readInt(v, key, 0, points - 1, index, why)) {
       why = std::string("'") + key + "' holds an index outside the centre line";
       return false;
     }
-    out.push_back(v.get<int>());
+    out.push_back(index);
+  }
+  return true;
+}
+
+// A car must be able to drive the whole loop to reach every checkpoint: no stretch of road may
+// climb or fall more steeply than a car climbs.
+bool checkpointsReachable(const TrackData& t, std::string& why) {
+  const size_t n = t.centre.size();
+  for (size_t i = 0; i < n; ++i) {
+    const dg::Vec3 a = t.centre[i];
+    const dg::Vec3 b = t.centre[(i + 1) % n];
+    const double run = std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.z - a.z));
+    const double grade = std::fabs(static_cast<double>(b.y - a.y)) / run;
+    if (grade > kMaxGrade) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf,
+                    "the road from point %zu to %zu climbs %.0f%% (a car climbs %.0f%% at most): "
+                    "the checkpoints past it cannot be reached",
+                    i, (i + 1) % n, grade * 100.0, kMaxGrade * 100.0);
+      why = buf;
+      return false;
+    }
   }
   return true;
 }
@@ -36,9 +123,20 @@ bool parse(const json& j, TrackData& t, std::string& why) {
     why = "not a JSON object";
     return false;
   }
-  t.name = j.value("name", std::string("track"));
+  t.name = "track";
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) {
+      why = "'name' is not a text";
+      return false;
+    }
+    t.name = j["name"].get<std::string>();
+  }
   if (!j.contains("centre") || !j["centre"].is_array()) {
     why = "no 'centre' list";
+    return false;
+  }
+  if (j["centre"].size() > kMaxPoints) {
+    why = "the centre line has more than " + std::to_string(kMaxPoints) + " points";
     return false;
   }
   t.centre.clear();
@@ -48,12 +146,17 @@ bool parse(const json& j, TrackData& t, std::string& why) {
       why = "a centre point is not [x, y, z]";
       return false;
     }
-    const dg::Vec3 v(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-      why = "a centre point is not finite";
-      return false;
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = p[static_cast<size_t>(k)].get<double>();
+      if (!(std::fabs(c[k]) <= kMaxCoordinate)) {
+        why = "a centre point lies beyond " + std::to_string(static_cast<int>(kMaxCoordinate)) +
+              " metres (or is not finite)";
+        return false;
+      }
     }
-    t.centre.push_back(v);
+    t.centre.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]),
+                          static_cast<float>(c[2]));
   }
   if (t.centre.size() < 3) {
     why = "the centre line needs at least 3 points";
@@ -67,21 +170,12 @@ bool parse(const json& j, TrackData& t, std::string& why) {
     }
   }
   const int n = static_cast<int>(t.centre.size());
-  t.width = j.value("width", 12.0f);
-  if (!(t.width >= 2.0f && t.width <= 60.0f)) {
-    why = "'width' must be 2..60 metres";
-    return false;
-  }
-  t.startIndex = j.value("startIndex", 0);
-  if (t.startIndex < 0 || t.startIndex >= n) {
+  if (!readFloat(j, "width", 12.0f, 2.0, 60.0, t.width, why)) return false;
+  if (!readInt(j, "startIndex", 0, 0, n - 1, t.startIndex, why)) {
     why = "'startIndex' is outside the centre line";
     return false;
   }
-  t.edgeMarkers = j.value("edgeMarkers", 100);
-  if (t.edgeMarkers < 4 || t.edgeMarkers > 2000) {
-    why = "'edgeMarkers' must be 4..2000";
-    return false;
-  }
+  if (!readInt(j, "edgeMarkers", 100, 4, 2000, t.edgeMarkers, why)) return false;
   if (j.contains("theme")) {
     if (!j["theme"].is_string()) {
       why = "'theme' is not a name";
@@ -89,24 +183,30 @@ bool parse(const json& j, TrackData& t, std::string& why) {
     }
     t.theme = j["theme"].get<std::string>();
   }
-  const std::string order = j.value("markerOrder", std::string("driving"));
+  std::string order = "driving";
+  if (j.contains("markerOrder")) {
+    if (!j["markerOrder"].is_string()) {
+      why = "'markerOrder' must be \"driving\" or \"reversed\"";
+      return false;
+    }
+    order = j["markerOrder"].get<std::string>();
+  }
   if (order != "driving" && order != "reversed") {
     why = "'markerOrder' must be \"driving\" or \"reversed\"";
     return false;
   }
   t.markersReversed = order == "reversed";
-  t.markerFirst = j.value("markerFirst", 0);
-  if (t.markerFirst < 0 || t.markerFirst >= t.edgeMarkers) {
+  if (!readInt(j, "markerFirst", 0, 0, t.edgeMarkers - 1, t.markerFirst, why)) {
     why = "'markerFirst' is not one of the edge markers";
     return false;
   }
-  t.markerLead = j.value("markerLead", 0.0f);
-  if (!(t.markerLead >= 0.0f && t.markerLead <= t.length())) {
+  if (!readFloat(j, "markerLead", 0.0f, 0.0, static_cast<double>(t.length()), t.markerLead, why)) {
     why = "'markerLead' must lie between 0 and the track's length";
     return false;
   }
   return readIndices(j, "checkpoints", n, t.checkpoints, why) &&
-         readIndices(j, "gates", n, t.gates, why) && readIndices(j, "lamps", n, t.lamps, why);
+         readIndices(j, "gates", n, t.gates, why) && readIndices(j, "lamps", n, t.lamps, why) &&
+         checkpointsReachable(t, why);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Assets/RaceCarController.h"
 #include "content/BotContent.h"
 #include "content/Cars.h"
+#include "content/PlayerAids.h"
 #include "content/RaceContent.h"
 #include "content/RaceControls.h"
 #include "content/TrackData.h"
@@ -91,6 +92,7 @@ void buildPlayerCar(TrackRefs& refs) {
   driver->setEnabled(false);  // enabled at the start signal
   driver->Player = &record;
   driver->road = road;
+  driver->barriers = dg::LayerMask{1u << kScenery};
   driver->CheckPointCurve = dg::AnimationCurve(
       {{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
   driver->animationCurve = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
@@ -201,6 +203,7 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     buildRaceControls(refs);
     buildBotContent(refs);
     buildRaceContent(refs);
+    buildPlayerAids(refs);
 
     // Without a race manager nobody gives the start signal: release the car at once.
     const bool releaseAtOnce = refs.gameManager == nullptr;

@@ -189,6 +189,8 @@ const Theme& themeOf(const TrackData& d) {
 constexpr float kKerbWidth = 1.2f;
 constexpr float kRunOff = 4.0f;
 constexpr float kWallHeight = 0.9f;
+constexpr float kWallBlockHeight = 5.0f;  // collision height, from 0.5 m below the road
+constexpr float kWallStripWidth = 0.5f;   // width of the upright strips of the collision sheet
 
 // Scenery placement needs numbers that do not disturb the game's random stream.
 struct Scatter {
@@ -249,8 +251,10 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
   const size_t n = fr.size();
   auto road = std::make_shared<dg::Mesh>();
   auto edges = std::make_shared<dg::Mesh>();
-  std::vector<Vec3> colVerts;
-  std::vector<uint32_t> colIdx;
+  struct WallBlock {
+    Vec3 a, b;  // the road-facing foot of one wall segment
+  };
+  std::vector<WallBlock> wallBlocks;
   for (size_t i = 0; i < n; ++i) {
     const Frame& a = fr[i];
     const Frame& b = fr[(i + 1) % n];
@@ -279,9 +283,7 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
       quad(*edges, a0, b0, b0 + up, a0 + up, facing, wc);
       quad(*edges, a0 + up, b0 + up, b1 + up, a1 + up, {0, 1, 0}, wc);
       quad(*edges, a1, b1, b1 + up, a1 + up, -facing, wc);
-      const auto base = static_cast<uint32_t>(colVerts.size());
-      colVerts.insert(colVerts.end(), {a0, b0, b0 + up * 1.6f, a0 + up * 1.6f});
-      colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      wallBlocks.push_back({a0, b0});
     }
   }
   // The lap line: a chequered strip.
@@ -320,6 +322,28 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
 
   dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
   edgeGo->setLayer(kScenery);
+  // The walls collide as one sheet standing well above the drawn wall, so a car never meets a
+  // top edge to climb. It is cut in narrow upright strips: a contact on the edge between two
+  // triangles then pushes along the wall, never up it (a diagonal across a whole segment lifts a
+  // car sliding along it at speed). The car sweeps its motion against the sheet each physics
+  // step (RaceCarController::barriers), so it never slips through between two steps either.
+  std::vector<Vec3> colVerts;
+  std::vector<uint32_t> colIdx;
+  const Vec3 low(0, -0.5f, 0), high(0, kWallBlockHeight - 0.5f, 0);
+  for (const WallBlock& w : wallBlocks) {
+    const int strips =
+        std::max(1, static_cast<int>(std::ceil(glm::length(w.b - w.a) / kWallStripWidth)));
+    const auto base = static_cast<uint32_t>(colVerts.size());
+    for (int k = 0; k <= strips; ++k) {
+      const Vec3 p = w.a + (w.b - w.a) * (static_cast<float>(k) / static_cast<float>(strips));
+      colVerts.push_back(p + low);
+      colVerts.push_back(p + high);
+    }
+    for (uint32_t k = 0; k < static_cast<uint32_t>(strips); ++k) {
+      const uint32_t i = base + 2 * k;
+      colIdx.insert(colIdx.end(), {i, i + 2, i + 3, i, i + 3, i + 1});
+    }
+  }
   dg::GameObject* walls = scene.createObject("Barriers");
   walls->setLayer(kScenery);
   walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
@@ -414,79 +438,100 @@ void mesa(dg::Mesh& m, const Vec3& p, float radius, float height, Scatter& r, co
   }
 }
 
-void buildDesertScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,
-                        const Vec3& lo, const Vec3& hi) {
-  const TrackData& d = *refs.data;
-  dg::Scene& scene = *refs.scene;
-  std::map<std::pair<int, int>, std::shared_ptr<dg::Mesh>> chunks;
-  auto chunk = [&](const Vec3& p) -> dg::Mesh& {
-    auto key = std::make_pair(static_cast<int>(std::floor(p.x / 150.0f)),
-                              static_cast<int>(std::floor(p.z / 150.0f)));
-    auto& m = chunks[key];
-    if (!m) m = std::make_shared<dg::Mesh>();
-    return *m;
+// Meadow: pines and round trees, a few grey rocks.
+void tree(dg::Mesh& m, const Vec3& p, float s, Scatter& r, const Theme&) {
+  if (r.next() < 0.55f)
+    pine(m, p, s, r);
+  else
+    roundTree(m, p, s, r);
+}
+
+void rock(dg::Mesh& m, const Vec3& p, float, Scatter& r, const Theme& th) {
+  blob(m,
+       place(p + Vec3(0, 0.3f, 0), r.range(0, 360),
+             Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
+       1.0f, 5, 3, jitter(th.rock, 0.1f, r));
+}
+
+// Desert: red boulders, some of them in little heaps.
+void boulders(dg::Mesh& m, const Vec3& p, float, Scatter& r, const Theme& th) {
+  const int heap = r.next() < 0.3f ? 3 : 1;
+  for (int b = 0; b < heap; ++b)
+    blob(m,
+         place(p + Vec3(r.range(-2, 2), 0.3f, r.range(-2, 2)), r.range(0, 360),
+               Vec3(r.range(1.0f, 2.8f), r.range(0.6f, 1.6f), r.range(1.0f, 2.2f))),
+         1.0f, 5, 3, jitter(th.rock, 0.1f, r));
+}
+
+void cactusOf(dg::Mesh& m, const Vec3& p, float s, Scatter& r, const Theme&) {
+  cactus(m, p, s, r);
+}
+
+void shrubOf(dg::Mesh& m, const Vec3& p, float s, Scatter& r, const Theme&) {
+  shrub(m, p, s, r);
+}
+
+// Hills far out, softened by the fog.
+void coneHill(dg::Mesh& m, const Vec3& p, int i, Scatter& r, const Theme& th) {
+  const Color c = jitter(i % 2 ? th.hillA : th.hillB, 0.08f, r);
+  cone(m, place(p, r.range(0, 60)), r.range(110, 190), r.range(50, 110), 7, c);
+}
+
+void mesaHill(dg::Mesh& m, const Vec3& p, int i, Scatter& r, const Theme& th) {
+  mesa(m, p, r.range(50.0f, 110.0f), r.range(36.0f, 80.0f), r, th, i % 2 == 0);
+}
+
+// Fair-weather clouds of three puffs.
+void puffCloud(dg::Mesh& m, const Vec3& p, Scatter& r, const Theme&) {
+  for (int b = 0; b < 3; ++b)
+    blob(m,
+         place(p + Vec3(static_cast<float>(b) * 18.0f - 18.0f, r.range(-3, 3), r.range(-6, 6)), 0,
+               Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
+         1.0f, 6, 4, Color::rgb(255, 255, 255));
+}
+
+// Long thin clouds lit from below by the sunset.
+void streakCloud(dg::Mesh& m, const Vec3& p, Scatter& r, const Theme& th) {
+  for (int b = 0; b < 3; ++b)
+    blob(m,
+         place(p + Vec3(static_cast<float>(b) * 30.0f - 30.0f, r.range(-2, 2), r.range(-4, 4)),
+               r.range(-10, 10), Vec3(r.range(26, 40), r.range(3, 5), r.range(8, 12))),
+         1.0f, 6, 4, th.cloud);
+}
+
+// What a theme scatters beside the road and puts on the horizon. Each kind of plant fills its
+// count before the next starts; the seed keeps every build of a track the same.
+struct SceneryStyle {
+  uint32_t seed;
+  int attempts;
+  float minScale, maxScale;
+  struct Kind {
+    int count;
+    void (*plant)(dg::Mesh&, const Vec3& at, float scale, Scatter&, const Theme&);
   };
-  Scatter r{24680u};
-  const float clear = barrierOffset(d) + 5.0f;
-  int cacti = 0, brush = 0, rocks = 0;
-  for (int attempt = 0; attempt < 5000 && (cacti < 150 || brush < 120 || rocks < 90); ++attempt) {
-    const Vec3 p(r.range(lo.x - 120, hi.x + 120), 0.0f, r.range(lo.z - 120, hi.z + 120));
-    const float dist = distanceToRoad(d, p);
-    if (dist < clear || dist > 140.0f) continue;
-    const float s = r.range(0.8f, 1.4f);
-    if (cacti < 150) {
-      cactus(chunk(p), p, s, r);
-      ++cacti;
-    } else if (brush < 120) {
-      shrub(chunk(p), p, s, r);
-      ++brush;
-    } else {
-      // Red boulders, some of them in little heaps.
-      const int heap = r.next() < 0.3f ? 3 : 1;
-      for (int b = 0; b < heap; ++b)
-        blob(chunk(p),
-             place(p + Vec3(r.range(-2, 2), 0.3f, r.range(-2, 2)), r.range(0, 360),
-                   Vec3(r.range(1.0f, 2.8f), r.range(0.6f, 1.6f), r.range(1.0f, 2.2f))),
-             1.0f, 5, 3, jitter(th.rock, 0.1f, r));
-      ++rocks;
-    }
-  }
-  int k = 0;
-  for (auto& [key, mesh] : chunks) {
-    const std::string name = "Scenery" + std::to_string(k++);
-    addMesh(scene, name.c_str(), mesh, mat);
-  }
+  std::vector<Kind> kinds;
+  int hillCount;
+  float hillJitter, hillNear, hillFar;  // radians; metres from the track's middle
+  void (*hill)(dg::Mesh&, const Vec3& at, int index, Scatter&, const Theme&);
+  int cloudCount;
+  float cloudLow, cloudHigh;  // metres
+  void (*cloud)(dg::Mesh&, const Vec3& at, Scatter&, const Theme&);
+};
 
-  // Mesas on the horizon, a ring of them with gaps for the sunset to show through.
-  auto hills = std::make_shared<dg::Mesh>();
-  const Vec3 mid = (lo + hi) * 0.5f;
-  for (int i = 0; i < 18; ++i) {
-    const float a = static_cast<float>(i) / 18.0f * 2.0f * dg::math::kPi + r.range(-0.12f, 0.12f);
-    const float dist = r.range(560.0f, 760.0f);
-    const Vec3 p = mid + Vec3(std::sin(a) * dist, -2.0f, std::cos(a) * dist);
-    mesa(*hills, p, r.range(50.0f, 110.0f), r.range(36.0f, 80.0f), r, th, i % 2 == 0);
-  }
-  addMesh(scene, "Hills", hills, mat);
-
-  // Long thin clouds lit from below by the sunset.
-  auto clouds = std::make_shared<dg::Mesh>();
-  for (int i = 0; i < 12; ++i) {
-    const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(150, 200), r.range(-700, 700));
-    for (int b = 0; b < 3; ++b)
-      blob(*clouds,
-           place(p + Vec3(static_cast<float>(b) * 30.0f - 30.0f, r.range(-2, 2), r.range(-4, 4)),
-                 r.range(-10, 10), Vec3(r.range(26, 40), r.range(3, 5), r.range(8, 12))),
-           1.0f, 6, 4, th.cloud);
-  }
-  addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
+const SceneryStyle& styleOf(const Theme& th) {
+  static const SceneryStyle meadow{12345u, 4000,   0.8f,   1.5f,     {{230, tree}, {50, rock}},
+                                   16,     0.15f,  620.0f, 760.0f,   coneHill,
+                                   14,     130.0f, 180.0f, puffCloud};
+  static const SceneryStyle desert{
+      24680u, 5000,   0.8f,   1.4f,       {{150, cactusOf}, {120, shrubOf}, {90, boulders}},
+      18,     0.12f,  560.0f, 760.0f,     mesaHill,
+      12,     150.0f, 200.0f, streakCloud};
+  return th.land == Theme::Land::Desert ? desert : meadow;
 }
 
 void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,
                   const Vec3& lo, const Vec3& hi) {
-  if (th.land == Theme::Land::Desert) {
-    buildDesertScenery(refs, th, mat, lo, hi);
-    return;
-  }
+  const SceneryStyle& style = styleOf(th);
   const TrackData& d = *refs.data;
   dg::Scene& scene = *refs.scene;
   // Chunks of 150 m so that distant ones are culled.
@@ -498,27 +543,28 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
     if (!m) m = std::make_shared<dg::Mesh>();
     return *m;
   };
-  Scatter r{12345u};
+  Scatter r{style.seed};
   const float clear = barrierOffset(d) + 5.0f;
-  int trees = 0, rocks = 0;
-  for (int attempt = 0; attempt < 4000 && (trees < 230 || rocks < 50); ++attempt) {
+  std::vector<int> planted(style.kinds.size(), 0);
+  const auto unfinished = [&]() -> const SceneryStyle::Kind* {
+    for (size_t k = 0; k < style.kinds.size(); ++k)
+      if (planted[k] < style.kinds[k].count) {
+        ++planted[k];
+        return &style.kinds[k];
+      }
+    return nullptr;
+  };
+  const auto anyLeft = [&] {
+    for (size_t k = 0; k < style.kinds.size(); ++k)
+      if (planted[k] < style.kinds[k].count) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < style.attempts && anyLeft(); ++attempt) {
     const Vec3 p(r.range(lo.x - 120, hi.x + 120), 0.0f, r.range(lo.z - 120, hi.z + 120));
     const float dist = distanceToRoad(d, p);
     if (dist < clear || dist > 140.0f) continue;
-    const float s = r.range(0.8f, 1.5f);
-    if (trees < 230) {
-      if (r.next() < 0.55f)
-        pine(chunk(p), p, s, r);
-      else
-        roundTree(chunk(p), p, s, r);
-      ++trees;
-    } else {
-      blob(chunk(p),
-           place(p + Vec3(0, 0.3f, 0), r.range(0, 360),
-                 Vec3(r.range(1.0f, 2.4f), r.range(0.6f, 1.4f), r.range(1.0f, 2.0f))),
-           1.0f, 5, 3, jitter(th.rock, 0.1f, r));
-      ++rocks;
-    }
+    const float s = r.range(style.minScale, style.maxScale);
+    unfinished()->plant(chunk(p), p, s, r, th);
   }
   int k = 0;
   for (auto& [key, mesh] : chunks) {
@@ -526,27 +572,24 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
     addMesh(scene, name.c_str(), mesh, mat);
   }
 
-  // Hills far out, softened by the fog.
+  // A ring of hills on the horizon.
   auto hills = std::make_shared<dg::Mesh>();
   const Vec3 mid = (lo + hi) * 0.5f;
-  for (int i = 0; i < 16; ++i) {
-    const float a = static_cast<float>(i) / 16.0f * 2.0f * dg::math::kPi + r.range(-0.15f, 0.15f);
-    const float dist = r.range(620.0f, 760.0f);
+  const float n = static_cast<float>(style.hillCount);
+  for (int i = 0; i < style.hillCount; ++i) {
+    const float a = static_cast<float>(i) / n * 2.0f * dg::math::kPi +
+                    r.range(-style.hillJitter, style.hillJitter);
+    const float dist = r.range(style.hillNear, style.hillFar);
     const Vec3 p = mid + Vec3(std::sin(a) * dist, -2.0f, std::cos(a) * dist);
-    const Color c = jitter(i % 2 ? th.hillA : th.hillB, 0.08f, r);
-    cone(*hills, place(p, r.range(0, 60)), r.range(110, 190), r.range(50, 110), 7, c);
+    style.hill(*hills, p, i, r, th);
   }
   addMesh(scene, "Hills", hills, mat);
 
-  // Clouds.
   auto clouds = std::make_shared<dg::Mesh>();
-  for (int i = 0; i < 14; ++i) {
-    const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(130, 180), r.range(-700, 700));
-    for (int b = 0; b < 3; ++b)
-      blob(*clouds,
-           place(p + Vec3(static_cast<float>(b) * 18.0f - 18.0f, r.range(-3, 3), r.range(-6, 6)), 0,
-                 Vec3(r.range(14, 22), r.range(6, 9), r.range(10, 16))),
-           1.0f, 6, 4, Color::rgb(255, 255, 255));
+  for (int i = 0; i < style.cloudCount; ++i) {
+    const Vec3 p = mid + Vec3(r.range(-700, 700), r.range(style.cloudLow, style.cloudHigh),
+                              r.range(-700, 700));
+    style.cloud(*clouds, p, r, th);
   }
   addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
 }

@@ -1,4 +1,5 @@
 # Sources of this area, relative to content/.
 list(APPEND DG_CONTENT_SOURCES
   BotContent.cpp
+  BotDebugLines.cpp
 )

@@ -5,4 +5,5 @@ list(APPEND DG_CONTENT_SOURCES
   TrackWorld.cpp
   Cars.cpp
   RaceControls.cpp
+  PlayerAids.cpp
 )

@@ -97,3 +97,19 @@ dg::Routine BotManager::StopBot(BotRecord bot) {
     co_await dg::nextFrame();
   }
 }
+
+void BotManager::FinishBot(BotSO* bot) {
+  for (auto& record : bots) {
+    if (record.get() != bot) continue;
+    if (BotBrain* brain = record->controller.get()) brain->ChangeState(BotBrain::states::None);
+    startRoutine(CoastOut(record));
+    return;
+  }
+  dg::Log::warning("a finished bot is not in the roster");
+}
+
+dg::Routine BotManager::CoastOut(BotRecord bot) {
+  co_await StopBot(bot);
+  if (BotBrain* brain = bot->controller.get())
+    if (auto* d = brain->driver.get()) d->setEnabled(false);
+}

@@ -35,6 +35,10 @@ class BotManager : public dg::Component {
   void StopBots();
   /// Lowers one bot's speed and maxSpeed to 0 over speed / 30 + 1 seconds.
   dg::Routine StopBot(BotRecord bot);
+  /// A bot that has driven its last lap stops racing and coasts to a halt along its line, past
+  /// the lap line the player still has to cross, where its driver is switched off.
+  void FinishBot(BotSO* bot);
+  dg::Routine CoastOut(BotRecord bot);
 
   /// Picks Min/Max from the difficulty; values outside 0..2 keep the designer's Min/Max.
   void pickBand(int zorluk);

@@ -49,12 +49,5 @@ class BotSO {
   float speedRatio01() const;
 };
 
+/// The one owning handle of a bot record: every component that keeps a record holds one.
 using BotRecord = std::shared_ptr<BotSO>;
-
-/// The record behind a plain pointer or a shared handle.
-inline BotSO* recordOf(BotSO* p) {
-  return p;
-}
-inline BotSO* recordOf(const BotRecord& p) {
-  return p.get();
-}

@@ -10,10 +10,11 @@ namespace dg {
 namespace {
 
 Text* label(Scene& scene, Transform* parent, const char* name, const RectDesc& rect,
-            const char* text, float size, const Color& color) {
+            const char* text, float size, const Color& color, bool wrap = true) {
   auto* rt = RectTransform::create(scene, name, parent, rect);
   auto* t = rt->gameObject().addComponent<Text>(text, size);
   t->setBold(true);
+  t->setWrap(wrap);
   t->color = color;
   t->raycastTarget = false;
   return t;
@@ -46,12 +47,15 @@ void AdOverlay::open(bool rewarded, std::function<void()> onClose) {
   countdown_ =
       label(scene, c, "Countdown", RectDesc::at({0.5f, 0.0f}, {0.0f, 60.0f}, {1150.0f, 110.0f}), "",
             56.0f, Color(0.15f, 0.12f, 0.10f, 1.0f));
-  label(scene, top, "AdTag", RectDesc::at({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 70.0f}),
-        rewarded ? "Reward ad" : "Ad", 40.0f, Color(1.0f, 1.0f, 1.0f, 0.8f));
+  // The tag and the close button keep clear of notches and rounded corners.
+  const float m = Canvas::safeMarginReference();
+  label(scene, top, "AdTag", RectDesc::at({0.0f, 1.0f}, {m, -m}, {300.0f, 70.0f}),
+        rewarded ? "Reward ad" : "Ad", 40.0f, Color(1.0f, 1.0f, 1.0f, 0.8f), false)
+      ->setAlignment(TextAlign::MiddleLeft);
 
   // A phone-sized close button in the top right corner.
-  auto* close = RectTransform::create(
-      scene, "CloseButton", top, RectDesc::at({1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}));
+  auto* close = RectTransform::create(scene, "CloseButton", top,
+                                      RectDesc::at({1.0f, 1.0f}, {-m, -m}, {150.0f, 150.0f}));
   close->gameObject().addComponent<Image>(Sprite::circle(128), Color(1.0f, 1.0f, 1.0f, 0.92f));
   auto* button = close->gameObject().addComponent<Button>();
   label(scene, &close->transform(), "X", RectDesc::stretch(), "X", 80.0f,

@@ -57,11 +57,6 @@ int AnimationCurve::addKey(const Keyframe& key) {
   return static_cast<int>(it - keys_.begin());
 }
 
-void AnimationCurve::removeKey(int index) {
-  if (index < 0 || index >= length()) return;
-  keys_.erase(keys_.begin() + index);
-}
-
 float AnimationCurve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
   if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;

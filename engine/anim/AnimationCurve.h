@@ -30,7 +30,6 @@ class AnimationCurve {
   /// -1 (with a warning) when time or value is not a finite number.
   int addKey(const Keyframe& key);
   int addKey(float time, float value) { return addKey(Keyframe{time, value, 0.0f, 0.0f}); }
-  void removeKey(int index);
   void clear() { keys_.clear(); }
 
   /// Value at time t. Not-a-number t reads as the first key.

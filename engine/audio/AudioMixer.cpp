@@ -22,10 +22,6 @@ float AudioMixer::decibelsToGain(float decibels) {
   return std::pow(10.0f, decibels / 20.0f);
 }
 
-const char* AudioMixer::parameterName(AudioGroup group) {
-  return kParamNames[static_cast<int>(group)];
-}
-
 bool AudioMixer::setFloat(std::string_view name, float decibels) {
   const int g = groupOf(name);
   if (g < 0) {

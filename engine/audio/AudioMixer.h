@@ -33,8 +33,6 @@ class AudioMixer {
 
   /// 10^(dB/20), with -80 dB and below mapped to exactly 0.
   static float decibelsToGain(float decibels);
-  /// Name of a group's exposed parameter ("Master", "MusicVolume", ...).
-  static const char* parameterName(AudioGroup group);
 
  private:
   float db_[kAudioGroupCount] = {0.0f, 0.0f, 0.0f, 0.0f};

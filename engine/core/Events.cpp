@@ -1,6 +1,8 @@
 #include "engine/core/Events.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -30,26 +32,39 @@ bool active() {
 }
 
 struct Writer {
-  char buf[4096];
-  size_t n = 0;
-  void put(const char* s, size_t len) {
-    for (size_t i = 0; i < len && n < sizeof buf - 2; ++i) buf[n++] = s[i];
-  }
-  void put(const char* s) {
-    while (*s && n < sizeof buf - 2) buf[n++] = *s++;
-  }
-  void quoted(std::string_view s) { n += jsonQuote(s, buf + n, sizeof buf - 2 - n); }
-  void number(double v) {
-    char tmp[64];
-    const int len = std::snprintf(tmp, sizeof tmp, "%.17g", v);
-    put(tmp, static_cast<size_t>(len));
-  }
-  void integer(int64_t v) {
-    char tmp[32];
-    const int len = std::snprintf(tmp, sizeof tmp, "%lld", static_cast<long long>(v));
-    put(tmp, static_cast<size_t>(len));
-  }
+  std::string buf;
+  void put(const char* s) { buf += s; }
+  void quoted(std::string_view s) { buf += jsonQuoted(s); }
+  void number(double v) { buf += jsonNumber(v); }
+  void integer(int64_t v) { buf += std::to_string(v); }
 };
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when the bytes there are not well-formed
+// UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
+size_t utf8Length(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  size_t len = 0;
+  unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+  for (size_t k = 2; k < len; ++k)
+    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+  return len;
+}
 
 void installLogSink() {
   if (st().logSink) return;
@@ -60,46 +75,57 @@ void installLogSink() {
 }
 }  // namespace
 
-size_t jsonQuote(std::string_view s, char* out, size_t cap) {
-  size_t n = 0;
-  auto put = [&](char c) {
-    if (n < cap) out[n++] = c;
-  };
-  put('"');
-  for (unsigned char c : s) {
+std::string jsonQuoted(std::string_view s, size_t maxBytes) {
+  std::string out = "\"";
+  char unit[8];
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = 1;
+    size_t used = 0;
     switch (c) {
       case '"':
-        put('\\');
-        put('"');
+        used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\\""));
         break;
       case '\\':
-        put('\\');
-        put('\\');
+        used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\\\"));
         break;
       case '\n':
-        put('\\');
-        put('n');
+        used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\n"));
         break;
       case '\r':
-        put('\\');
-        put('r');
+        used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\r"));
         break;
       case '\t':
-        put('\\');
-        put('t');
+        used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\t"));
         break;
       default:
-        if (c < 0x20) {
-          char tmp[8];
-          std::snprintf(tmp, sizeof tmp, "\\u%04x", c);
-          for (char* p = tmp; *p; ++p) put(*p);
+        if (c < 0x20 || c == 0x7F) {
+          used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\u%04x", c));
+        } else if (c < 0x80) {
+          unit[0] = static_cast<char>(c);
+          used = 1;
+        } else if ((len = utf8Length(s, i)) > 0) {
+          for (size_t k = 0; k < len; ++k) unit[k] = s[i + k];
+          used = len;
         } else {
-          put(static_cast<char>(c));
+          len = 1;
+          used = static_cast<size_t>(std::snprintf(unit, sizeof unit, "\\ufffd"));
         }
     }
+    // Room for the whole unit and the closing quote, or the text stops here.
+    if (maxBytes != std::string::npos && out.size() + used + 1 > maxBytes) break;
+    out.append(unit, used);
+    i += len;
   }
-  put('"');
-  return n;
+  out += '"';
+  return out;
+}
+
+std::string jsonNumber(double v, int digits) {
+  if (!std::isfinite(v)) return "null";
+  char tmp[64];
+  std::snprintf(tmp, sizeof tmp, "%.*g", digits, v);
+  return tmp;
 }
 
 bool Events::open(const char* path) {
@@ -147,18 +173,25 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
       case EventField::Kind::Bool:
         w.put(f.b ? "true" : "false");
         break;
+      case EventField::Kind::Vec3:
+        for (int k = 0; k < 3; ++k) {
+          // Six digits say all a point in metres has to say.
+          w.put(k == 0 ? "[" : ",");
+          w.buf += jsonNumber(static_cast<double>(f.v[k]), 6);
+        }
+        w.put("]");
+        break;
     }
   }
   w.put("}");
-  w.buf[w.n] = '\0';
   st().inEmit = true;
   if (st().file) {
-    std::fputs(w.buf, st().file);
+    std::fputs(w.buf.c_str(), st().file);
     std::fputc('\n', st().file);
     std::fflush(st().file);
   }
   for (size_t i = 0; i < st().listeners.size(); ++i)
-    st().listeners[i].fn(w.buf, st().listeners[i].user);
+    st().listeners[i].fn(w.buf.c_str(), st().listeners[i].user);
   st().inEmit = false;
 }
 

@@ -1,19 +1,21 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace dg {
 
 /// One field of an event line: a key and a number, text or flag.
 struct EventField {
-  enum class Kind : uint8_t { Int, Float, Text, Bool };
+  enum class Kind : uint8_t { Int, Float, Text, Bool, Vec3 };
   const char* key;
   Kind kind;
   int64_t i = 0;
   double f = 0;
   std::string_view s;
   bool b = false;
+  float v[3] = {0.0f, 0.0f, 0.0f};
   EventField(const char* k, int v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, int64_t v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, double v) : key(k), kind(Kind::Float), f(v) {}
@@ -21,6 +23,8 @@ struct EventField {
   EventField(const char* k, const char* v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, std::string_view v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, bool v) : key(k), kind(Kind::Bool), b(v) {}
+  /// A point, written as [x,y,z].
+  EventField(const char* k, float x, float y, float z) : key(k), kind(Kind::Vec3), v{x, y, z} {}
 };
 
 /// The --events file: one JSON object per line, {"t": game seconds, "event": name, ...fields}.
@@ -36,8 +40,11 @@ class Events {
   static void removeListener(int id);
 };
 
-/// Writes s as a JSON string literal (with quotes) into out; returns the bytes written, at most
-/// cap.
-size_t jsonQuote(std::string_view s, char* out, size_t cap);
+/// s as a JSON string literal, quotes included, always valid JSON: control bytes are escaped and
+/// bytes that are not UTF-8 become U+FFFD. maxBytes bounds the result; a longer text is cut at a
+/// character boundary and still closes its quote.
+std::string jsonQuoted(std::string_view s, size_t maxBytes = std::string::npos);
+/// v as a JSON number with the given significant digits; "null" when v is not finite.
+std::string jsonNumber(double v, int digits = 17);
 
 }  // namespace dg

@@ -17,6 +17,7 @@ struct Axis {
   const char* negative;
   const char* positive;
   float value = 0;
+  bool pinned = false;
 };
 struct State {
   std::array<KeyState, 128> keys{};
@@ -128,6 +129,7 @@ void Input::updateAxes(float dt) {
   State& s = st();
   constexpr float kSensitivity = 3.0f, kGravity = 3.0f;
   for (Axis& a : s.axes) {
+    if (a.pinned) continue;
     const float raw = rawOf(a);
     if (raw != 0) {
       if (raw * a.value < 0) a.value = 0;  // snap on reversal
@@ -138,13 +140,27 @@ void Input::updateAxes(float dt) {
   }
 }
 
+void Input::pinAxis(const char* name, float value) {
+  if (Axis* a = findAxis(name)) {
+    a->value = value;
+    a->pinned = true;
+  }
+}
+
+void Input::releaseAxes() {
+  for (Axis& a : st().axes) a.pinned = false;
+}
+
 void Input::reset() {
   State& s = st();
   for (int i = 0; i < s.keyCount; ++i) s.keys[i] = KeyState{};
   s.keyCount = 0;
   s.pointerCount = 0;
   s.pad.fill(0.0f);
-  for (Axis& a : s.axes) a.value = 0;
+  for (Axis& a : s.axes) {
+    a.value = 0;
+    a.pinned = false;
+  }
 }
 
 }  // namespace dg

@@ -53,10 +53,17 @@ class Input {
   static void injectKey(const char* name, bool down);
   static void injectPointer(int id, PointerPhase phase, Vec2 screenPosition);
   static void setGamepad(GamepadAxis axis, float value);
-  /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events.
+  /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events. The
+  /// frame step calls it at the end of each frame, so input fed between frames reaches the next.
   static void beginFrame();
-  /// After this frame's events: advances the smoothed axes by dt (unscaled seconds).
+  /// After this frame's events: advances the smoothed axes by dt (unscaled seconds). A pinned
+  /// axis stays where it was pinned.
   static void updateAxes(float unscaledDt);
+  /// Holds an axis ("Horizontal", "Vertical") at value whatever the keys do, until
+  /// releaseAxes() or reset() (tests that drive a component at an exact axis value).
+  static void pinAxis(const char* name, float value);
+  /// Pinned axes follow the keys again from where they were pinned.
+  static void releaseAxes();
   /// Forgets every key and pointer (scene tests).
   static void reset();
 };

@@ -18,7 +18,6 @@ struct Color {
   static Color rgb(int r, int g, int b, float a = 1.0f) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};
   }
-  Vec4 vec() const { return {r, g, b, a}; }
 };
 Color lerp(const Color& a, const Color& b, float t);
 

@@ -5,10 +5,14 @@
 
 namespace dg {
 
-/// Identity of an engine object: a slot index and the slot's generation when it was created.
+/// Identity of an engine object: a slot index, the slot's generation when it was created, and
+/// the run it was created in. Each run (Object::beginRun) hands out slots from the lowest free
+/// index with generation 1, so two runs that create the same objects give them the same index
+/// and generation; the run number keeps handles from an earlier run reading empty.
 struct ObjectId {
   uint32_t index = 0;
   uint32_t generation = 0;
+  uint32_t run = 0;
   bool operator==(const ObjectId&) const = default;
 };
 
@@ -27,6 +31,8 @@ class Object {
   static bool alive(ObjectId id);
   /// Number of live objects (for the debug overlay and leak checks in tests).
   static uint32_t liveCount();
+  /// Starts a new run of ids (the engine calls it at start-up): objects alive now keep theirs.
+  static void beginRun();
 
  private:
   ObjectId id_;

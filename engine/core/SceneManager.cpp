@@ -71,9 +71,6 @@ void SceneManager::registerScene(int index, std::string name, SceneFactory facto
 bool SceneManager::hasScene(int index) {
   return st().registry.count(index) != 0;
 }
-int SceneManager::sceneCount() {
-  return static_cast<int>(st().registry.size());
-}
 
 void SceneManager::loadScene(int index) {
   if (!hasScene(index)) {

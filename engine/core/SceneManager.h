@@ -41,7 +41,6 @@ class SceneManager {
  public:
   static void registerScene(int buildIndex, std::string name, SceneFactory factory);
   static bool hasScene(int buildIndex);
-  static int sceneCount();
 
   /// Replaces the active scene at the end of this frame.
   static void loadScene(int buildIndex);

@@ -1,29 +1,41 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 
 namespace dg {
 namespace {
 uint64_t gStamp = 0;
+
+[[maybe_unused]] bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+[[maybe_unused]] bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+}  // namespace
 
 void Transform::touch() {
   stamp_ = ++gStamp;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+  DG_VALIDATE_ASSERT(finite(p), "a transform's position is finite");
   localPosition_ = p;
   touch();
 }
 void Transform::setLocalRotation(const Quat& q) {
+  DG_VALIDATE_ASSERT(finite(q) && glm::dot(q, q) > 1e-12f, "a transform's rotation is a rotation");
   localRotation_ = glm::normalize(q);
   touch();
 }
 void Transform::setLocalScale(const Vec3& s) {
+  DG_VALIDATE_ASSERT(finite(s), "a transform's scale is finite");
   localScale_ = s;
   touch();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/World.h"
@@ -34,16 +35,18 @@ void Collider::setTrigger(bool on) {
 }
 
 void Collider::setMaterial(const PhysicsMaterial& m) {
+  DG_ASSERT(std::isfinite(m.friction) && std::isfinite(m.bounciness),
+            "friction and bounciness are finite");
   PhysicsMaterial clean = m;
-  if (!std::isfinite(clean.friction) || clean.friction < 0.0f) {
+  if (clean.friction < 0.0f) {
     Log::warning("physics: friction %g on '%s' taken as 0", static_cast<double>(m.friction),
                  gameObject().name().c_str());
     clean.friction = 0.0f;
   }
-  if (!std::isfinite(clean.bounciness) || clean.bounciness < 0.0f || clean.bounciness > 1.0f) {
+  if (clean.bounciness < 0.0f || clean.bounciness > 1.0f) {
     Log::warning("physics: bounciness %g on '%s' clamped to 0..1",
                  static_cast<double>(m.bounciness), gameObject().name().c_str());
-    clean.bounciness = std::isfinite(clean.bounciness) ? math::clamp01(clean.bounciness) : 0.0f;
+    clean.bounciness = math::clamp01(clean.bounciness);
   }
   if (clean == material_) return;
   material_ = clean;

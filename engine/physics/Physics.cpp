@@ -1,5 +1,7 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Assert.h"
+
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -23,10 +25,7 @@ LayerMask LayerMask::get(std::initializer_list<const char*> names) {
 }
 
 void Physics::step(float dt) {
-  if (!(dt > 0.0f) || !std::isfinite(dt)) {
-    Log::warning("physics: step of %g s skipped", static_cast<double>(dt));
-    return;
-  }
+  DG_ASSERT(dt > 0.0f && std::isfinite(dt), "a physics step is a finite time above 0");
   World::get().step(dt);
 }
 
@@ -51,12 +50,12 @@ int Physics::colliderCount() {
 uint64_t Physics::stepCount() {
   return World::peek() ? World::peek()->steps() : 0;
 }
+PhysicsProfile Physics::lastStepProfile() {
+  return World::peek() ? World::peek()->profile() : PhysicsProfile{};
+}
 
 void Physics::setGravity(const Vec3& g) {
-  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) {
-    Log::warning("physics: non-finite gravity ignored");
-    return;
-  }
+  DG_ASSERT(std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z), "gravity is finite");
   if (World* w = World::peek())
     w->setGravity(g);
   else

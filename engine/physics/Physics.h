@@ -31,13 +31,22 @@ struct RaycastHit {
   Rigidbody* rigidbody = nullptr;  ///< body the collider belongs to, nullptr for scenery
 };
 
+/// Where the last physics step spent its time, milliseconds of wall clock (the F3 overlay).
+struct PhysicsProfile {
+  float sync = 0.0f;        ///< components to Bullet: attachments, teleports, kinematic moves
+  float forces = 0.0f;      ///< wheels and the forces gathered since the last step
+  float simulation = 0.0f;  ///< Bullet's step and the write-back to the transforms
+  float contacts = 0.0f;    ///< touching pairs, trigger and collision events with their hooks
+  float total() const { return sync + forces + simulation + contacts; }
+};
+
 /// The physics world (Bullet underneath). Fixed steps of Time::fixedDeltaTime, y up, metres,
 /// kilograms, seconds. Main thread only.
 class Physics {
  public:
   /// Syncs transform writes (teleports) and kinematic moves, runs one simulation step of
   /// exactly dt seconds (no substeps), writes poses back to the transforms, then sends trigger
-  /// and collision enter events. dt <= 0 or not finite is logged and skipped.
+  /// and collision enter events. dt is a finite time above 0 (checked).
   static void step(float dt);
   /// Puts the transforms of interpolating bodies at their render pose between the last two
   /// steps (alpha in [0, 1], clamped). Not counted as a teleport.
@@ -53,6 +62,8 @@ class Physics {
   static int colliderCount();
   /// Steps run since the last reset.
   static uint64_t stepCount();
+  /// Timings of the last step; zero before the first.
+  static PhysicsProfile lastStepProfile();
 
   /// World gravity, m/s^2. Default (0, -9.81, 0).
   static void setGravity(const Vec3& g);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/World.h"
@@ -253,15 +254,11 @@ bool finite(const Vec3& v) {
 // flood the log.
 bool castArgsOk(const char* what, const Vec3& origin, const Vec3& dir, float& maxDistance,
                 Vec3& unitDir) {
-  static bool loggedOrigin = false, loggedDir = false, loggedDist = false;
-  if (!finite(origin)) {
-    if (!loggedOrigin) Log::warning("physics: %s from a non-finite origin; no hit", what);
-    loggedOrigin = true;
-    return false;
-  }
-  const float len = finite(dir) ? glm::length(dir) : 0.0f;
+  static bool loggedDir = false, loggedDist = false;
+  DG_ASSERT(finite(origin) && finite(dir), "casts start at a finite point in a finite direction");
+  const float len = glm::length(dir);
   if (!(len > 1e-12f)) {
-    if (!loggedDir) Log::warning("physics: %s along a zero or non-finite direction; no hit", what);
+    if (!loggedDir) Log::warning("physics: %s along a zero direction; no hit", what);
     loggedDir = true;
     return false;
   }

@@ -1,7 +1,9 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/World.h"
@@ -16,11 +18,6 @@ using physics_detail::World;
 namespace {
 bool finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool checkFinite(const Vec3& v, const char* what, const Rigidbody& rb) {
-  if (finite(v)) return true;
-  Log::warning("physics: %s on '%s' ignored: not finite", what, rb.gameObject().name().c_str());
-  return false;
 }
 }  // namespace
 
@@ -50,20 +47,18 @@ void Rigidbody::setUseGravity(bool on) {
 }
 
 void Rigidbody::setMass(float kg) {
-  if (!(kg > 0.0f) || !std::isfinite(kg)) {
-    Log::warning("physics: mass %g on '%s' ignored; it must be above 0", static_cast<double>(kg),
-                 gameObject().name().c_str());
-    return;
-  }
+  DG_ASSERT(kg > 0.0f && std::isfinite(kg), "a body's mass is a finite number above 0");
   mass_ = kg;
   if (slot_ && !slot_->dirty) World::get().applyMass(*slot_);
 }
 
 void Rigidbody::setDrag(float d) {
-  drag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f;
+  DG_ASSERT(std::isfinite(d), "drag is finite");
+  drag_ = std::max(d, 0.0f);
 }
 void Rigidbody::setAngularDrag(float d) {
-  angularDrag_ = std::isfinite(d) && d > 0.0f ? d : 0.0f;
+  DG_ASSERT(std::isfinite(d), "angular drag is finite");
+  angularDrag_ = std::max(d, 0.0f);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -71,7 +66,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
-  if (!checkFinite(v, "velocity", *this)) return;
+  DG_ASSERT(finite(v), "velocity is finite");
   velocity_ = v;
   if (slot_) slot_->rb->setLinearVelocity(bt(v));
 }
@@ -85,13 +80,14 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
-  if (!checkFinite(w, "angular velocity", *this)) return;
+  DG_ASSERT(finite(w), "angular velocity is finite");
   angularVelocity_ = w;
   if (slot_) slot_->rb->setAngularVelocity(bt(w));
 }
 
 void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
-  if (!slot_ || kinematic_ || !checkFinite(f, "force", *this)) return;
+  DG_ASSERT(finite(f), "force is finite");
+  if (!slot_ || kinematic_) return;
   switch (mode) {
     case ForceMode::Force:
       slot_->force += f;
@@ -113,7 +109,8 @@ void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) {
 }
 
 void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
-  if (!slot_ || kinematic_ || !checkFinite(t, "torque", *this)) return;
+  DG_ASSERT(finite(t), "torque is finite");
+  if (!slot_ || kinematic_) return;
   switch (mode) {
     case ForceMode::Force:
       slot_->torque += t;
@@ -131,9 +128,8 @@ void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
-  if (!slot_ || kinematic_ || !checkFinite(f, "force", *this) ||
-      !checkFinite(p, "force point", *this))
-    return;
+  DG_ASSERT(finite(f) && finite(p), "force and its point are finite");
+  if (!slot_ || kinematic_) return;
   addForce(f, mode);
   const Vec3 arm = p - position();
   const Vec3 t = glm::cross(arm, f);
@@ -149,7 +145,7 @@ Vec3 Rigidbody::pointVelocity(const Vec3& p) const {
 }
 
 void Rigidbody::movePosition(const Vec3& p) {
-  if (!checkFinite(p, "movePosition", *this)) return;
+  DG_ASSERT(finite(p), "movePosition to a finite point");
   if (!slot_) {
     transform().setPosition(p);
     return;
@@ -159,12 +155,9 @@ void Rigidbody::movePosition(const Vec3& p) {
 }
 
 void Rigidbody::moveRotation(const Quat& q) {
-  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w) ||
-      glm::dot(q, q) < 1e-12f) {
-    Log::warning("physics: moveRotation on '%s' ignored: not a rotation",
-                 gameObject().name().c_str());
-    return;
-  }
+  DG_ASSERT(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+                glm::dot(q, q) >= 1e-12f,
+            "moveRotation to a rotation");
   if (!slot_) {
     transform().setRotation(glm::normalize(q));
     return;

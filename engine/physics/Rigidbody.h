@@ -47,7 +47,7 @@ class Rigidbody : public Component {
   bool useGravity() const { return useGravity_; }
   void setUseGravity(bool on);
 
-  /// Kilograms, > 0 (other values are logged and ignored). Default 1.
+  /// Kilograms: a finite number above 0 (checked). Default 1.
   float mass() const { return mass_; }
   void setMass(float kg);
   /// Linear drag, 1/s, >= 0: each step the velocity is divided by (1 + drag * dt). Default 0.

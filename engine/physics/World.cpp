@@ -1,8 +1,10 @@
 #include "engine/physics/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -678,6 +680,11 @@ void World::applyForces(float dt) {
 }
 
 void World::step(float dt) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<float, std::milli>(b - a).count();
+  };
+  const Clock::time_point t0 = Clock::now();
   sync();
   // Kinematic targets: the body jumps there for collision tests, Bullet derives its velocity
   // from the move so that what it pushes sees the motion.
@@ -695,8 +702,10 @@ void World::step(float dt) {
   for (auto& bp : bodies_)
     for (ColliderSlot* c : bp->triggers)
       if (c->object) c->object->setWorldTransform(bp->rb->getWorldTransform() * c->local);
+  const Clock::time_point t1 = Clock::now();
   updateWheels(dt);
   applyForces(dt);
+  const Clock::time_point t2 = Clock::now();
   for (auto& bp : bodies_) {
     BodySlot& b = *bp;
     b.preStepVelocity = toVec(b.rb->getLinearVelocity());
@@ -706,9 +715,24 @@ void World::step(float dt) {
   }
   world_->stepSimulation(dt, 0, dt);
   ++steps_;
+  if constexpr (kValidate) validateBodies();
   writeBack();
+  const Clock::time_point t3 = Clock::now();
   collectContacts();
   dispatchEvents();
+  profile_ = {ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, Clock::now())};
+}
+
+void World::validateBodies() const {
+  for (const auto& bp : bodies_) {
+    const btTransform& t = bp->rb->getWorldTransform();
+    const btVector3 v = bp->rb->getLinearVelocity();
+    const btVector3 w = bp->rb->getAngularVelocity();
+    const btQuaternion q = t.getRotation();
+    DG_ASSERT(std::isfinite(t.getOrigin().length2()) && std::isfinite(v.length2()) &&
+                  std::isfinite(w.length2()) && std::isfinite(q.length2()),
+              "a body's pose and velocity stay finite through a step");
+  }
 }
 
 void World::writeBack() {

@@ -162,7 +162,7 @@ class World {
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   uint64_t steps() const { return steps_; }
-  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  const PhysicsProfile& profile() const { return profile_; }
 
   /// The collider a collision object (and compound child index) stands for.
   static ColliderSlot* colliderOf(const btCollisionObject* o, int childIndex);
@@ -171,7 +171,6 @@ class World {
   void resolveAttachments();
   void rebuildShape(ColliderSlot& c);
   void rebuildBody(BodySlot& b);
-  void addOwnObject(ColliderSlot& c);
   void removeOwnObject(ColliderSlot& c);
   void detachFromBody(ColliderSlot& c);
   void removeFromWorld(BodySlot& b);
@@ -180,6 +179,8 @@ class World {
   void applyForces(float dt);
   void updateWheels(float dt);
   void writeBack();
+  /// Validation tier: every body's pose and velocity are finite after a step.
+  void validateBodies() const;
   void collectContacts();
   void dispatchEvents();
   BodySlot* slotFor(const Rigidbody* rb) const;
@@ -198,6 +199,7 @@ class World {
   bool structureDirty_ = true;
   bool rendering_ = false;
   uint64_t steps_ = 0;
+  PhysicsProfile profile_;
 
   // Scratch storage kept across steps so that a running game does not allocate here.
   std::vector<std::vector<ColliderSlot*>> wanted_;  // resolveAttachments: children per body

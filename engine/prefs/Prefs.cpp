@@ -1,11 +1,15 @@
 #include "engine/prefs/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <set>
 #include <variant>
 
 #include <SDL.h>
@@ -16,15 +20,31 @@ namespace dg {
 namespace {
 
 enum : int { kTypeInt = 0, kTypeFloat = 1 };
+using Value = std::variant<int, float>;
+
+enum class Mode {
+  Closed,
+  Normal,    // a database connection; writes may still fail and wait in `unsaved`
+  Detached,  // the file could not be read: this run lives in memory, writes retry the file
+  Refused,   // the path is not a regular file: memory only, never retried
+};
 
 struct State {
   sqlite3* db = nullptr;
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* putIfAbsent = nullptr;
   std::string path;
-  // Used only when no file could be opened at all, so the run still behaves.
-  std::map<std::string, std::variant<int, float>> memory;
-  bool memoryOnly = false;
+  std::string vfs;
+  int busyMs = 2000;
+  Mode mode = Mode::Closed;
+  // Written in this run but not in the file yet; reads see them first.
+  std::map<std::string, Value> unsaved;
+  // Written inside the open transaction; reads see them before everything else.
+  std::map<std::string, Value> staged;
+  int depth = 0;
+  bool outage = false;  // an error about the file not taking writes has been logged
+  std::set<std::string> warned;
 };
 State& st() {
   static State s;
@@ -33,59 +53,156 @@ State& st() {
 
 void closeDb() {
   State& s = st();
-  if (s.get) sqlite3_finalize(s.get);
-  if (s.put) sqlite3_finalize(s.put);
+  for (sqlite3_stmt** stmt : {&s.get, &s.put, &s.putIfAbsent}) {
+    if (*stmt) sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
   if (s.db) sqlite3_close(s.db);
-  s.get = s.put = nullptr;
   s.db = nullptr;
 }
 
-// Opens the file and checks that it is (or can become) our store. Returns an error text, or ""
-// when it is usable.
-std::string tryOpen(const std::string& path) {
-  State& s = st();
-  if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    std::string err = s.db ? sqlite3_errmsg(s.db) : "out of memory";
-    closeDb();
-    return err;
-  }
-  sqlite3_busy_timeout(s.db, 2000);
-  const char* setup =
-      "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=FULL;"
-      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-      "value NOT NULL);";
+bool damagedCode(int rc) {
+  return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+struct OpenOutcome {
+  bool ok = false;
+  bool damaged = false;   // not a store, or a store that is broken inside: move it aside
+  bool readOnly = false;  // readable, but the file takes no writes
+  std::string why;
+};
+
+// Runs one statement; on failure fills the outcome from the connection's error.
+bool exec(const char* sql, OpenOutcome& out) {
   char* msg = nullptr;
-  if (sqlite3_exec(s.db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
-    std::string err = msg ? msg : "unknown error";
-    sqlite3_free(msg);
+  const int rc = sqlite3_exec(st().db, sql, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) return true;
+  out.why = msg ? msg : sqlite3_errstr(rc);
+  out.damaged = damagedCode(sqlite3_extended_errcode(st().db));
+  sqlite3_free(msg);
+  return false;
+}
+
+// Our table, exactly: a file with other tables, or a `prefs` table of another shape (no primary
+// key: rows would be appended and never read back), is not our store.
+bool schemaIsOurs(OpenOutcome& out) {
+  State& s = st();
+  sqlite3_stmt* q = nullptr;
+  std::vector<std::string> tables;
+  int rc = sqlite3_prepare_v2(
+      s.db,
+      "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%'",
+      -1, &q, nullptr);
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  sqlite3_finalize(q);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    out.why = sqlite3_errmsg(s.db);
+    out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
+    return false;
+  }
+  if (tables.empty()) {
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+      out.why = "the file is read-only";
+      out.readOnly = true;
+      return false;
+    }
+    return exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);",
+        out);
+  }
+  if (tables.size() != 1 || tables[0] != "prefs") {
+    out.why = "the database holds tables that are not the preference store";
+    out.damaged = true;
+    return false;
+  }
+  struct Column {
+    const char* name;
+    int pk;
+  };
+  const Column expected[] = {{"key", 1}, {"type", 0}, {"value", 0}};
+  size_t n = 0;
+  bool same = true;
+  if (sqlite3_prepare_v2(s.db, "PRAGMA table_info(prefs)", -1, &q, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+      if (n >= 3 || !name || expected[n].name != std::string(name) ||
+          sqlite3_column_int(q, 5) != expected[n].pk)
+        same = false;
+      ++n;
+    }
+  }
+  sqlite3_finalize(q);
+  if (!same || n != 3) {
+    out.why = "its prefs table is not the preference store's";
+    out.damaged = true;
+    return false;
+  }
+  return true;
+}
+
+// Opens the file and checks that it is (or can become) our store. busyMs: how long to wait for
+// another process's lock.
+OpenOutcome tryOpen(const std::string& path, int busyMs) {
+  State& s = st();
+  OpenOutcome out;
+  const int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 s.vfs.empty() ? nullptr : s.vfs.c_str());
+  if (rc != SQLITE_OK) {
+    out.why = s.db ? sqlite3_errmsg(s.db) : "out of memory";
+    out.damaged = s.db && damagedCode(sqlite3_extended_errcode(s.db));
     closeDb();
-    return err;
+    return out;
   }
-  if (sqlite3_prepare_v2(s.db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &s.get,
-                         nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
-                         -1, &s.put, nullptr) != SQLITE_OK) {
-    std::string err = sqlite3_errmsg(s.db);
+  sqlite3_extended_result_codes(s.db, 1);
+  sqlite3_busy_timeout(s.db, busyMs);
+  bool ok = exec("PRAGMA journal_mode=WAL;", out) && exec("PRAGMA synchronous=FULL;", out) &&
+            schemaIsOurs(out);
+  if (ok) {
+    // A read of every page finds files that open but are damaged inside.
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+      ok = false;
+      out.why = sqlite3_errmsg(s.db);
+      out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
+    } else {
+      const int step = sqlite3_step(check);
+      const char* text =
+          step == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+      if (step != SQLITE_ROW) {
+        ok = false;
+        out.why = sqlite3_errmsg(s.db);
+        out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
+      } else if (std::string(text ? text : "") != "ok") {
+        ok = false;
+        out.why = text ? text : "damaged";
+        out.damaged = true;
+      }
+    }
+    sqlite3_finalize(check);
+  }
+  if (ok &&
+      (sqlite3_prepare_v2(s.db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &s.get,
+                          nullptr) != SQLITE_OK ||
+       sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                          -1, &s.put, nullptr) != SQLITE_OK ||
+       sqlite3_prepare_v2(s.db, "INSERT OR IGNORE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                          -1, &s.putIfAbsent, nullptr) != SQLITE_OK)) {
+    ok = false;
+    out.why = sqlite3_errmsg(s.db);
+  }
+  if (ok && sqlite3_db_readonly(s.db, "main") == 1) {
+    out.why = "the file is read-only";
+    out.readOnly = true;
+  }
+  out.ok = ok;
+  if (!ok && !out.readOnly) closeDb();
+  if (!ok && out.readOnly) {
+    // Nothing to read in an empty read-only file: no connection kept.
     closeDb();
-    return err;
   }
-  // A read of the whole table finds files that open but are damaged inside.
-  sqlite3_stmt* check = nullptr;
-  std::string err;
-  if (sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-    err = sqlite3_errmsg(s.db);
-  } else {
-    const int rc = sqlite3_step(check);
-    if (rc != SQLITE_ROW ||
-        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
-      err = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
-                             : sqlite3_errmsg(s.db);
-  }
-  sqlite3_finalize(check);
-  if (!err.empty()) closeDb();
-  return err;
+  return out;
 }
 
 std::string timestamp() {
@@ -97,51 +214,157 @@ std::string timestamp() {
   return buf;
 }
 
-void moveAside(const std::string& path) {
+bool moveAside(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const std::string aside = path + ".corrupt-" + timestamp();
   fs::rename(path, aside, ec);
+  if (ec) {
+    Log::error("could not move the damaged preference file %s aside: %s", path.c_str(),
+               ec.message().c_str());
+    return false;
+  }
   // The write-ahead log and shared memory of a damaged store go with it.
   for (const char* ext : {"-wal", "-shm"}) {
     std::error_code ignored;
-    if (fs::exists(path + ext, ignored)) fs::rename(path + ext, aside + ext, ignored);
+    if (fs::is_regular_file(path + ext, ignored)) fs::rename(path + ext, aside + ext, ignored);
   }
-  if (ec)
-    Log::error("could not move the damaged preference file %s aside: %s", path.c_str(),
-               ec.message().c_str());
-}
-
-bool readRow(const std::string& key, int& type, sqlite3_stmt*& out) {
-  State& s = st();
-  if (!s.db) return false;
-  sqlite3_reset(s.get);
-  sqlite3_bind_text(s.get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(s.get) != SQLITE_ROW) return false;
-  type = sqlite3_column_int(s.get, 0);
-  out = s.get;
   return true;
 }
 
-void writeRow(const std::string& key, int type, double value, bool isInt, int intValue) {
-  State& s = st();
-  if (!s.db) {
-    if (isInt)
-      s.memory[key] = intValue;
-    else
-      s.memory[key] = static_cast<float>(value);
-    return;
+void bindValue(sqlite3_stmt* stmt, const std::string& key, const Value& v) {
+  sqlite3_reset(stmt);
+  sqlite3_bind_text(stmt, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (const int* i = std::get_if<int>(&v)) {
+    sqlite3_bind_int(stmt, 2, kTypeInt);
+    sqlite3_bind_int(stmt, 3, *i);
+  } else {
+    sqlite3_bind_int(stmt, 2, kTypeFloat);
+    sqlite3_bind_double(stmt, 3, static_cast<double>(std::get<float>(v)));
   }
-  sqlite3_reset(s.put);
-  sqlite3_bind_text(s.put, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(s.put, 2, type);
-  if (isInt)
-    sqlite3_bind_int(s.put, 3, intValue);
-  else
-    sqlite3_bind_double(s.put, 3, value);
-  if (sqlite3_step(s.put) != SQLITE_DONE)
-    Log::error("could not store preference %s: %s", key.c_str(), sqlite3_errmsg(s.db));
-  sqlite3_reset(s.put);
+}
+
+// Writes every waiting value in one transaction. The one place where the store reaches the
+// disk: a platform that must sync its file system after a commit does it here.
+bool writeWaiting(sqlite3_stmt* stmt, std::string& why) {
+  State& s = st();
+  char* msg = nullptr;
+  if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) {
+    why = msg ? msg : sqlite3_errmsg(s.db);
+    sqlite3_free(msg);
+    return false;
+  }
+  for (const auto& [key, value] : s.unsaved) {
+    bindValue(stmt, key, value);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+      why = sqlite3_errmsg(s.db);
+      sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+    why = msg ? msg : sqlite3_errmsg(s.db);
+    sqlite3_free(msg);
+    sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  s.unsaved.clear();
+  return true;
+}
+
+// After a run that could not read the file, the file comes back: what it holds wins over this
+// run's values (they were made from defaults), and keys it lacks are added.
+bool reattach(std::string& why) {
+  State& s = st();
+  // No waiting on a lock here: this runs on a player's tap, and the next write tries again.
+  const OpenOutcome o = tryOpen(s.path, 0);
+  if (!o.ok || o.readOnly) {
+    closeDb();
+    why = o.why;
+    return false;
+  }
+  if (!writeWaiting(s.putIfAbsent, why)) {
+    closeDb();
+    return false;
+  }
+  s.mode = Mode::Normal;
+  sqlite3_busy_timeout(s.db, s.busyMs);
+  Log::info("the preference file %s can be used again; values it holds are kept", s.path.c_str());
+  return true;
+}
+
+bool flush() {
+  State& s = st();
+  for (auto& [key, value] : s.staged) s.unsaved[key] = value;
+  s.staged.clear();
+  if (s.unsaved.empty()) return true;
+  std::string why;
+  bool ok = false;
+  switch (s.mode) {
+    case Mode::Normal:
+      // While the file refuses writes, a retry does not wait on a lock: it runs on a tap.
+      if (s.db) sqlite3_busy_timeout(s.db, s.outage ? 0 : s.busyMs);
+      ok = s.db && writeWaiting(s.put, why);
+      if (s.db && s.outage) sqlite3_busy_timeout(s.db, s.busyMs);
+      break;
+    case Mode::Detached:
+      ok = reattach(why);
+      break;
+    case Mode::Closed:
+    case Mode::Refused:
+      return false;
+  }
+  if (ok && s.outage) {
+    s.outage = false;
+    if (s.mode == Mode::Normal)
+      Log::info("the preference file %s takes writes again; nothing was lost", s.path.c_str());
+  }
+  if (!ok && !s.outage && s.mode == Mode::Normal) {
+    s.outage = true;
+    Log::error(
+        "could not write the preference file %s (%s); this run's values are kept in memory and "
+        "written with the next change",
+        s.path.c_str(), why.c_str());
+  }
+  return ok;
+}
+
+void write(const std::string& key, Value v) {
+  State& s = st();
+  s.staged[key] = v;
+  if (s.depth == 0) (void)flush();
+}
+
+const Value* waiting(const std::string& key) {
+  State& s = st();
+  if (auto it = s.staged.find(key); it != s.staged.end()) return &it->second;
+  if (auto it = s.unsaved.find(key); it != s.unsaved.end()) return &it->second;
+  return nullptr;
+}
+
+void warnOnce(const std::string& key, const char* what) {
+  if (st().warned.insert(key).second)
+    Log::warning("preference %s holds %s; the default is used instead", key.c_str(), what);
+}
+
+// The stored row of key, checked against the type asked for: true with the statement on its
+// row (the caller reads column 1 and resets).
+bool storedRow(const std::string& key, int wantType) {
+  State& s = st();
+  if (!s.db || !s.get) return false;
+  sqlite3_reset(s.get);
+  sqlite3_bind_text(s.get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.get) != SQLITE_ROW) {
+    sqlite3_reset(s.get);
+    return false;
+  }
+  if (sqlite3_column_int64(s.get, 0) != wantType) {
+    sqlite3_reset(s.get);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -154,25 +377,69 @@ std::string Prefs::defaultPath() {
   return p;
 }
 
+bool Prefs::isNonRegularPath(const std::string& path) {
+  struct stat info {};
+  // stat follows links: a link to a regular file is fine, a link to a device is not.
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode);
+}
+
 PrefsOpenResult Prefs::open(const std::string& path) {
   close();
   State& s = st();
   s.path = path;
-  s.memory.clear();
-  s.memoryOnly = false;
-  std::string err = tryOpen(path);
-  if (err.empty()) return PrefsOpenResult::Opened;
+  if (isNonRegularPath(path)) {
+    Log::error(
+        "the preference path %s is not a regular file; it is left alone and progress of this run "
+        "will not be kept",
+        path.c_str());
+    s.mode = Mode::Refused;
+    return PrefsOpenResult::NotAFile;
+  }
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  OpenOutcome o = tryOpen(path, s.busyMs);
+  if (o.ok && !o.readOnly) {
+    s.mode = Mode::Normal;
+    return PrefsOpenResult::Opened;
+  }
+  if (o.ok && o.readOnly) {
+    // Readable: this run shows the stored values and keeps its changes in memory.
+    s.mode = Mode::Normal;
+    s.outage = true;
+    Log::error(
+        "the preference file %s is read-only; it is left as it is and this run's changes are kept "
+        "in memory until it takes writes",
+        path.c_str());
+    return PrefsOpenResult::Unavailable;
+  }
+  if (o.damaged) {
+    Log::error(
+        "the preference file %s is not readable (%s); it was moved aside and the game starts from "
+        "defaults",
+        path.c_str(), o.why.c_str());
+    if (moveAside(path)) {
+      o = tryOpen(path, s.busyMs);
+      if (o.ok && !o.readOnly) {
+        s.mode = Mode::Normal;
+        return PrefsOpenResult::RecoveredCorrupt;
+      }
+      closeDb();
+    }
+    s.mode = Mode::Detached;
+    return PrefsOpenResult::Failed;
+  }
+  s.mode = Mode::Detached;
+  if (!existed) {
+    Log::error("cannot create the preference file %s (%s); progress of this run is kept in memory",
+               path.c_str(), o.why.c_str());
+    return PrefsOpenResult::Failed;
+  }
   Log::error(
-      "the preference file %s is not readable (%s); it was moved aside and the game starts from "
-      "defaults",
-      path.c_str(), err.c_str());
-  moveAside(path);
-  err = tryOpen(path);
-  if (err.empty()) return PrefsOpenResult::RecoveredCorrupt;
-  Log::error("cannot create the preference file %s (%s); progress of this run will not be kept",
-             path.c_str(), err.c_str());
-  s.memoryOnly = true;
-  return PrefsOpenResult::Failed;
+      "the preference file %s cannot be read now (%s); it is left as it is, this run starts from "
+      "defaults in memory and tries the file again on each change",
+      path.c_str(), o.why.c_str());
+  return PrefsOpenResult::Unavailable;
 }
 
 const std::string& Prefs::path() {
@@ -180,52 +447,89 @@ const std::string& Prefs::path() {
 }
 
 void Prefs::close() {
+  State& s = st();
+  // A last try for whatever still waits: the disk may have room again by now.
+  s.depth = 0;
+  if (!s.staged.empty() || !s.unsaved.empty()) (void)flush();
   closeDb();
-  st().memory.clear();
+  s.unsaved.clear();
+  s.staged.clear();
+  s.warned.clear();
+  s.outage = false;
+  s.mode = Mode::Closed;
 }
 
 bool Prefs::isOpen() {
-  return st().db != nullptr || st().memoryOnly;
+  return st().mode != Mode::Closed;
+}
+
+bool Prefs::hasUnsavedValues() {
+  return !st().unsaved.empty();
 }
 
 int Prefs::getInt(const std::string& key, int def) {
-  State& s = st();
-  if (!s.db) {
-    auto it = s.memory.find(key);
-    return it != s.memory.end() && std::holds_alternative<int>(it->second)
-               ? std::get<int>(it->second)
-               : def;
-  }
-  int type = -1;
-  sqlite3_stmt* row = nullptr;
-  if (!readRow(key, type, row) || type != kTypeInt) return def;
-  const int v = sqlite3_column_int(row, 1);
+  if (const Value* v = waiting(key))
+    return std::holds_alternative<int>(*v) ? std::get<int>(*v) : def;
+  if (!storedRow(key, kTypeInt)) return def;
+  sqlite3_stmt* row = st().get;
+  const int type = sqlite3_column_type(row, 1);
+  const sqlite3_int64 v = sqlite3_column_int64(row, 1);
   sqlite3_reset(row);
-  return v;
+  if (type != SQLITE_INTEGER) {
+    warnOnce(key, "a value that is not a whole number");
+    return def;
+  }
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+    warnOnce(key, "a number beyond 32 bits");
+    return def;
+  }
+  return static_cast<int>(v);
 }
 
 float Prefs::getFloat(const std::string& key, float def) {
-  State& s = st();
-  if (!s.db) {
-    auto it = s.memory.find(key);
-    return it != s.memory.end() && std::holds_alternative<float>(it->second)
-               ? std::get<float>(it->second)
-               : def;
-  }
-  int type = -1;
-  sqlite3_stmt* row = nullptr;
-  if (!readRow(key, type, row) || type != kTypeFloat) return def;
-  const float v = static_cast<float>(sqlite3_column_double(row, 1));
+  if (const Value* v = waiting(key))
+    return std::holds_alternative<float>(*v) ? std::get<float>(*v) : def;
+  if (!storedRow(key, kTypeFloat)) return def;
+  sqlite3_stmt* row = st().get;
+  const int type = sqlite3_column_type(row, 1);
+  const double v = sqlite3_column_double(row, 1);
   sqlite3_reset(row);
-  return v;
+  if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !std::isfinite(v) ||
+      std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    warnOnce(key, "a value that is not a finite 32-bit float");
+    return def;
+  }
+  return static_cast<float>(v);
 }
 
 void Prefs::setInt(const std::string& key, int value) {
-  writeRow(key, kTypeInt, 0, true, value);
+  write(key, value);
 }
 
 void Prefs::setFloat(const std::string& key, float value) {
-  writeRow(key, kTypeFloat, value, false, 0);
+  if (!std::isfinite(value)) {
+    Log::error("preference %s: refused to store a value that is not finite", key.c_str());
+    return;
+  }
+  write(key, value);
+}
+
+void Prefs::setBusyTimeout(int milliseconds) {
+  st().busyMs = milliseconds;
+}
+
+void Prefs::setVfs(const char* name) {
+  st().vfs = name ? name : "";
+}
+
+void Prefs::begin() {
+  ++st().depth;
+}
+
+bool Prefs::end() {
+  State& s = st();
+  if (s.depth > 0 && --s.depth > 0) return true;
+  return flush();
 }
 
 }  // namespace dg

@@ -3,7 +3,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/FullScreenPass.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
@@ -377,6 +380,7 @@ void drawScene(Camera& cam, float aspect) {
   drawDynamic(f);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  if (DebugDraw::enabled()) detail::drawDebugLines(f.viewProj);
 }
 
 void releaseFbo() {
@@ -614,8 +618,23 @@ bool Renderer::saveScreenshot(const std::string& pngPath) {
     Log::error("screenshot %s: nothing has been drawn (no GL or no frame yet)", pngPath.c_str());
     return false;
   }
-  if (!stbi_write_png(pngPath.c_str(), w, h, 4, px.data(), w * 4)) {
-    Log::error("screenshot %s: cannot write the file", pngPath.c_str());
+  // Encode in memory and write with every step checked: a full disk or a bad path is a failure,
+  // not a silently short file.
+  std::vector<unsigned char> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4) || png.empty()) {
+    Log::error("screenshot %s: cannot encode the image", pngPath.c_str());
+    return false;
+  }
+  FILE* f = std::fopen(pngPath.c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    Log::error("screenshot %s: cannot write the file (%s)", pngPath.c_str(), std::strerror(errno));
     return false;
   }
   return true;

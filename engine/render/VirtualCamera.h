@@ -56,14 +56,12 @@ class VirtualCamera : public Component {
   /// The orbital body, or nullptr.
   OrbitalFollow* orbital() { return orbital_.get(); }
   OrbitalFollow& addOrbitalFollow();
-  void removeOrbitalFollow() { orbital_.reset(); }
 
   /// Advances the rig by dt seconds and writes the pose into this object's transform.
   void updateRig(float dt);
   const CameraPose& pose() const { return pose_; }
   /// Skips damping on the next update (after a teleport).
   void snap() { snapNext_ = true; }
-  uint64_t enableOrder() const { return enableOrder_; }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -12,16 +12,20 @@
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
 #include "engine/routine/Routine.h"
+#include "engine/runtime/DebugViews.h"
+#include "engine/runtime/FrameStep.h"
 #include "engine/runtime/ScriptRunner.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
@@ -30,7 +34,6 @@ namespace dg {
 namespace {
 Engine* gCurrent = nullptr;
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr int kMaxFixedStepsPerFrame = 5;
 
 // Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
 struct FingerMap {
@@ -62,6 +65,29 @@ Engine* Engine::current() {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   gCurrent = this;
+  frameCallbacks_.input = [this] {
+    pollEvents();
+    if (script_) script_->tick();
+  };
+  frameCallbacks_.tools = [this] {
+    handleKeys();
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+  };
+  frameCallbacks_.render = [this](float interpolation) {
+    if (!window_) return;
+    Physics::beginRenderInterpolation(interpolation);
+    gUiList.clear();
+    UiSystem::buildDrawList(gUiList);
+    if (Renderer::overlay()) appendOverlayText(gUiList, clock_);
+    Renderer::render(gUiList);
+    takePendingScreenshots();
+    Physics::endRenderInterpolation();
+    // Work done before presenting; waiting for the display is not the game's cost.
+    lastBusyMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
+            .count();
+    Window::swap();
+  };
 }
 
 Engine::~Engine() {
@@ -71,6 +97,7 @@ Engine::~Engine() {
 
 bool Engine::init() {
   Time::reset();  // before the first log line, which carries the game clock
+  Object::beginRun();
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
@@ -98,6 +125,7 @@ bool Engine::init() {
     ws.height = options_.height;
     window_ = Window::open(ws) && Renderer::init();
     if (!window_) Log::error("no window or GL 3.3: the game runs without drawing");
+    if (window_) installPhysicsDebugDraw();
   } else {
     Screen::width = options_.width;
     Screen::height = options_.height;
@@ -157,7 +185,8 @@ void Engine::requestQuit(int exitCode) {
 
 bool Engine::screenshot(const std::string& path) {
   if (!window_ || !Renderer::available()) {
-    Log::warning("no GL in this run: screenshot %s not written", path.c_str());
+    Log::error("no GL in this run: screenshot %s not written", path.c_str());
+    if (path == options_.screenshotPath) screenshotFailed_ = true;
     return false;
   }
   pendingScreenshots_.push_back(path);
@@ -166,10 +195,11 @@ bool Engine::screenshot(const std::string& path) {
 
 void Engine::takePendingScreenshots() {
   for (const std::string& path : pendingScreenshots_) {
-    if (Renderer::saveScreenshot(path))
+    if (Renderer::saveScreenshot(path)) {
       Log::info("screenshot written to %s", path.c_str());
-    else
-      Log::error("could not write the screenshot %s", path.c_str());
+    } else if (path == options_.screenshotPath) {
+      screenshotFailed_ = true;  // saveScreenshot logged why
+    }
   }
   pendingScreenshots_.clear();
 }
@@ -266,6 +296,7 @@ void Engine::handleKeys() {
   if (!window_) return;
   if (Input::getKeyDown("F11")) Window::toggleFullscreen();
   if (Input::getKeyDown("F3")) Renderer::setOverlay(!Renderer::overlay());
+  if (Input::getKeyDown("F4")) DebugDraw::setEnabled(!DebugDraw::enabled());
   if (Input::getKeyDown("F12")) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(Prefs::path()).parent_path();
@@ -301,66 +332,9 @@ void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) 
 }
 
 void Engine::frame(float dt) {
-  const auto frameStart = std::chrono::steady_clock::now();
-  applyRenderScale(frameStart);
-  ++Time::frameCount;
-  Time::unscaledDeltaTime = dt;
-  Time::unscaledTime += dt;
-  Time::deltaTime = std::min(dt, Time::maximumDeltaTime) * Time::timeScale;
-  Time::time += Time::deltaTime;
-
-  Input::beginFrame();
-  pollEvents();
-  if (script_) script_->tick();
-  Input::updateAxes(dt);
-  handleKeys();
-  for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
-  UiSystem::processPointers();
-
-  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
-  fixedAccumulator_ += Time::deltaTime;
-  int steps = 0;
-  const float frameDelta = Time::deltaTime;
-  while (Time::timeScale > 0.0f && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime &&
-         steps < kMaxFixedStepsPerFrame) {
-    fixedAccumulator_ -= Time::fixedDeltaTime;
-    ++steps;
-    Time::fixedTime += Time::fixedDeltaTime;
-    Time::inFixedStep = true;
-    Time::deltaTime = Time::fixedDeltaTime;
-    SceneManager::forEachScene([](Scene& s) { s.runFixedUpdate(); });
-    Physics::step(Time::fixedDeltaTime);
-    Time::inFixedStep = false;
-    Time::deltaTime = frameDelta;
-  }
-  if (steps == kMaxFixedStepsPerFrame)
-    fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(Time::fixedDeltaTime));
-
-  SceneManager::forEachScene([](Scene& s) { s.runStarts(); });
-  SceneManager::forEachScene([](Scene& s) { s.runUpdate(); });
-  RoutineScheduler::resumeDue();
-  Tween::updateAll(Time::deltaTime, dt);
-  SceneManager::forEachScene([](Scene& s) { s.runLateUpdate(); });
-  Renderer::updateCameraRigs(Time::deltaTime);
-  Audio::update(dt);
-
-  if (window_) {
-    const float alpha = static_cast<float>(fixedAccumulator_ / Time::fixedDeltaTime);
-    Physics::beginRenderInterpolation(math::clamp01(alpha));
-    gUiList.clear();
-    UiSystem::buildDrawList(gUiList);
-    Renderer::render(gUiList);
-    takePendingScreenshots();
-    Physics::endRenderInterpolation();
-    // Work done before presenting; waiting for the display is not the game's cost.
-    lastBusyMs_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
-            .count();
-    Window::swap();
-  }
-
-  SceneManager::forEachScene([](Scene& s) { s.flushDestroyed(); });
-  SceneManager::processPending();
+  frameStart_ = std::chrono::steady_clock::now();
+  applyRenderScale(frameStart_);
+  runFrame(clock_, dt, frameCallbacks_);
 }
 
 int Engine::run() {
@@ -397,7 +371,8 @@ int Engine::run() {
   }
   if (!options_.screenshotPath.empty() && !window_) screenshot(options_.screenshotPath);
   SceneManager::forEachScene([](Scene& s) { s.notifyQuit(); });
-  return exitCode_;
+  // A --screenshot that was not written is a failed run.
+  return exitCode_ == 0 && screenshotFailed_ ? 1 : exitCode_;
 }
 
 void Engine::shutdown() {

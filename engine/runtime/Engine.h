@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/RenderQuality.h"
+#include "engine/runtime/FrameStep.h"
 
 namespace dg {
 
@@ -35,8 +36,8 @@ struct EngineOptions {
   float renderScale = 0.0f;
 };
 
-/// The frame loop: input, fixed steps with physics, updates, routines, tweens, late updates,
-/// camera rigs, audio, render, deferred destruction and scene loads, in that order.
+/// The frame loop: runFrame (engine/runtime/FrameStep.h) with the window's events, the automation
+/// script, debug keys, frame hooks and the render plugged in.
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -46,7 +47,7 @@ class Engine {
   bool init();
   /// Runs frames until quit or --seconds; returns the process exit code.
   int run();
-  /// One frame. dt is the unscaled frame time in seconds.
+  /// One frame (runFrame). dt is the unscaled frame time in seconds.
   void frame(float dt);
   void shutdown();
 
@@ -56,7 +57,8 @@ class Engine {
   bool fixedFrameTime() const { return fixedFrames_; }
   bool hasWindow() const { return window_; }
   const EngineOptions& options() const { return options_; }
-  /// Saves this frame once it is rendered; false (and a log line) without GL.
+  /// Saves this frame once it is rendered; false (and an error line) without GL. A write that
+  /// fails later logs an error; for the --screenshot file it makes run() return 1.
   bool screenshot(const std::string& path);
 
   /// Called every frame after input and before the fixed steps (autopilots, tools).
@@ -77,6 +79,7 @@ class Engine {
   void applyRenderScale(std::chrono::steady_clock::time_point frameStart);
   RenderQuality quality_ = RenderQuality::Auto;
   AdaptiveRenderScale adaptive_;
+  std::chrono::steady_clock::time_point frameStart_{};  ///< when this frame began
   std::chrono::steady_clock::time_point lastFrameStart_{};
   bool haveFrameStart_ = false;
   double lastBusyMs_ = 0.0;
@@ -87,7 +90,9 @@ class Engine {
   bool window_ = false;
   bool quit_ = false;
   int exitCode_ = 0;
-  double fixedAccumulator_ = 0.0;
+  FrameClock clock_;
+  FrameCallbacks frameCallbacks_;
+  bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
   int nextHook_ = 1;

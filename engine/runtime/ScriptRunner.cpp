@@ -1,14 +1,17 @@
 #include "engine/runtime/ScriptRunner.h"
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,77 +23,280 @@
 namespace dg {
 namespace {
 
-bool isNumber(const std::string& s, bool integer) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  if (integer)
-    std::strtol(s.c_str(), &end, 10);
-  else
-    std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
-}
-
 std::string quote(const std::string& s) {
-  std::string out(s.size() * 2 + 8, '\0');
-  out.resize(jsonQuote(s, out.data(), out.size()));
-  return out;
+  return jsonQuoted(s);
 }
 
 std::string number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+  return jsonNumber(v, 6);
 }
 
-// The shape each command must have: its words after the command name.
-bool wellFormed(const std::vector<std::string>& w, std::string& why) {
-  const std::string& c = w[0];
-  const size_t n = w.size();
-  auto need = [&](bool ok, const char* usage) {
-    if (!ok) why = std::string("expected: ") + usage;
-    return ok;
-  };
-  if (c == "wait")
-    return need(n == 2 && isNumber(w[1], false) && std::strtod(w[1].c_str(), nullptr) >= 0,
-                "wait SECONDS");
-  if (c == "frames") return need(n == 2 && isNumber(w[1], true), "frames N");
-  if (c == "key")
-    return need(n == 3 && (w[1] == "down" || w[1] == "up" || w[1] == "tap"), "key down|up|tap KEY");
-  if (c == "tap") return need(n == 2, "tap NAME");
-  if (c == "hold")
-    return need((n == 2 || n == 3) && (n == 2 || isNumber(w[2], true)), "hold NAME [ID]");
-  if (c == "release") return need(n == 1 || (n == 2 && isNumber(w[1], true)), "release [ID]");
-  if (c == "drag")
-    return need(n == 5 && isNumber(w[1], true) && isNumber(w[2], false) && isNumber(w[3], false) &&
-                    isNumber(w[4], false),
-                "drag ID DX DY SECONDS");
-  if (c == "pointer")
-    return need(n == 5 && (w[1] == "down" || w[1] == "move" || w[1] == "up") &&
-                    isNumber(w[2], true) && isNumber(w[3], false) && isNumber(w[4], false),
-                "pointer down|move|up ID X Y");
-  if (c == "set")
-    return need(
-        n == 5 && w[1] == "prefs" &&
-            ((w[3] == "int" && isNumber(w[4], true)) || (w[3] == "float" && isNumber(w[4], false))),
-        "set prefs KEY int|float VALUE");
-  if (c == "print") {
-    if (n >= 2 && w[1] == "prefs")
-      return need(n == 4 && (w[3] == "int" || w[3] == "float"), "print prefs KEY int|float");
-    if (n >= 2 && (w[1] == "text" || w[1] == "active" || w[1] == "position" || w[1] == "speed"))
-      return need(n == 3, "print text|active|position|speed NAME");
-    return need(n == 2 && (w[1] == "scene" || w[1] == "timescale"),
-                "print prefs|text|active|position|speed|scene|timescale ...");
+// Reads one word against one pattern token. Upper-case tokens are placeholders whose name
+// gives the kind; "a|b" is a choice of literal words; anything else is a literal word.
+bool matchToken(std::string_view token, const std::string& word, ScriptRunner::Arg& arg) {
+  arg.text = word;
+  if (token == "ID" || token == "N") {
+    int64_t v = 0;
+    if (!parse::integer(word, 0, std::numeric_limits<int>::max(), v)) return false;
+    arg.number = static_cast<double>(v);
+    return true;
   }
-  if (c == "screenshot") return need(n == 2, "screenshot FILE");
-  if (c == "quit") return need(n == 1, "quit");
-  why = "unknown command '" + c + "'";
-  return false;
+  if (token == "INT") {
+    int v = 0;
+    if (!parse::int32(word, v)) return false;
+    arg.number = v;
+    return true;
+  }
+  if (token == "SECONDS" || token == "X" || token == "Y" || token == "DX" || token == "DY" ||
+      token == "FLOAT") {
+    float v = 0;
+    if (!parse::float32(word, v) || (token == "SECONDS" && v < 0)) return false;
+    arg.number = v;
+    return true;
+  }
+  if (token == "KEY" || token == "NAME" || token == "FILE") return true;
+  // A literal, or a choice among literals.
+  for (size_t start = 0;;) {
+    const size_t bar = token.find('|', start);
+    if (token.substr(start, bar - start) == word) return true;
+    if (bar == std::string_view::npos) return false;
+    start = bar + 1;
+  }
+}
+
+bool placeholder(std::string_view token) {
+  return !token.empty() && token[0] >= 'A' && token[0] <= 'Z';
 }
 
 }  // namespace
 
+// The command set: one row a command. A row's pattern is its usage text; the words of a line
+// must match it (see matchToken), "[X]" marks an optional last argument. A row's handler gets
+// the line with its placeholders read into c.args, and returns false to wait before the next
+// command. Prints are rows like any other.
+struct ScriptCommands {
+  using R = ScriptRunner;
+  using C = ScriptRunner::Command;
+  struct Row {
+    const char* pattern;
+    bool (*run)(R& r, const C& c);
+  };
+
+  static int id(const C& c, size_t i, int otherwise = 0) {
+    return i < c.args.size() ? static_cast<int>(c.args[i].number) : otherwise;
+  }
+  static float num(const C& c, size_t i) { return static_cast<float>(c.args[i].number); }
+  static const std::string& word(const C& c, size_t i) { return c.args[i].text; }
+
+  // A pointer press at the centre of a UI object: tap (up again next frame) and hold.
+  static bool press(R& r, const C& c, bool tap) {
+    GameObject* obj = r.findObject(c, word(c, 0));
+    if (!obj) return false;
+    Vec2 centre;
+    if (!UiSystem::screenCenterOf(obj, centre)) {
+      r.fail(c, "'" + word(c, 0) + "' is not a UI object");
+      return false;
+    }
+    const int pointer = tap ? 0 : id(c, 1);
+    r.placePointer(pointer, centre);
+    Input::injectPointer(pointer, PointerPhase::Down, centre);
+    if (!tap) return true;
+    // Up on the next frame, before the next command: taps in a row are separate presses.
+    r.pointersToRelease_.push_back(pointer);
+    r.framesLeft_ = 1;
+    return false;
+  }
+  static bool key(R& r, const C& c, bool down, bool tap) {
+    Input::injectKey(word(c, 0).c_str(), down);
+    if (!tap) return true;
+    // The key is up again on the next frame, before the next command runs.
+    r.keysToRelease_.push_back(word(c, 0));
+    r.framesLeft_ = 1;
+    return false;
+  }
+  static bool pointer(R& r, const C& c, PointerPhase phase) {
+    const Vec2 p = r.toScreen(Vec2(num(c, 1), num(c, 2)));
+    r.placePointer(id(c, 0), p);
+    Input::injectPointer(id(c, 0), phase, p);
+    return true;
+  }
+  // An object's value for a print; the object must be active unless activeOnly is false.
+  static GameObject* target(R& r, const C& c, bool activeOnly = true) {
+    return r.findObject(c, word(c, 0), activeOnly);
+  }
+
+  static const std::vector<Row>& table() {
+    static const std::vector<Row> rows = {
+        {"wait SECONDS",
+         [](R& r, const C& c) {
+           r.waitUntil_ = Time::unscaledTime + c.args[0].number;
+           return false;
+         }},
+        {"frames N",
+         [](R& r, const C& c) {
+           r.framesLeft_ = id(c, 0);
+           return r.framesLeft_ <= 0;
+         }},
+        {"key down KEY", [](R& r, const C& c) { return key(r, c, true, false); }},
+        {"key up KEY", [](R& r, const C& c) { return key(r, c, false, false); }},
+        {"key tap KEY", [](R& r, const C& c) { return key(r, c, true, true); }},
+        {"tap NAME", [](R& r, const C& c) { return press(r, c, true); }},
+        {"hold NAME [ID]", [](R& r, const C& c) { return press(r, c, false); }},
+        {"release [ID]",
+         [](R& r, const C& c) {
+           Input::injectPointer(id(c, 0), PointerPhase::Up, r.pointerPosition(id(c, 0)));
+           return true;
+         }},
+        {"drag ID DX DY SECONDS",
+         [](R& r, const C& c) {
+           r.drags_.push_back({id(c, 0), r.pointerPosition(id(c, 0)),
+                               r.toScreen(Vec2(num(c, 1), num(c, 2))), num(c, 3), 0.0f});
+           return true;
+         }},
+        {"pointer down ID X Y", [](R& r, const C& c) { return pointer(r, c, PointerPhase::Down); }},
+        {"pointer move ID X Y", [](R& r, const C& c) { return pointer(r, c, PointerPhase::Move); }},
+        {"pointer up ID X Y", [](R& r, const C& c) { return pointer(r, c, PointerPhase::Up); }},
+        {"set prefs KEY int INT",
+         [](R&, const C& c) {
+           Prefs::setInt(word(c, 0), static_cast<int>(c.args[1].number));
+           return true;
+         }},
+        {"set prefs KEY float FLOAT",
+         [](R&, const C& c) {
+           Prefs::setFloat(word(c, 0), num(c, 1));
+           return true;
+         }},
+        {"print prefs KEY int",
+         [](R& r, const C& c) {
+           r.print("prefs", word(c, 0), std::to_string(Prefs::getInt(word(c, 0), 0)));
+           return true;
+         }},
+        {"print prefs KEY float",
+         [](R& r, const C& c) {
+           r.print("prefs", word(c, 0), number(Prefs::getFloat(word(c, 0), 0.0f)));
+           return true;
+         }},
+        {"print text NAME",
+         [](R& r, const C& c) {
+           GameObject* obj = target(r, c);
+           if (!obj) return false;
+           Text* t = obj->getComponent<Text>();
+           if (!t) t = obj->getComponentInChildren<Text>();
+           if (!t) {
+             r.fail(c, "'" + word(c, 0) + "' has no text");
+             return false;
+           }
+           r.print("text", word(c, 0), quote(t->text()));
+           return true;
+         }},
+        {"print active NAME",
+         [](R& r, const C& c) {
+           GameObject* obj = target(r, c, false);
+           if (!obj) return false;
+           r.print("active", word(c, 0), obj->activeInHierarchy() ? "true" : "false");
+           return true;
+         }},
+        {"print position NAME",
+         [](R& r, const C& c) {
+           GameObject* obj = target(r, c);
+           if (!obj) return false;
+           const Vec3 p = obj->transform().position();
+           std::string xyz = "[";
+           for (int k = 0; k < 3; ++k) (xyz += k ? "," : "") += number(p[k]);
+           r.print("position", word(c, 0), xyz + "]");
+           return true;
+         }},
+        {"print speed NAME",
+         [](R& r, const C& c) {
+           GameObject* obj = target(r, c);
+           if (!obj) return false;
+           Rigidbody* rb = obj->getComponent<Rigidbody>();
+           if (!rb) {
+             r.fail(c, "'" + word(c, 0) + "' has no rigid body");
+             return false;
+           }
+           r.print("speed", word(c, 0), number(glm::length(rb->velocity())));
+           return true;
+         }},
+        {"print scene",
+         [](R& r, const C&) {
+           Scene* s = SceneManager::activeScene();
+           r.print("scene", "", std::to_string(s ? s->buildIndex() : -1));
+           return true;
+         }},
+        {"print timescale",
+         [](R& r, const C&) {
+           r.print("timescale", "", number(Time::timeScale));
+           return true;
+         }},
+        {"print racetime",
+         [](R& r, const C&) {
+           r.print("racetime", "",
+                   number(ScriptRunner::raceTimeSource ? ScriptRunner::raceTimeSource() : -1.0));
+           return true;
+         }},
+        {"screenshot FILE",
+         [](R& r, const C& c) {
+           // A write that fails later in the frame logs its own error.
+           if (!r.engine_.screenshot(word(c, 0)))
+             Log::error("script %s:%d: screenshot %s was not written", r.source_.c_str(), c.line,
+                        word(c, 0).c_str());
+           return true;
+         }},
+        {"quit",
+         [](R& r, const C&) {
+           r.engine_.requestQuit(0);
+           return false;
+         }},
+    };
+    return rows;
+  }
+
+  // Matches a line's words against one row; fills c.args.
+  static bool match(const Row& row, C& c) {
+    std::istringstream pattern(row.pattern);
+    std::vector<std::string> tokens;
+    for (std::string t; pattern >> t;) tokens.push_back(t);
+    c.args.clear();
+    size_t w = 0;
+    for (const std::string& t : tokens) {
+      const bool optional = t.size() > 2 && t.front() == '[' && t.back() == ']';
+      const std::string_view token = optional ? std::string_view(t).substr(1, t.size() - 2) : t;
+      if (w == c.words.size()) return optional;
+      ScriptRunner::Arg arg;
+      if (!matchToken(token, c.words[w], arg)) return false;
+      if (placeholder(token)) c.args.push_back(std::move(arg));
+      ++w;
+    }
+    return w == c.words.size();
+  }
+
+  // The row a line runs, or -1 with the reason in why.
+  static int find(C& c, std::string& why) {
+    const auto& rows = table();
+    std::string usages;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string_view p = rows[i].pattern;
+      if (p.substr(0, p.find(' ')) != c.words[0]) continue;
+      if (match(rows[i], c)) return static_cast<int>(i);
+      if (!usages.empty()) usages += " | ";
+      usages += p;
+    }
+    if (usages.empty())
+      why = "unknown command '" + c.words[0] + "'";
+    else
+      why = std::string("expected: ") + usages;
+    return -1;
+  }
+};
+
 bool ScriptRunner::load(const std::string& path) {
-  std::ifstream in(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "%s: not a script file\n", path.c_str());
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "%s: cannot read the script\n", path.c_str());
     return false;
@@ -117,7 +323,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
     for (std::string w; words >> w;) c.words.push_back(w);
     if (c.words.empty()) continue;
     std::string why;
-    if (!wellFormed(c.words, why)) {
+    c.row = ScriptCommands::find(c, why);
+    if (c.row < 0) {
       std::fprintf(stderr, "%s:%d: malformed line '%s': %s\n", source_.c_str(), number,
                    line.c_str(), why.c_str());
       return false;
@@ -154,6 +361,15 @@ Vec2 ScriptRunner::pointerPosition(int id) const {
   for (auto& [pid, pos] : pointerPositions_)
     if (pid == id) return pos;
   return Vec2(0.0f);
+}
+
+void ScriptRunner::placePointer(int id, Vec2 p) {
+  for (auto& [pid, pos] : pointerPositions_)
+    if (pid == id) {
+      pos = p;
+      return;
+    }
+  pointerPositions_.emplace_back(id, p);
 }
 
 GameObject* ScriptRunner::findObject(const Command& c, const std::string& name, bool activeOnly) {
@@ -198,142 +414,9 @@ void ScriptRunner::tick() {
 }
 
 bool ScriptRunner::execute(const Command& c) {
-  const auto& w = c.words;
-  const std::string& cmd = w[0];
-  if (cmd == "wait") {
-    waitUntil_ = Time::unscaledTime + std::strtod(w[1].c_str(), nullptr);
-    return false;
-  }
-  if (cmd == "frames") {
-    framesLeft_ = std::strtol(w[1].c_str(), nullptr, 10);
-    return framesLeft_ <= 0;
-  }
-  if (cmd == "key") {
-    if (w[1] == "down" || w[1] == "tap") Input::injectKey(w[2].c_str(), true);
-    if (w[1] == "up") Input::injectKey(w[2].c_str(), false);
-    if (w[1] == "tap") {
-      // The key is up again on the next frame, before the next command runs.
-      keysToRelease_.push_back(w[2]);
-      framesLeft_ = 1;
-      return false;
-    }
-    return true;
-  }
-  if (cmd == "tap" || cmd == "hold") {
-    GameObject* obj = findObject(c, w[1]);
-    if (!obj) return false;
-    Vec2 centre;
-    if (!UiSystem::screenCenterOf(obj, centre)) {
-      fail(c, "'" + w[1] + "' is not a UI object");
-      return false;
-    }
-    const int id = cmd == "hold" && w.size() == 3
-                       ? static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10))
-                       : 0;
-    bool known = false;
-    for (auto& [pid, pos] : pointerPositions_)
-      if (pid == id) {
-        pos = centre;
-        known = true;
-      }
-    if (!known) pointerPositions_.emplace_back(id, centre);
-    Input::injectPointer(id, PointerPhase::Down, centre);
-    if (cmd == "tap") {
-      // Up on the next frame, before the next command: taps in a row are separate presses.
-      pointersToRelease_.push_back(id);
-      framesLeft_ = 1;
-      return false;
-    }
-    return true;
-  }
-  if (cmd == "release") {
-    const int id = w.size() == 2 ? static_cast<int>(std::strtol(w[1].c_str(), nullptr, 10)) : 0;
-    Input::injectPointer(id, PointerPhase::Up, pointerPosition(id));
-    return true;
-  }
-  if (cmd == "drag") {
-    const int id = static_cast<int>(std::strtol(w[1].c_str(), nullptr, 10));
-    const Vec2 delta =
-        toScreen(Vec2(std::strtof(w[2].c_str(), nullptr), std::strtof(w[3].c_str(), nullptr)));
-    drags_.push_back({id, pointerPosition(id), delta, std::strtof(w[4].c_str(), nullptr), 0.0f});
-    return true;
-  }
-  if (cmd == "pointer") {
-    const int id = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10));
-    const Vec2 p =
-        toScreen(Vec2(std::strtof(w[3].c_str(), nullptr), std::strtof(w[4].c_str(), nullptr)));
-    const PointerPhase phase = w[1] == "down" ? PointerPhase::Down
-                               : w[1] == "up" ? PointerPhase::Up
-                                              : PointerPhase::Move;
-    bool known = false;
-    for (auto& [pid, pos] : pointerPositions_)
-      if (pid == id) {
-        pos = p;
-        known = true;
-      }
-    if (!known) pointerPositions_.emplace_back(id, p);
-    Input::injectPointer(id, phase, p);
-    return true;
-  }
-  if (cmd == "set") {
-    if (w[3] == "int")
-      Prefs::setInt(w[2], static_cast<int>(std::strtol(w[4].c_str(), nullptr, 10)));
-    else
-      Prefs::setFloat(w[2], std::strtof(w[4].c_str(), nullptr));
-    return true;
-  }
-  if (cmd == "print") {
-    const std::string& what = w[1];
-    if (what == "prefs") {
-      if (w[3] == "int")
-        print("prefs", w[2], std::to_string(Prefs::getInt(w[2], 0)));
-      else
-        print("prefs", w[2], number(Prefs::getFloat(w[2], 0.0f)));
-      return true;
-    }
-    if (what == "scene") {
-      Scene* s = SceneManager::activeScene();
-      print("scene", "", std::to_string(s ? s->buildIndex() : -1));
-      return true;
-    }
-    if (what == "timescale") {
-      print("timescale", "", number(Time::timeScale));
-      return true;
-    }
-    GameObject* obj = findObject(c, w[2], what != "active");
-    if (!obj) return false;
-    if (what == "active") {
-      print("active", w[2], obj->activeInHierarchy() ? "true" : "false");
-    } else if (what == "position") {
-      const Vec3 p = obj->transform().position();
-      print("position", w[2], "[" + number(p.x) + "," + number(p.y) + "," + number(p.z) + "]");
-    } else if (what == "text") {
-      Text* t = obj->getComponent<Text>();
-      if (!t) t = obj->getComponentInChildren<Text>();
-      if (!t) {
-        fail(c, "'" + w[2] + "' has no text");
-        return false;
-      }
-      print("text", w[2], quote(t->text()));
-    } else if (what == "speed") {
-      Rigidbody* rb = obj->getComponent<Rigidbody>();
-      if (!rb) {
-        fail(c, "'" + w[2] + "' has no rigid body");
-        return false;
-      }
-      print("speed", w[2], number(glm::length(rb->velocity())));
-    }
-    return true;
-  }
-  if (cmd == "screenshot") {
-    engine_.screenshot(w[1]);
-    return true;
-  }
-  if (cmd == "quit") {
-    engine_.requestQuit(0);
-    return false;
-  }
-  return true;
+  const auto& rows = ScriptCommands::table();
+  if (c.row < 0 || static_cast<size_t>(c.row) >= rows.size()) return true;
+  return rows[static_cast<size_t>(c.row)].run(*this, c);
 }
 
 }  // namespace dg

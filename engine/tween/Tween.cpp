@@ -1,5 +1,6 @@
 #include "engine/tween/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -302,6 +303,9 @@ bool seek(uint64_t id, float position) {
     if (!d) return true;
   } else if (d->apply || d->kind != ValueKind::None) {
     float t = d->duration > 0 ? math::clamp01(d->elapsed / d->duration) : 1.0f;
+    // A tween that ends in this update lands exactly on its end value, not a rounding short of it
+    // (a fade to 0 that stops at 6e-8 still counts as drawn).
+    if (d->elapsed + 1e-6f >= d->duration) t = 1.0f;
     if (d->loopType == LoopType::Yoyo && (d->loopsDone % 2) == 1) t = 1 - t;
     guarded(indexOf(id), [&] {
       const float e = eased(*d, t);
@@ -334,7 +338,10 @@ bool seek(uint64_t id, float position) {
   if (d->elapsed + 1e-6f >= d->duration) {
     if (d->loops < 0 || d->loopsDone + 1 < d->loops) {
       ++d->loopsDone;
-      d->elapsed = d->duration > 0 ? std::fmod(d->elapsed, d->duration) : 0;
+      // The next loop starts from what ran past this one's end (none when it ended just short
+      // of it, within the tolerance above).
+      d->elapsed =
+          d->duration > 0 ? std::fmod(std::max(0.0f, d->elapsed - d->duration), d->duration) : 0;
       if (d->isSequence)
         for (auto& e : d->entries) e.done = false;
       return false;

@@ -45,6 +45,15 @@ float Canvas::referenceScale() {
   return scaleFor({1920.0f, 1080.0f}, 0.5f);
 }
 
+float Canvas::safeMarginPixels(int w, int h) {
+  return std::ceil(kSafeMargin * static_cast<float>(std::max(0, std::min(w, h))));
+}
+
+float Canvas::safeMarginReference() {
+  const float scale = referenceScale();
+  return scale > 0.0f ? safeMarginPixels(Screen::width, Screen::height) / scale : 0.0f;
+}
+
 RectTransform* Canvas::rectTransform() const {
   return gameObject().getComponent<RectTransform>();
 }

@@ -30,6 +30,13 @@ class Canvas : public Component {
   float scaleFactor() const;
   /// Scale of the default reference (1920x1080, match 0.5) at the current Screen size.
   static float referenceScale();
+  /// Phones have notches, camera holes and rounded corners: controls and texts keep this far
+  /// from the screen's edges, as a fraction of the screen's short side.
+  static constexpr float kSafeMargin = 0.04f;
+  /// The safe margin of a w x h screen, whole screen px (43 at 1920x1080, 62 at 2048x1536).
+  static float safeMarginPixels(int w, int h);
+  /// The safe margin of the current Screen in reference px of the default reference.
+  static float safeMarginReference();
   RectTransform* rectTransform() const;
 
   /// Places the canvas object on the screen (called by the layout pass).

@@ -31,7 +31,6 @@ class FontAtlas {
   /// The glyph of a codepoint, baking it on first use.
   const Glyph& glyph(uint32_t codepoint);
   float ascent() const { return ascent_; }
-  float descent() const { return descent_; }
   float lineHeight() const { return lineHeight_; }
   float kerning(uint32_t a, uint32_t b) const;
 

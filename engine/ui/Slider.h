@@ -42,7 +42,6 @@ class Slider : public Selectable {
   void setFillRect(RectTransform* r);
   void setHandleRect(RectTransform* r);
   RectTransform* fillRect() const { return fill_.get(); }
-  RectTransform* handleRect() const { return handle_.get(); }
 
   void Awake() override { updateVisuals(); }
   void OnPointerDown(PointerEventData& e) override;

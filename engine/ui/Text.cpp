@@ -104,6 +104,7 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
     // Greedy word wrap in pixels.
     const float maxW = wrap_ && r.width > 0 ? r.width * k : INFINITY;
     s.lines.clear();
+    brokeWord_ = false;
     size_t begin = 0, lastSpace = SIZE_MAX;
     float w = 0, wAtSpace = 0;
     auto advance = [&](size_t i) {
@@ -130,6 +131,7 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
           for (size_t j = begin; j < i; ++j) w += advance(j);
         } else {
           s.lines.push_back({begin, i, w});
+          brokeWord_ = true;
           begin = i;
           w = 0;
         }

@@ -63,6 +63,8 @@ class Text : public Graphic {
   int missingGlyphs() const { return missing_; }
   /// Size of the laid-out text block, local units.
   Vec2 preferredSize() const { return blockSize_; }
+  /// The last layout broke a word inside it because the word alone is wider than the rect.
+  bool brokeWord() const { return brokeWord_; }
 
  private:
   void invalidate() { cacheValid_ = false; }
@@ -83,6 +85,7 @@ class Text : public Graphic {
   std::vector<Quad> quads_;
   int missing_ = 0;
   Vec2 blockSize_{0.0f};
+  bool brokeWord_ = false;
 };
 
 }  // namespace dg

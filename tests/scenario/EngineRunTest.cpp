@@ -43,6 +43,7 @@ TEST(EngineRunTest, FixedStepsFollowGameTimeAndEventsAreWritten) {
   {
     dg::Engine engine(o);
     ASSERT_TRUE(engine.init());
+    EXPECT_TRUE(engine.fixedFrameTime()) << "headless runs step a fixed frame time";
     EXPECT_EQ(engine.run(), 0);
     EXPECT_NEAR(dg::Time::time, 2.0, 1e-6);
     engine.shutdown();

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -95,6 +97,38 @@ TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
   dg::Prefs::close();
 }
 
+TEST_F(ScriptTest, PrintsTheGamesRaceClockOrMinusOneWithoutIt) {
+  const auto saved = dg::ScriptRunner::raceTimeSource;
+  std::string out;
+  dg::ScriptRunner::raceTimeSource = nullptr;
+  EXPECT_EQ(run("print racetime\nquit\n", out), 0);
+  EXPECT_NE(out.find("\"print\":\"racetime\",\"value\":-1}"), std::string::npos) << out;
+  dg::ScriptRunner::raceTimeSource = [] { return 83.46; };
+  EXPECT_EQ(run("print racetime\nquit\n", out), 0);
+  EXPECT_NE(out.find("\"print\":\"racetime\",\"value\":83.46}"), std::string::npos) << out;
+  dg::ScriptRunner::raceTimeSource = saved;
+}
+
+TEST_F(ScriptTest, EveryPrintIsOneValidJsonLine) {
+  // A key with a control byte and bytes that are not UTF-8, a float near the top of its range,
+  // an absent key and a position all print as valid JSON.
+  ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);
+  dg::Prefs::close();
+  std::string out;
+  const int code =
+      run("set prefs K\x01\xff\xfe int 5\nprint prefs K\x01\xff\xfe int\n"
+          "set prefs Big float 3e38\nprint prefs Big float\nprint prefs Missing float\n"
+          "print position Label\nquit\n",
+          out);
+  EXPECT_EQ(code, 0);
+  std::istringstream lines(out);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n)
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+  EXPECT_EQ(n, 4);
+  EXPECT_NE(out.find("\"value\":5}"), std::string::npos) << out;
+}
+
 TEST_F(ScriptTest, TapsInARowAreSeparateClicks) {
   LabelScene::clicks[0] = LabelScene::clicks[1] = 0;
   std::string out;
@@ -112,6 +146,12 @@ TEST_F(ScriptTest, WaitCountsFramesOfTheRun) {
   EXPECT_NEAR(std::stod(out.substr(at + 4)), 1.5 + 1.0 / 60, 1e-4);
 }
 
+TEST_F(ScriptTest, ADirectoryIsNotAScript) {
+  dg::Engine engine(dg::EngineOptions{});
+  dg::ScriptRunner runner(engine);
+  EXPECT_FALSE(runner.load(dir.string()));
+}
+
 TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
   struct Case {
     const char* script;
@@ -123,6 +163,16 @@ TEST_F(ScriptTest, UnknownNameAndMalformedLinesExitWith2) {
       {"key press H\n", "bad key action"},
       {"set prefs Money int 1.5\n", "int with a fraction"},
       {"fly away\n", "unknown command"},
+      {"set prefs Money int 4294967296\n", "int beyond 32 bits (would store 0)"},
+      {"set prefs Money int 0x10\n", "hex"},
+      {"set prefs V float 1e39\n", "beyond a 32-bit float"},
+      {"wait inf\n", "not finite"},
+      {"wait 1.5s\n", "trailing junk"},
+      {"wait -1\n", "negative wait"},
+      {"frames +3\n", "sign"},
+      {"hold Left 1 2\n", "one word too many"},
+      {"print speed\n", "a print without its name"},
+      {"print nothing\n", "unknown print"},
   };
   for (const Case& c : cases) {
     std::string out;

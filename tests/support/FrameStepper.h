@@ -1,35 +1,44 @@
 #pragma once
-// Steps a scene through the engine's frame phases at a fixed frame time, without a window.
+// Steps a scene through the engine's own frame (dg::runFrame) at a fixed frame time, without a
+// window. Input injected between frames reaches the next frame, as device events would.
+#include <functional>
+
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
+#include "engine/runtime/FrameStep.h"
 #include "engine/tween/Tween.h"
 
 namespace dgtest {
 
-inline void stepFrame(dg::Scene& scene, float dt = 1.0f / 60.0f) {
-  using dg::Time;
-  ++Time::frameCount;
-  Time::unscaledDeltaTime = dt;
-  Time::deltaTime = dt * Time::timeScale;
-  Time::unscaledTime += dt;
-  Time::time += Time::deltaTime;
-  dg::Input::beginFrame();
-  scene.runStarts();
-  scene.runUpdate();
-  dg::RoutineScheduler::resumeDue();
-  dg::Tween::updateAll(Time::deltaTime, dt);
-  scene.runLateUpdate();
-  scene.flushDestroyed();
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+/// The frame clock of the stepping functions that take none; EngineReset empties it.
+inline dg::FrameClock& sharedFrameClock() {
+  static dg::FrameClock clock;
+  return clock;
 }
 
-inline void stepSeconds(dg::Scene& scene, double seconds, float dt = 1.0f / 60.0f) {
+/// One engine frame of dt seconds on `scene` alone; `input` runs in the frame's input phase.
+inline void stepFrame(dg::FrameClock& clock, dg::Scene& scene, float dt = kFrameTime,
+                      std::function<void()> input = {}) {
+  dg::FrameCallbacks callbacks;
+  callbacks.scene = &scene;
+  callbacks.input = std::move(input);
+  dg::runFrame(clock, dt, callbacks);
+}
+
+inline void stepFrame(dg::Scene& scene, float dt = kFrameTime) {
+  stepFrame(sharedFrameClock(), scene, dt);
+}
+
+inline void stepSeconds(dg::Scene& scene, double seconds, float dt = kFrameTime) {
   const int frames = static_cast<int>(seconds / dt + 0.5);
   for (int i = 0; i < frames; ++i) stepFrame(scene, dt);
 }
 
-/// Resets the global clock, routines and tweens around each test.
+/// Resets the global clock, routines, tweens and input around each test.
 struct EngineReset {
   EngineReset() { reset(); }
   ~EngineReset() { reset(); }
@@ -38,6 +47,7 @@ struct EngineReset {
     dg::Tween::killAll();
     dg::Time::reset();
     dg::Input::reset();
+    sharedFrameClock() = {};
   }
 };
 

@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   testing::InitGoogleTest(&argc, argv);
   dg::setAssertHandler(throwingAssert);
-  dg::Log::setStderr(false);
+  dg::Log::setStderr(std::getenv("DG_TEST_LOG") != nullptr);
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "FrameStepper.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -38,13 +39,10 @@ class AnimWorld : public testing::Test {
     return c;
   }
   void step(int frames = 1, float dt = kDt) {
-    for (int i = 0; i < frames; ++i) {
-      Time::deltaTime = dt;
-      scene.runStarts();
-      scene.runUpdate();
-    }
+    for (int i = 0; i < frames; ++i) dgtest::stepFrame(frameClock, scene, dt);
   }
   Scene scene{1, "garage"};
+  FrameClock frameClock;
   GameObject* garage = nullptr;
   GameObject* door = nullptr;
   GameObject* wheel = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "FrameStepper.h"
 #include "LogCounter.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -37,16 +38,11 @@ class AudioWorld : public testing::Test {
     return scene.createObject(name)->addComponent<AudioSource>(desc);
   }
   void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      Time::unscaledDeltaTime = kDt;
-      scene.runStarts();
-      scene.runUpdate();
-      Audio::update(kDt);
-      scene.flushDestroyed();
-    }
+    for (int i = 0; i < frames; ++i) dgtest::stepFrame(frameClock, scene, kDt);
   }
 
   Scene scene{0, "audio"};
+  FrameClock frameClock;
   std::unique_ptr<AudioClip> clip = makeClip("beep");
 };
 

@@ -59,3 +59,14 @@ TEST_F(InputTest, PointerEventsArePerFrame) {
 }
 
 }  // namespace
+
+TEST_F(InputTest, AnyKeyDownOnlyInTheFrameAKeyWentDown) {
+  Input::beginFrame();
+  EXPECT_FALSE(Input::anyKeyDown());
+  Input::injectKey("A", true);
+  EXPECT_TRUE(Input::anyKeyDown());
+  Input::beginFrame();
+  EXPECT_FALSE(Input::anyKeyDown()) << "held is not down";
+  Input::injectKey("A", false);
+  EXPECT_FALSE(Input::anyKeyDown()) << "going up is not down";
+}

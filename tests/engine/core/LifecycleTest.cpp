@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FrameStepper.h"
 #include "Trace.h"
 #include "engine/core/GameObject.h"
@@ -116,3 +118,17 @@ TEST_F(LifecycleTest, FindByPathFirstActiveMatch) {
 }
 
 }  // namespace
+
+TEST(ObjectIds, ANewRunHandsOutTheSameIdsAndOldHandlesStayEmpty) {
+  dg::Object::beginRun();
+  auto first = std::make_unique<dg::Object>();
+  const dg::ObjectId before = first->id();
+  const dg::Ref<dg::Object> stale(first.get());
+  first.reset();
+  dg::Object::beginRun();
+  auto second = std::make_unique<dg::Object>();
+  EXPECT_EQ(second->id().index, before.index);
+  EXPECT_EQ(second->id().generation, before.generation);
+  EXPECT_FALSE(stale) << "a handle from the earlier run must not see the new object";
+  EXPECT_TRUE(dg::Ref<dg::Object>(second.get()));
+}

@@ -30,6 +30,16 @@ TEST_F(TweenTest, ReachesTheEndAndCallsBack) {
   EXPECT_EQ(dg::Tween::activeCount(), 0u);
 }
 
+TEST_F(TweenTest, AFadeSteppedFrameByFrameLandsExactlyOnItsEnd) {
+  // Sixty frames of 1/60 s sum to a hair under one second: the fade still ends on 0 exactly,
+  // or what it faded out would count as drawn.
+  value = 1.0f;
+  dg::Tween::floatTo(
+      nullptr, [this] { return value; }, [this](float v) { value = v; }, 0.0f, 1.0f);
+  dgtest::stepSeconds(scene, 1.1);
+  EXPECT_EQ(value, 0.0f);
+}
+
 TEST_F(TweenTest, KillLeavesTheValueWhereItStands) {
   int done = 0;
   auto h = to(10.0f, 1.0f).onComplete([&] { ++done; });
@@ -129,3 +139,36 @@ TEST_F(TweenTest, TypedTweensReachTheirEndsAndAGetterMayReplaceItsOwnTween) {
 }
 
 }  // namespace
+
+TEST_F(TweenTest, DelayHoldsTheStartValue) {
+  to(10.0f, 1.0f).setDelay(0.5f);
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 0.0f, 0.01f) << "still waiting";
+  dgtest::stepSeconds(scene, 0.5);
+  EXPECT_NEAR(value, 5.0f, 0.2f);
+}
+
+TEST_F(TweenTest, YoyoLoopsCompleteAndDelayedCalls) {
+  dg::TweenHandle yoyo = to(10.0f, 1.0f).setLoops(2, dg::LoopType::Yoyo);
+  dgtest::stepSeconds(scene, 1.5);
+  EXPECT_NEAR(value, 5.0f, 0.2f) << "on the way back";
+  EXPECT_TRUE(yoyo.isActive());
+  dgtest::stepSeconds(scene, 0.6);
+  EXPECT_FALSE(yoyo.isActive());
+
+  value = 0.0f;
+  int done = 0;
+  dg::TweenHandle t = to(10.0f, 4.0f).onComplete([&] { ++done; });
+  dgtest::stepSeconds(scene, 1.0);
+  t.complete();
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(t.isActive());
+
+  int calls = 0;
+  dg::Tween::delayedCall(0.5f, [&] { ++calls; });
+  dgtest::stepSeconds(scene, 0.4);
+  EXPECT_EQ(calls, 0);
+  dgtest::stepSeconds(scene, 0.2);
+  EXPECT_EQ(calls, 1);
+}

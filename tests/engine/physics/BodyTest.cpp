@@ -1,8 +1,13 @@
 // Rigid bodies: falling and resting, forces by mode, kinematic switching, teleports and render
 // interpolation.
-#include <cmath>
+#include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
+
+#include "CheckFailure.h"
 #include "PhysicsFixture.h"
+#include "engine/core/Assert.h"
 
 using namespace dg;
 using dgtest::PhysicsTest;
@@ -183,20 +188,93 @@ TEST_F(PhysicsTest, ColliderAddedCopiedAndDestroyedWhileRunning) {
   EXPECT_LT(car->transform().position().y, -1.0f) << "no collider left: falls through";
 }
 
-TEST_F(PhysicsTest, BadValuesAreRefusedWithoutHarm) {
+TEST_F(PhysicsTest, BadValuesFailTheirChecksWithoutHarm) {
   GameObject* g = box("Crate", {0, 3, 0}, Vec3(1.0f), true);
   auto* rb = g->getComponent<Rigidbody>();
   scene.activate();
-  rb->setMass(0.0f);
-  rb->setMass(-3.0f);
-  rb->setMass(NAN);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"mass", [&] { rb->setMass(0.0f); }},
+      {"mass", [&] { rb->setMass(-3.0f); }},
+      {"mass", [&] { rb->setMass(NAN); }},
+      {"velocity",
+       [&] {
+         rb->setVelocity({NAN, 0, 0});
+       }},
+      {"force",
+       [&] {
+         rb->addForce({INFINITY, 0, 0});
+       }},
+      {"force",
+       [&] {
+         rb->addForceAtPosition({0, 1, 0}, {NAN, 0, 0});
+       }},
+      {"torque",
+       [&] {
+         rb->addTorque({0, NAN, 0});
+       }},
+      {"movePosition",
+       [&] {
+         rb->movePosition({0, INFINITY, 0});
+       }},
+      {"moveRotation", [&] { rb->moveRotation(Quat(0, 0, 0, 0)); }},
+      {"drag", [&] { rb->setDrag(NAN); }},
+      {"gravity",
+       [] {
+         Physics::setGravity({0, NAN, 0});
+       }},
+      {"physics step", [] { Physics::step(0.0f); }},
+      {"physics step", [] { Physics::step(NAN); }},
+  };
+  for (const auto& c : cases) EXPECT_THAT(dgtest::failedCheck(c.call), testing::HasSubstr(c.what));
   EXPECT_FLOAT_EQ(rb->mass(), 1.0f);
-  rb->setVelocity({NAN, 0, 0});
-  rb->addForce({INFINITY, 0, 0});
-  Physics::step(0.0f);
-  Physics::step(NAN);
   EXPECT_EQ(Physics::stepCount(), 0u);
   steps(1);
   EXPECT_TRUE(std::isfinite(g->transform().position().x));
   EXPECT_FLOAT_EQ(g->transform().position().x, 0.0f);
+}
+
+TEST_F(PhysicsTest, ValidationTierCatchesNonFiniteTransformWrites) {
+  if (!kValidate) GTEST_SKIP() << "built without DG_VALIDATE";
+  GameObject* g = object("Marker", {1, 2, 3});
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"position",
+       [&] {
+         g->transform().setPosition({NAN, 0, 0});
+       }},
+      {"position",
+       [&] {
+         g->transform().setLocalPosition({0, INFINITY, 0});
+       }},
+      {"rotation", [&] { g->transform().setRotation(Quat(NAN, 0, 0, 0)); }},
+      {"scale",
+       [&] {
+         g->transform().setLocalScale({1, NAN, 1});
+       }},
+  };
+  for (const auto& c : cases) EXPECT_THAT(dgtest::failedCheck(c.call), testing::HasSubstr(c.what));
+  EXPECT_EQ(g->transform().position(), Vec3(1, 2, 3));
+}
+
+TEST_F(PhysicsTest, RelativeForcesTurnWithTheBodyAndPointsOffTheAxisMoveFaster) {
+  GameObject* g = box("Car", {0, 5, 0}, Vec3(1.0f), true);
+  g->transform().setRotation(math::euler(0, 90, 0));  // facing +x
+  auto* rb = g->getComponent<Rigidbody>();
+  rb->setUseGravity(false);
+  scene.activate();
+  rb->addRelativeForce({0, 0, 3}, ForceMode::VelocityChange);
+  steps(1);
+  EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-3f) << "local forward is world +x";
+  EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-3f);
+  rb->setVelocity(Vec3(0.0f));
+  rb->setAngularVelocity({0, 1, 0});  // 1 rad/s about y
+  const Vec3 front = rb->position() + Vec3(0, 0, 2);
+  const Vec3 v = rb->pointVelocity(front);
+  EXPECT_NEAR(v.x, 2.0f, 1e-4f) << "omega x r: 2 m off the axis at 1 rad/s";
+  EXPECT_NEAR(glm::length(rb->pointVelocity(rb->position())), 0.0f, 1e-5f);
 }

@@ -132,6 +132,8 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeitherTouchNorTellEachOther) {
   EXPECT_LT(ghost->transform().position().y, -1.0f);
   EXPECT_EQ(probe->collisions, 0);
   EXPECT_TRUE(Physics::getIgnoreLayerCollision(10, 0));
+  EXPECT_EQ(Physics::layerToName(10), "Ghost");
+  EXPECT_EQ(Physics::nameToLayer("Ghost"), 10);
   Physics::ignoreLayerCollision(0, 10, false);
   Physics::setLayerName(10, "");
 }
@@ -149,7 +151,7 @@ struct EnterLog : Component {
 TEST_F(PhysicsTest, TwoWorldsBuiltAlikeInOneProcessSendEventsInTheSameOrder) {
   // The second build reuses the first one's freed registry slots (in reverse), so only an order
   // that does not depend on registry ids gives the same log twice.
-  const auto race = [](Scene& s) {
+  const auto race = [this](Scene& s) {
     std::vector<std::string> log;
     GameObject* gate = s.createObject("Gate");
     auto* trigger = gate->addComponent<BoxCollider>();
@@ -164,11 +166,7 @@ TEST_F(PhysicsTest, TwoWorldsBuiltAlikeInOneProcessSendEventsInTheSameOrder) {
       car->addComponent<EnterLog>()->log = &log;
     }
     s.activate();
-    for (int i = 0; i < 3; ++i) {
-      s.runStarts();
-      s.runFixedUpdate();
-      Physics::step(0.02f);
-    }
+    for (int i = 0; i < 3; ++i) dgtest::stepFrame(frameClock, s, kDt);
     s.unload();
     Physics::reset();
     return log;

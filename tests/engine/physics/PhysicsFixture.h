@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -45,6 +46,7 @@ class PhysicsTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 0.02f;
   dg::Scene scene{2, "physics-test"};
+  dg::FrameClock frameClock;
 
   PhysicsTest() {
     dg::Physics::reset();
@@ -56,18 +58,8 @@ class PhysicsTest : public ::testing::Test {
     dg::Physics::reset();
   }
 
-  /// One fixed step the way the frame loop runs it.
-  void fixedStep() {
-    scene.runStarts();
-    dg::Time::inFixedStep = true;
-    dg::Time::deltaTime = kDt;
-    scene.runFixedUpdate();
-    dg::Physics::step(kDt);
-    dg::Time::inFixedStep = false;
-    scene.runUpdate();
-    scene.runLateUpdate();
-    scene.flushDestroyed();
-  }
+  /// One engine frame of exactly one fixed step.
+  void fixedStep() { stepFrame(frameClock, scene, kDt); }
   void steps(int n) {
     for (int i = 0; i < n; ++i) fixedStep();
   }

@@ -1,6 +1,9 @@
 // Ray and sphere casts: masks, nearest hit, triggers, slopes, layer names.
+#include <gmock/gmock.h>
+
 #include <cmath>
 
+#include "CheckFailure.h"
 #include "PhysicsFixture.h"
 
 using namespace dg;
@@ -99,9 +102,15 @@ TEST_F(PhysicsTest, CastsWithBadArgumentsMissQuietly) {
   scene.activate();
   RaycastHit hit;
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, 0, 0}, hit));
-  EXPECT_FALSE(Physics::raycast({0, 5, 0}, {NAN, -1, 0}, hit));
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                Physics::raycast({0, 5, 0}, {NAN, -1, 0}, hit);
+              }),
+              testing::HasSubstr("finite direction"));
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit, -1.0f));
-  EXPECT_FALSE(Physics::raycast({NAN, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                Physics::raycast({NAN, 5, 0}, {0, -1, 0}, hit);
+              }),
+              testing::HasSubstr("finite point"));
   EXPECT_TRUE(Physics::raycast({0, 5, 0}, {0, -7, 0}, hit)) << "directions need not be unit length";
   EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
   EXPECT_TRUE(Physics::sphereCast({0, 5, 0}, 0.0f, {0, -1, 0}, hit)) << "radius 0 casts as a ray";

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "FaultyVfs.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -25,8 +31,44 @@ struct PrefsTest : testing::Test {
   }
   void TearDown() override {
     Prefs::close();
+    Prefs::setVfs(nullptr);
+    Prefs::setBusyTimeout(2000);
+    faulty::faults = {};
     fs::remove_all(dir);
   }
+
+  // A store holding Money 4242, closed again.
+  void storeWithMoney() {
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+    Prefs::setInt("Money", 4242);
+    Prefs::close();
+  }
+  std::string bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  int filesAside() {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++n;
+    return n;
+  }
+  // Runs raw SQL on a file of our own making.
+  void sql(const std::string& path, const char* text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, text, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+};
+
+// Counts error lines while alive.
+struct ErrorCount {
+  int errors = 0;
+  int sink = dg::Log::addSink([this](dg::LogLevel level, const char*) {
+    if (level == dg::LogLevel::Error) ++errors;
+  });
+  ~ErrorCount() { dg::Log::removeSink(sink); }
 };
 
 TEST_F(PrefsTest, RoundTripDefaultsAndReopen) {
@@ -77,6 +119,214 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheStoreWorks) {
   EXPECT_EQ(Prefs::getInt("Money", 0), 0);
   Prefs::setInt("Money", 7);
   EXPECT_EQ(Prefs::getInt("Money", 0), 7);
+}
+
+TEST_F(PrefsTest, PathsThatAreNotRegularFilesAreNeverTouched) {
+  const fs::path sub = dir / "folder";
+  fs::create_directories(sub);
+  std::ofstream(sub / "keep.txt") << "mine";
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = dir / "link";
+  fs::create_directory_symlink(sub, link);
+  for (const std::string& path :
+       {sub.string(), fifo.string(), link.string(), std::string("/dev/null")}) {
+    ErrorCount log;
+    EXPECT_EQ(Prefs::open(path), dg::PrefsOpenResult::NotAFile) << path;
+    EXPECT_EQ(log.errors, 1) << path;
+    Prefs::setInt("Money", 9);  // this run still works, in memory
+    EXPECT_EQ(Prefs::getInt("Money", 0), 9) << path;
+    Prefs::close();
+  }
+  EXPECT_TRUE(fs::is_directory(sub));
+  EXPECT_EQ(bytes((sub / "keep.txt").string()), "mine");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(filesAside(), 0);
+}
+
+TEST_F(PrefsTest, FilesThatAreNotOurStoreAreMovedAside) {
+  struct Case {
+    const char* what;
+    const char* sql;  // builds the file; nullptr: junk bytes
+  } cases[] = {
+      {"junk bytes", nullptr},
+      {"a prefs table without a primary key",
+       "CREATE TABLE prefs(key TEXT, type INTEGER, value); "
+       "INSERT INTO prefs VALUES('Money', 0, 5);"},
+      {"another program's database", "CREATE TABLE songs(title TEXT);"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(file);
+    if (c.sql)
+      sql(file, c.sql);
+    else
+      std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+    ErrorCount log;
+    EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::RecoveredCorrupt) << c.what;
+    EXPECT_EQ(log.errors, 1) << c.what;
+    Prefs::setInt("Money", 7);
+    Prefs::close();
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened) << c.what;
+    EXPECT_EQ(Prefs::getInt("Money", 0), 7) << c.what << ": writes are read back";
+    Prefs::close();
+    EXPECT_EQ(filesAside(), 1) << c.what;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().find(".corrupt-") != std::string::npos) fs::remove(e);
+  }
+}
+
+// The file stays as it was through starts where it cannot be used (locked, read-only, failing,
+// full); the run keeps its values in memory, and a later launch finds everything the store held.
+TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
+  ASSERT_NE(faulty::install(), nullptr);
+  Prefs::setBusyTimeout(20);
+  struct Case {
+    const char* what;
+    faulty::Faults faults;
+    bool locked;
+    bool readsStore;  // the run still shows the stored values
+    dg::PrefsOpenResult opens = dg::PrefsOpenResult::Unavailable;
+  } cases[] = {
+      {"locked by another process", {}, true, false},
+      {"read-only", {false, false, true}, false, true},
+      {"failing reads", {false, true, false}, false, false},
+      // Reads work on a full disk: the store opens, its writes wait in memory.
+      {"disk full", {true, false, false}, false, true, dg::PrefsOpenResult::Opened},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    storeWithMoney();
+    const std::string before = bytes(file);
+    sqlite3* holder = nullptr;
+    if (c.locked) {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder,
+                             "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                             "INSERT OR REPLACE INTO prefs VALUES('Holder', 0, 1);",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    Prefs::setVfs(faulty::install());
+    faulty::faults = c.faults;
+    {
+      ErrorCount log;
+      EXPECT_EQ(Prefs::open(file), c.opens) << c.what;
+      EXPECT_EQ(Prefs::getInt("Money", 0), c.readsStore ? 4242 : 0) << c.what;
+      Prefs::setInt("Money", 1000);
+      Prefs::setInt("2Upgrade1", 3);
+      EXPECT_EQ(Prefs::getInt("Money", 0), 1000) << c.what << ": this run's value";
+      EXPECT_EQ(log.errors, 1) << c.what << ": one clear error";
+      Prefs::close();
+    }
+    if (holder) {
+      sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(holder);
+    }
+    faulty::faults = {};
+    Prefs::setVfs(nullptr);
+    EXPECT_EQ(filesAside(), 0) << c.what;
+    if (!c.locked) {
+      EXPECT_EQ(bytes(file), before) << c.what << ": not a byte changed";
+    }
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened) << c.what;
+    EXPECT_EQ(Prefs::getInt("Money", 0), 4242) << c.what << ": the store is found again";
+    Prefs::close();
+  }
+}
+
+TEST_F(PrefsTest, AFileThatComesBackKeepsItsValuesAndTakesNewKeys) {
+  ASSERT_NE(faulty::install(), nullptr);
+  storeWithMoney();
+  Prefs::setVfs(faulty::install());
+  faulty::faults.readError = true;
+  EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable);
+  Prefs::setInt("Money", 0);  // made from a default: must not replace the stored 4242
+  Prefs::setInt("Zorluk", 2);
+  faulty::faults.readError = false;
+  Prefs::setInt("SelectedCar", 1);  // this write finds the file again
+  EXPECT_FALSE(Prefs::hasUnsavedValues());
+  EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
+  Prefs::close();
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
+  EXPECT_EQ(Prefs::getInt("Zorluk", 0), 2);
+  EXPECT_EQ(Prefs::getInt("SelectedCar", 0), 1);
+}
+
+TEST_F(PrefsTest, AFullDiskKeepsWritesWaitingAndRetriesThem) {
+  ASSERT_NE(faulty::install(), nullptr);
+  storeWithMoney();
+  Prefs::setVfs(faulty::install());
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  faulty::faults.full = true;
+  ErrorCount log;
+  Prefs::setInt("Money", 3242);
+  Prefs::setInt("0Upgrade0", 2);
+  EXPECT_TRUE(Prefs::hasUnsavedValues());
+  EXPECT_EQ(Prefs::getInt("Money", 0), 3242);
+  EXPECT_EQ(log.errors, 1);
+  faulty::faults.full = false;
+  Prefs::setFloat("MusicVolume", 0.5f);  // the disk has room again: everything waiting goes too
+  EXPECT_FALSE(Prefs::hasUnsavedValues());
+  Prefs::close();
+  Prefs::setVfs(nullptr);
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 3242);
+  EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 2);
+}
+
+TEST_F(PrefsTest, ATransactionCommitsSeveralKeysOnceOrNotAtAll) {
+  ASSERT_NE(faulty::install(), nullptr);
+  Prefs::setVfs(faulty::install());
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  Prefs::setInt("Money", 5000);
+  {
+    dg::PrefsTransaction buy;
+    Prefs::setInt("Money", 4000);
+    Prefs::setInt("0Upgrade0", 2);
+    EXPECT_EQ(Prefs::getInt("Money", 0), 4000) << "reads inside see the writes";
+    // Nothing reached the file yet: another connection still sees the old money.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key='Money'", -1, &q, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 5000);
+    sqlite3_finalize(q);
+    sqlite3_close(other);
+    faulty::faults.full = true;
+    EXPECT_FALSE(buy.commit()) << "a full disk refuses both keys";
+  }
+  Prefs::close();
+  faulty::faults.full = false;
+  Prefs::setVfs(nullptr);
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 5000);
+  EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 1) << "money and level agree";
+}
+
+TEST_F(PrefsTest, StoredValuesOutsideTheirTypeReadAsTheDefault) {
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  Prefs::close();
+  sql(file,
+      "INSERT INTO prefs VALUES('Big', 0, 1099511627781);"  // 2^40 + 5: not 5
+      "INSERT INTO prefs VALUES('Low', 0, -2147483649);"
+      "INSERT INTO prefs VALUES('Text', 0, 'lots');"
+      "INSERT INTO prefs VALUES('Real', 0, 2.5);"
+      "INSERT INTO prefs VALUES('Huge', 1, 1e39);"  // beyond a 32-bit float
+      "INSERT INTO prefs VALUES('Inf', 1, 1e999);"
+      "INSERT INTO prefs VALUES('Odd', 7, 3);"
+      "INSERT INTO prefs VALUES('Top', 0, 2147483647);");
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  for (const char* key : {"Big", "Low", "Text", "Real", "Odd"})
+    EXPECT_EQ(Prefs::getInt(key, 11), 11) << key;
+  for (const char* key : {"Huge", "Inf"}) EXPECT_EQ(Prefs::getFloat(key, 0.5f), 0.5f) << key;
+  EXPECT_EQ(Prefs::getInt("Top", 0), 2147483647);
 }
 
 TEST_F(PrefsTest, UnwritablePlaceKeepsValuesInMemory) {

@@ -5,7 +5,6 @@
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 
 using namespace dg;
@@ -35,11 +34,7 @@ struct CameraRigs : testing::Test {
     return v;
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      dgtest::stepFrame(scene, kDt);
-      Input::updateAxes(kDt);
-      Renderer::updateCameraRigs(kDt);
-    }
+    for (int i = 0; i < n; ++i) dgtest::stepFrame(scene, kDt);  // axes and rigs included
   }
   Vec3 camPos() const { return cam->transform().position(); }
 };

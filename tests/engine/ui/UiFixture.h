@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepper.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -72,17 +73,12 @@ struct Ui : testing::Test {
     dg::PointerPhase phase;
     dg::Vec2 screen;  // top-left origin, as Input takes it
   };
-  /// One frame of input: inject, route, advance time by one fixed frame.
+  /// One engine frame of 1/60 s with these pointer samples as its input.
   void frame(std::initializer_list<Sample> samples = {}) {
-    dg::Input::beginFrame();
-    for (const Sample& s : samples) dg::Input::injectPointer(s.id, s.phase, s.screen);
-    dg::UiSystem::processPointers();
-    dg::Time::deltaTime = dg::Time::unscaledDeltaTime = 1.0f / 60.0f;
-    scene.runStarts();
-    scene.runUpdate();
-    dg::Tween::updateAll(1.0f / 60.0f, 1.0f / 60.0f);
-    scene.runLateUpdate();
-    scene.flushDestroyed();
+    const std::vector<Sample> input(samples);
+    dgtest::stepFrame(frameClock, scene, dgtest::kFrameTime, [&input] {
+      for (const Sample& s : input) dg::Input::injectPointer(s.id, s.phase, s.screen);
+    });
   }
   void tap(int id, dg::Vec2 p) {
     frame({{id, dg::PointerPhase::Down, p}});
@@ -97,6 +93,7 @@ struct Ui : testing::Test {
   std::vector<std::string> log;  // outlives the scene
   dg::Scene scene{0, "t"};
   dg::Canvas* canvas = nullptr;
+  dg::FrameClock frameClock;
 };
 
 using Log = std::vector<std::string>;

@@ -102,8 +102,12 @@ TEST_F(CarAudio, PitchFollowsAtPitchSpeedAndALongFrameDoesNotOvershoot) {
   record.speed = 40.0f;
   dgtest::stepFrame(scene, 1.0f / 30.0f);
   EXPECT_NEAR(audio->pitch(), before + (1.5f - before) * (5.0f / 30.0f), 1e-5f);
-  // A frame longer than 1 / pitchSpeed lands on the target, never past it.
+  // A frame longer than 1 / pitchSpeed lands on the target, never past it. Game frames are
+  // capped at maximumDeltaTime, so lift the cap to get one that long.
+  const float cap = dg::Time::maximumDeltaTime;
+  dg::Time::maximumDeltaTime = 0.5f;
   dgtest::stepFrame(scene, 0.5f);
+  dg::Time::maximumDeltaTime = cap;
   EXPECT_NEAR(audio->pitch(), 1.5f, 1e-6f);
 }
 

@@ -63,7 +63,7 @@ class BotWorld : public ::testing::Test {
   dg::Transform* left = nullptr;
   dg::Transform* right = nullptr;
   dg::GameObject* road = nullptr;
-  double fixedAccumulator = 0.0;
+  dg::FrameClock frameClock;
 
   BotWorld() {
     EngineReset::reset();
@@ -84,7 +84,7 @@ class BotWorld : public ::testing::Test {
     EngineReset::reset();
     BotManager::instance.reset();
     world_ = std::make_unique<dg::Scene>(2, "bot-test");
-    fixedAccumulator = 0.0;
+    frameClock = {};
   }
 
   /// A flat road whose top is at height `top`, `size` metres square, centred on the origin.
@@ -193,34 +193,8 @@ class BotWorld : public ::testing::Test {
     return b;
   }
 
-  /// One frame the way the engine's frame loop runs it, with its physics steps.
-  void frame(float dt = kFrame) {
-    using dg::Time;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
-    Time::unscaledTime += dt;
-    scene().runStarts();
-    fixedAccumulator += Time::deltaTime;
-    while (fixedAccumulator >= Time::fixedDeltaTime - 1e-9) {
-      fixedAccumulator -= Time::fixedDeltaTime;
-      Time::inFixedStep = true;
-      const float frameDt = Time::deltaTime;
-      Time::deltaTime = Time::fixedDeltaTime;
-      Time::fixedTime += Time::fixedDeltaTime;
-      scene().runFixedUpdate();
-      dg::Physics::step(Time::fixedDeltaTime);
-      Time::deltaTime = frameDt;
-      Time::inFixedStep = false;
-    }
-    Time::time += Time::deltaTime;
-    scene().runUpdate();
-    dg::RoutineScheduler::resumeDue();
-    dg::Tween::updateAll(Time::deltaTime, dt);
-    scene().runLateUpdate();
-    scene().flushDestroyed();
-    dg::Input::beginFrame();
-  }
+  /// One engine frame, with its physics steps.
+  void frame(float dt = kFrame) { stepFrame(frameClock, scene(), dt); }
   void run(double seconds) {
     const int frames = static_cast<int>(seconds * 60.0 + 0.5);
     for (int i = 0; i < frames; ++i) frame();

@@ -240,9 +240,10 @@ TEST_F(BotStates, AttackTimeStaysFinite) {
     float speed, distance;
     float seconds;
   } cases[] = {
-      {20, 10, 0.5f},
-      {0, 20, 20.0f / BotAttackState::kMinAttackSpeed},  // a standstill attack still ends
-      {20, 0, 0.0f},                                     // on the enemy already: flips at once
+      {20, 10, 0.5f},   {5, 10, 2.0f},  // slow bots attack for the whole distance / speed
+      {1, 3, 3.0f},                     // just above the floor the formula still holds
+      {0, 20, 0.0f},                    // a standstill bot has no run-up: it flips at once
+      {0.4f, 20, 0.0f}, {20, 0, 0.0f},  // on the enemy already: flips at once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);

@@ -8,9 +8,11 @@
 #include "Assets/CylinderDragRotator.h"
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
+#include "Assets/SoundManager.h"
 #include "ShellFixture.h"
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -20,6 +22,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -153,6 +157,54 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   dg::Log::removeSink(sink);
 }
 
+// The buy screen never sells at a price it no longer shows: car 3's gas (level 12) costs 86497,
+// and the screen opened on car 0's gas at 1000 must not sell it for 1000.
+TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
+  struct Case {
+    const char* what;
+    bool roundTrip;  // leave the market, pick car 3, come back
+  };
+  const Case cases[] = {{"menu item and car changed while open", true},
+                        {"store changed under the open screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(1);
+    dg::Prefs::setInt("isCarLocked3", 1);
+    dg::Prefs::setInt("3Upgrade1", 12);
+    dg::Prefs::setInt("Money", 100000);
+    frame(60);
+    openMarket();
+    tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
+    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "1000");
+    if (c.roundTrip) {
+      tap("Canvas/MenuRightButton");
+      tap("Canvas/MenuRightButton");
+      frame(90);
+      for (int k = 0; k < 3; ++k) tap("Canvas/CarPanel/CarRightButton");
+      ASSERT_EQ(dg::Prefs::getInt("SelectedCar", -1), 3);
+      openMarket();
+      EXPECT_FALSE(shown("Canvas/UpgradePanel/BuyScreen"));
+      Market::instance->buyButton->onClick();  // a tap that slipped through sells nothing
+      EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 12);
+      tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
+    } else {
+      // The car changes under the open screen (as an edited store would do it).
+      dg::Prefs::setInt("SelectedCar", 3);
+      tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
+      EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 12);
+      EXPECT_EQ(dg::Prefs::getInt("Money", -1), 100000);
+      EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
+    }
+    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "86497");
+    tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
+    EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 13);
+    EXPECT_EQ(dg::Prefs::getInt("Money", -1), 100000 - 86497);
+    EXPECT_EQ(dg::Prefs::getInt("0Upgrade1", -1), -1);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
   start(1);
   dg::Prefs::setInt("isCarLocked2", 1);
@@ -189,6 +241,82 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
   EXPECT_EQ(body->material(0)->color(), menu()->SelectedCarColor);
   auto* stand = menu()->UpgradeCars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(stand->material(0)->color(), menu()->SelectedCarColor);
+}
+
+// Every colour button shows what it paints: no two buttons of a car look alike, and car 1's
+// buttons carry the livery texture they put on the car.
+TEST_F(GarageTest, ColourButtonsShowTheColourTheCarGets) {
+  start(1);
+  frame(2);
+  MenuController* m = menu();
+  for (int car = 0; car < 4; ++car) {
+    SCOPED_TRACE(car);
+    std::vector<dg::Color> faces;
+    for (int v = 0; v < 5; ++v) {
+      const std::string button = "Canvas/CarPanel/ColorSelector" + std::to_string(car) +
+                                 "/ColorButton" + std::to_string(v);
+      faces.push_back(scene().find(button, false)->getComponent<dg::Image>()->color);
+      if (car != 1) continue;
+      dg::GameObject* livery = scene().find(button + "/Livery", false);
+      ASSERT_NE(livery, nullptr);
+      EXPECT_EQ(livery->getComponent<dg::Image>()->sprite.texture,
+                m->ArcadeColors[static_cast<size_t>(v)]);
+    }
+    for (size_t a = 0; a < faces.size(); ++a)
+      for (size_t b = a + 1; b < faces.size(); ++b) EXPECT_NE(faces[a], faces[b]) << a << " " << b;
+  }
+}
+
+// An edited store that selects a car never unlocked races car 0, and the turntable shows only it.
+TEST_F(GarageTest, ALockedSelectionShowsOneCarOnTheTurntable) {
+  start(1);
+  dg::Prefs::setInt("SelectedCar", 2);
+  frame(2);
+  int shown = 0;
+  for (auto& car : menu()->Cars) shown += car->gameObject().activeSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(menu()->Cars[0]->gameObject().activeSelf());
+  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+}
+
+// The chosen track is marked in the strip (frame and name), and the mark follows the choice.
+TEST_F(GarageTest, TheChosenTrackWearsItsMark) {
+  start(1);
+  frame(60);
+  const struct {
+    const char* tap;
+    bool marked2, marked3;
+  } steps[] = {{nullptr, true, false},
+               {"Canvas/TrackPanel/Track3Button", false, true},
+               {"Canvas/TrackPanel/Track2Button", true, false}};
+  for (const auto& s : steps) {
+    if (s.tap) tap(s.tap);
+    EXPECT_EQ(shown("Canvas/TrackPanel/Track2Mark"), s.marked2) << (s.tap ? s.tap : "start");
+    EXPECT_EQ(shown("Canvas/TrackPanel/Track3Mark"), s.marked3) << (s.tap ? s.tap : "start");
+  }
+  EXPECT_EQ(
+      scene().find("Canvas/TrackPanel/Track3Mark/Name", false)->getComponent<dg::Text>()->text(),
+      "Sunset Canyon");
+}
+
+// Buttons whose action makes no sound of its own still answer the finger with the Button clip.
+TEST_F(GarageTest, SilentButtonsPlayTheButtonClip) {
+  const char* buttons[] = {"Canvas/CarPanel/ColorSelector1/CarLock/WatchAdButton",
+                           "Canvas/RaceButton"};
+  for (const char* b : buttons) {
+    SCOPED_TRACE(b);
+    start(1);
+    frame(60);
+    if (std::string(b).find("ColorSelector1") != std::string::npos)
+      tap("Canvas/CarPanel/CarRightButton");
+    frame(30);
+    dg::AudioSource* channel = SoundManager::instance->SoundEffect.get();
+    channel->stop();
+    tap(b);
+    EXPECT_GT(channel->oneShotsPlaying(), 0);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {

@@ -12,7 +12,9 @@
 #include "HudFixture.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -356,6 +358,61 @@ TEST_F(HudFixture, LabelWithoutACameraFollowsUnturned) {
   dg::GameObject::destroy(&car->gameObject());
   step(2);
   EXPECT_NEAR(glm::distance(labelGo->transform().position(), dg::Vec3(6, 1, -3)), 0.0f, 1e-4f);
+}
+
+// Bot name labels on the screen: cars side by side get stacked labels, a label that would cover
+// a driving control is hidden, and so is one whose car is behind the camera or far away.
+TEST_F(HudFixture, BotLabelsStayClearOfControlsAndOfEachOther) {
+  struct ScreenSize {
+    int w = dg::Screen::width, h = dg::Screen::height;
+    ScreenSize() { dg::Screen::width = 1920, dg::Screen::height = 1080; }
+    ~ScreenSize() { dg::Screen::width = w, dg::Screen::height = h; }
+  } screen;
+  make("Camera", {0, 0, 0})->addComponent<dg::Camera>();
+  dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");
+  // A pedal in the bottom right quarter of the screen.
+  auto* pedal = dg::RectTransform::create(scene, "GasPedal", &canvas->transform(),
+                                          dg::RectDesc::at({1, 0}, {-60, 60}, {230, 330}));
+  pedal->gameObject().addComponent<dg::Image>();
+  struct Case {
+    const char* what;
+    dg::Vec3 car;
+    bool shown;
+  } cases[] = {
+      {"ahead, centre", {0, 0, 20}, true},        {"beside the first", {0.3f, 0, 20}, true},
+      {"on the pedal", {9.4f, -4.6f, 12}, false}, {"behind the camera", {0, 0, -20}, false},
+      {"too far away", {0, 0, 200}, false},
+  };
+  std::vector<dg::RectTransform*> labels;
+  std::vector<WorldCanvasFollower*> followers;
+  for (const Case& c : cases) {
+    dg::GameObject* car = make(c.what, c.car);
+    auto* rt = dg::RectTransform::create(scene, "BotLabel", &canvas->transform(), [] {
+      dg::RectDesc d = dg::RectDesc::at({0, 0}, {0, 0}, {200, 40});
+      d.pivot = {0.5f, 0.0f};
+      return d;
+    }());
+    rt->gameObject().addComponent<dg::Text>("BOT");
+    auto* f = make("Anchor", c.car)->addComponent<WorldCanvasFollower>();
+    f->track = &car->transform();
+    f->screenLabel = rt;
+    f->keepClearOf.emplace_back(pedal);
+    labels.push_back(rt);
+    followers.push_back(f);
+  }
+  start();
+  step(2);
+  for (size_t i = 0; i < labels.size(); ++i)
+    EXPECT_EQ(labels[i]->gameObject().activeSelf(), cases[i].shown) << cases[i].what;
+  const dg::UiRect a = labels[0]->screenRect(), b = labels[1]->screenRect();
+  EXPECT_TRUE(a.y + a.height <= b.y || b.y + b.height <= a.y) << "the two labels overlap";
+  // Free to cover the pedal, the third label would sit on it.
+  followers[2]->keepClearOf.clear();
+  step();
+  ASSERT_TRUE(labels[2]->gameObject().activeSelf());
+  const dg::UiRect l = labels[2]->screenRect(), p = pedal->screenRect();
+  EXPECT_TRUE(l.x < p.x + p.width && p.x < l.x + l.width && l.y < p.y + p.height &&
+              p.y < l.y + l.height);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Assets/Market.h"
 #include "PlayerFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/LineRenderer.h"
@@ -67,7 +68,17 @@ TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
       {{{"SelectedCar", 2}, {"2Upgrade0", 20}}, 150.0f, 11.0f, 1},  // car 2's power
       {{{"0Upgrade1", 20}, {"0Upgrade2", 10}}, 55.0f, 30.0f, 10},   // car 0 by default
       {{{"SelectedCar", 1}, {"2Upgrade0", 20}}, 55.0f, 11.0f, 1},   // another car's level
+      // Levels from outside the game are raced at the nearest level a player can buy (37).
+      {{{"0Upgrade0", 2147483647}, {"0Upgrade1", 2147483647}, {"0Upgrade2", 2147483647}},
+       235.0f,
+       47.0f,
+       37},
+      {{{"0Upgrade0", 38}, {"0Upgrade1", 0}, {"0Upgrade2", -2147483647 - 1}}, 235.0f, 11.0f, 1},
+      {{{"0Upgrade0", 37}}, 235.0f, 11.0f, 1},  // the top buyable level itself
   };
+  EXPECT_EQ(Market::HighestBuyableLevel(), 37);
+  EXPECT_LT(Market::CalculatePrice(36), 2147483647);
+  EXPECT_EQ(Market::CalculatePrice(37), 2147483647);
   for (const Row& r : rows) {
     freshWorld();
     for (auto& [key, value] : r.keys) dg::Prefs::setInt(key, value);
@@ -200,8 +211,8 @@ TEST_F(PlayerCar, DriftStartsOnlyFastOnTheGroundAndFarEnoughOffTheHeading) {
     float speed, bodyYaw;
     bool grounded, drifting;
   } rows[] = {
-      {25.0f, 30.0f, true, true},   {25.0f, 25.05f, true, true},  // just past the minimum angle
-      {25.0f, 24.0f, true, false},  {20.0f, 40.0f, true, false},  // a speed of 20 is not enough
+      {25.0f, 30.0f, true, true},   {25.0f, 18.05f, true, true},  // just past the minimum angle
+      {25.0f, 17.0f, true, false},  {20.0f, 40.0f, true, false},  // a speed of 20 is not enough
       {25.0f, 40.0f, false, false},                               // airborne
       {25.0f, -40.0f, true, true},                                // either side
   };

@@ -32,7 +32,7 @@ class PlayerWorld : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
   std::unique_ptr<dg::Scene> world_;
   std::string prefsFile_;
-  double fixedAccumulator_ = 0.0;
+  dg::FrameClock clock_;
   content::TrackRefs refs;
   dg::Rigidbody* rb = nullptr;
   PlayerSO* record = nullptr;
@@ -67,7 +67,7 @@ class PlayerWorld : public ::testing::Test {
     std::filesystem::remove(prefsFile_);
     ASSERT_EQ(dg::Prefs::open(prefsFile_), dg::PrefsOpenResult::Opened);
     world_ = std::make_unique<dg::Scene>(2, "player-test");
-    fixedAccumulator_ = 0.0;
+    clock_ = {};
     refs = {};
     rb = nullptr;
     PlayerSO::asset() = PlayerSO{};
@@ -99,33 +99,8 @@ class PlayerWorld : public ::testing::Test {
     scene().runStarts();
   }
 
-  /// One frame as the engine runs it, without UI, audio or rendering.
-  void frame() {
-    using dg::Time;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = kFrame;
-    Time::unscaledTime += kFrame;
-    Time::deltaTime = kFrame * Time::timeScale;
-    Time::time += Time::deltaTime;
-    dg::Input::beginFrame();
-    scene().runStarts();
-    fixedAccumulator_ += Time::deltaTime;
-    while (fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime) {
-      fixedAccumulator_ -= Time::fixedDeltaTime;
-      Time::inFixedStep = true;
-      Time::deltaTime = Time::fixedDeltaTime;
-      scene().runFixedUpdate();
-      dg::Physics::step(Time::fixedDeltaTime);
-      Time::inFixedStep = false;
-      Time::deltaTime = kFrame * Time::timeScale;
-    }
-    scene().runStarts();
-    scene().runUpdate();
-    dg::RoutineScheduler::resumeDue();
-    dg::Tween::updateAll(Time::deltaTime, kFrame);
-    scene().runLateUpdate();
-    scene().flushDestroyed();
-  }
+  /// One engine frame, without a window.
+  void frame() { stepFrame(clock_, scene(), kFrame); }
 
   void run(double seconds) {
     const int frames = static_cast<int>(seconds / kFrame + 0.5);

@@ -54,6 +54,16 @@ TEST(TrackDataFile, GeometryHelpers) {
   EXPECT_GT(glm::cross(t.tangent(1), r).y, -1e-6);  // y up, +x right of +z
 }
 
+TEST(TrackDataFile, GentleHillsAndIntegralNumbersAreFine) {
+  const fs::path file = fs::temp_directory_path() / ("dg-hill-" + std::to_string(::getpid()));
+  std::ofstream(file) << "{\"centre\": [[0,0,0],[0,2,10],[10,2,10],[10,0,0]], \"startIndex\": 2.0, "
+                         "\"checkpoints\": [1, 3], \"width\": 14}";
+  content::TrackData t;
+  EXPECT_TRUE(t.load(file.string()));
+  EXPECT_EQ(t.startIndex, 2);
+  fs::remove(file);
+}
+
 TEST(TrackDataFile, BadFilesAreRefusedWithOneLogLine) {
   const fs::path dir = fs::temp_directory_path() / ("dg-track-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -70,6 +80,27 @@ TEST(TrackDataFile, BadFilesAreRefusedWithOneLogLine) {
       {"checkpoint off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [3]}"},
       {"negative width", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": -3}"},
       {"start off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 7}"},
+      // Numbers out of range are refused before any conversion, never wrapped.
+      {"start index 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1e300}"},
+      {"start index 2^32", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 4294967296}"},
+      {"start index 2^64",
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 18446744073709551615}"},
+      {"start index with a fraction",
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1.5}"},
+      {"edge markers 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"edgeMarkers\": 1e300}"},
+      {"marker first beyond 32 bits",
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerFirst\": -1099511627781}"},
+      {"checkpoint 2^32 + 1",
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [4294967297]}"},
+      {"width 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": 1e300}"},
+      {"a point far away", "{\"centre\": [[0,0,0],[0,0,5],[1e300,0,5]]}"},
+      {"a point 20 km out", "{\"centre\": [[0,0,0],[0,0,5],[20000,0,5]]}"},
+      {"a name that is a number", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"name\": 5}"},
+      {"a marker order that is a list",
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerOrder\": []}"},
+      // A wall of road that no car climbs: the checkpoints past it cannot be reached.
+      {"a cliff",
+       "{\"centre\": [[0,0,0],[0,0,10],[0,50,20],[10,50,20],[10,0,0]], \"checkpoints\": [2]}"},
   };
   int errors = 0;
   const int sink = dg::Log::addSink(

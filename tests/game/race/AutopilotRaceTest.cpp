@@ -3,7 +3,6 @@
 // result screen with the prize stored.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +12,9 @@
 
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
+#include "Assets/PlayOptions.h"
 #include "FrameStepper.h"
+#include "content/Autopilot.h"
 #include "content/Scenes.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -48,6 +49,12 @@ double field(const std::string& line, const std::string& name) {
   return at == std::string::npos ? -1.0 : std::stod(line.substr(at + key.size()));
 }
 
+// Stored values written before a race, and whether the pilot works the wheel alone.
+struct RaceSetup {
+  std::vector<std::pair<const char*, int>> prefs;
+  bool steeringOnly = false;
+};
+
 class AutopilotRace : public testing::Test {
  protected:
   void SetUp() override {
@@ -56,49 +63,47 @@ class AutopilotRace : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // A fresh store each time, so every race starts from the same progress. The race runs in a
-  // child process, as a --events run does: object ids then start from the same state for every
-  // race, so the order of events inside one physics step is the same too.
-  RaceRun race(uint64_t seed, double seconds) {
+  // A fresh store each time, so every race starts from the same progress. Races run one after
+  // another in this process: nothing of one race reaches the next.
+  RaceRun race(uint64_t seed, double seconds, int scene = 2, const RaceSetup& setup = {}) {
     const std::string tag = std::to_string(runs++);
-    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl"),
-                   money = dir / ("m" + tag);
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(runRace(seed, seconds, prefs, events, money));
-    int status = -1;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "race process failed, status " << status;
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
     RaceRun run;
+    run.storedMoney = runRace(seed, seconds, scene, setup, prefs, events);
     std::ifstream in(events);
     for (std::string l; std::getline(in, l);) run.lines.push_back(l);
-    std::ifstream m(money);
-    m >> run.storedMoney;
     return run;
   }
 
-  static int runRace(uint64_t seed, double seconds, const fs::path& prefs, const fs::path& events,
-                     const fs::path& money) {
+  // The money stored at the end, or -1; -3 when the engine did not start.
+  static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
+                     const fs::path& prefs, const fs::path& events) {
     dgtest::EngineReset::reset();
     DriftTraces::multiplier = 0;
     GameManager::pointTimer = 0.0f;
+    if (!setup.prefs.empty()) {
+      if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
+      for (const auto& [key, value] : setup.prefs) dg::Prefs::setInt(key, value);
+      dg::Prefs::close();
+    }
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
-    o.startScene = 2;
-    o.autopilot = true;
+    o.startScene = scene;
+    o.autopilot = !setup.steeringOnly;
     o.seed = seed;
     o.seedGiven = true;
     o.seconds = seconds;
     o.prefsPath = prefs.string();
     o.eventsPath = events.string();
     dg::Engine engine(o);
-    if (!engine.init()) return 3;
+    if (!engine.init()) return -3;
     content::installTools(engine);
+    if (setup.steeringOnly) content::installAutopilot(engine, true);
     engine.run();
-    std::ofstream(money) << dg::Prefs::getInt("Money", -1);
+    const int money = dg::Prefs::getInt("Money", -1);
     engine.shutdown();
-    return 0;
+    return money;
   }
 
   fs::path dir;
@@ -146,6 +151,54 @@ TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
   EXPECT_EQ(gates.size(), static_cast<size_t>(3 * perLap));
   for (size_t i = 0; i < gates.size(); ++i)
     EXPECT_EQ(gates[i], static_cast<int>(i) % perLap) << "gate " << i;
+}
+
+// The pilot drives like a good player: each corner in one held drift, not a flicker of short
+// ones, and it still wins without a respawn.
+TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
+  for (int scene : {2, 3})
+    for (uint64_t seed : {1u, 2u, 3u}) {
+      const RaceRun r = race(seed, 300.0, scene);
+      const auto ends = r.withEvent("race_end");
+      ASSERT_EQ(ends.size(), 1u) << "scene " << scene << " seed " << seed;
+      const double end = field(ends[0], "t");
+      std::vector<double> lengths;
+      double started = -1.0;
+      for (const auto& l : r.lines) {
+        const double t = field(l, "t");
+        if (t > end) break;
+        if (l.find("\"event\":\"drift_start\"") != std::string::npos) started = t;
+        if (l.find("\"event\":\"drift_end\"") != std::string::npos && started >= 0.0) {
+          lengths.push_back(t - started);
+          started = -1.0;
+        }
+      }
+      ASSERT_GE(lengths.size(), 8u) << "scene " << scene << " seed " << seed;
+      std::sort(lengths.begin(), lengths.end());
+      const double median = lengths[lengths.size() / 2];
+      EXPECT_GE(median, 0.5) << "scene " << scene << " seed " << seed;
+      EXPECT_LE(lengths.size(), 40u) << "scene " << scene << " seed " << seed;
+      int respawns = 0;
+      for (const auto& l : r.withEvent("log"))
+        respawns += l.find("autopilot: respawn") != std::string::npos;
+      EXPECT_EQ(respawns, 0) << "scene " << scene << " seed " << seed;
+      EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene << " seed " << seed;
+    }
+}
+
+// A new player on a fresh store with auto-gas on, on easy, who only steers: the car goes by
+// itself through all three laps and wins on both tracks.
+TEST_F(AutopilotRace, AutoGasWinsOnEasyWithOnlyTheWheel) {
+  for (int scene : {2, 3}) {
+    const RaceRun r = race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {"Zorluk", 0}}, true});
+    const auto ends = r.withEvent("race_end");
+    ASSERT_EQ(ends.size(), 1u) << "scene " << scene;
+    EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene;
+    int laps = 0;
+    for (const auto& l : r.withEvent("lap"))
+      laps += l.find("\"car\":\"player\"") != std::string::npos;
+    EXPECT_GE(laps, 3) << "scene " << scene;
+  }
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ struct Laps : racetest::RaceWorld {
     line->LapsNeeded = 2;
     line->Start();
   }
+  // A new lap line over the same checkpoints, nothing passed yet.
+  void freshLine() {
+    car->paces = 0;
+    for (WayPoint* wp : cps) wp->PlayerPassed = false;
+    dg::GameObject::destroy(&line->gameObject());
+    line = carScene.createObject("LapLine2")->addComponent<WayPointManager>();
+    for (WayPoint* wp : cps) line->WayPoints.emplace_back(wp);
+    line->bots = records;
+    line->LapsNeeded = 10;
+    line->Start();
+  }
   // "0".."2": checkpoints, "L": the lap line.
   void drive(dg::Collider& who, const char* route) {
     for (const char* c = route; *c; ++c) {
@@ -83,6 +94,40 @@ TEST_F(Laps, PlayerCountsEachCheckpointOncePerLapAndEveryLineCrossing) {
     line->LapsNeeded = 10;
     for (WayPoint* wp : cps) wp->PlayerPassed = false;
     drive(*playerBox, c.route);
+    EXPECT_EQ(car->paces, c.paces);
+    EXPECT_EQ(line->currentLaps, c.laps);
+  }
+}
+
+TEST_F(Laps, GoingBackOverTheLineIsMadeGoodBeforeALapCounts) {
+  // The line faces +z at the origin. "L" crosses it forwards, "B" backwards (entering from the
+  // far side), "R" is a respawn flight back to a respawn point that has not moved since.
+  struct Case {
+    const char* route;
+    int paces, laps;
+    const char* note;
+  } cases[] = {
+      {"012L0BL", 3, 1, "back over the line and forward again: no second lap, CP0 undone"},
+      {"BLL", 0, 1, "reversing over the line at the start: the first forward crossing pays it"},
+      {"012LR", 3, 1, "a respawn to the last gate behind the line takes the crossing back"},
+      {"012LRL012L", 6, 2, "after which driving the line again is no lap, the next lap is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    freshLine();
+    for (const char* k = c.route; *k; ++k) {
+      if (*k == 'B') {
+        car->transform().setPosition({0, 0, 3});
+        line->OnTriggerEnter(*playerBox);
+      } else if (*k == 'L') {
+        car->transform().setPosition({0, 0, -3});
+        line->OnTriggerEnter(*playerBox);
+      } else if (*k == 'R') {
+        line->PlayerRespawned();
+      } else {
+        cps[static_cast<size_t>(*k - '0')]->OnTriggerEnter(*playerBox);
+      }
+    }
     EXPECT_EQ(car->paces, c.paces);
     EXPECT_EQ(line->currentLaps, c.laps);
   }
@@ -189,6 +234,23 @@ TEST_F(Gates, PassingAGateShowsTheNextAndOpensThePointWindow) {
   EXPECT_FALSE(gates[0]->activeSelf());
   EXPECT_NEAR(mat(1, 1)->color().a, 0.5f, 1e-4f);
   EXPECT_NEAR(mat(1, 0)->getFloat("_Alpha"), 0.1f, 1e-4f);
+}
+
+TEST_F(Gates, AfterTheFinishAGatePaysNothing) {
+  GameManager::RaceFinished = true;
+  gate(0)->OnTriggerEnter(*playerBox);
+  EXPECT_EQ(chain->i, 0);
+  EXPECT_FLOAT_EQ(GameManager::pointTimer, 0.0f) << "no point window over the result card";
+  EXPECT_TRUE(gates[0]->activeSelf());
+}
+
+TEST_F(Gates, GatesAcrossTheRoadGiveTheRespawnTheRoadsHeading) {
+  chain->gatesFaceTheRoad = true;
+  gates[0]->transform().setRotation(dg::math::euler(0, 30, 0));  // the road turns at gate 0
+  gate(0)->OnTriggerEnter(*playerBox);
+  // Stored facing backwards: turned half round it faces the gate's own way, not gate 1's.
+  const dg::Quat faced = car->lastWayPointRot * dg::math::angleAxis(180.0f, dg::math::kUp);
+  EXPECT_LT(dg::math::angle(faced, dg::math::euler(0, 30, 0)), 0.01f);
 }
 
 TEST_F(Gates, ChainWrapsAndTheRespawnLooksBackAtThePassedGate) {

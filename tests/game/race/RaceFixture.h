@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "Assets/Bot/BotBrain.h"
@@ -40,15 +39,6 @@ struct EventLog {
     return n;
   }
 };
-
-// Brains hold their record either by plain pointer or by shared handle.
-template <class F>
-void assign(F& field, const std::shared_ptr<BotSO>& rec) {
-  if constexpr (std::is_pointer_v<F>)
-    field = rec.get();
-  else
-    field = rec;
-}
 
 struct RaceWorld : ::testing::Test {
   dgtest::EngineReset reset;
@@ -89,34 +79,21 @@ struct RaceWorld : ::testing::Test {
     bots.push_back(rec);
     rec->botNumber = number;
     rec->controller = brain;
-    assign(brain->Bot, rec);
+    brain->Bot = rec;
     return rec.get();
   }
 
   void step(double seconds) { dgtest::stepSeconds(scene, seconds); }
   /// One frame in which the key went down (and the next, in which it comes up).
   static void tapKey(dg::Scene& s, const char* key) {
-    dg::Input::beginFrame();
     dg::Input::injectKey(key, true);
     frameAfterInput(s);
-    dg::Input::beginFrame();
     dg::Input::injectKey(key, false);
     frameAfterInput(s);
   }
-  // dgtest::stepFrame, with the input already fed for this frame.
-  static void frameAfterInput(dg::Scene& s, float dt = 1.0f / 60.0f) {
-    using dg::Time;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
-    Time::unscaledTime += dt;
-    Time::time += Time::deltaTime;
-    s.runStarts();
-    s.runUpdate();
-    dg::RoutineScheduler::resumeDue();
-    dg::Tween::updateAll(Time::deltaTime, dt);
-    s.runLateUpdate();
-    s.flushDestroyed();
+  /// One engine frame; input injected since the last frame is this frame's input.
+  static void frameAfterInput(dg::Scene& s, float dt = dgtest::kFrameTime) {
+    dgtest::stepFrame(s, dt);
   }
 };
 

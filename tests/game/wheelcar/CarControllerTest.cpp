@@ -46,8 +46,7 @@ class CarControllerTest : public ::testing::Test {
   dg::Text* friction = nullptr;
   std::vector<std::string> warnings;
   int sink = -1;
-  double accumulator = 0.0;
-  bool axesFollowKeys = true;
+  dg::FrameClock frameClock;
   std::vector<std::pair<const char*, bool>> queuedKeys;
 
   CarControllerTest() {
@@ -112,52 +111,29 @@ class CarControllerTest : public ::testing::Test {
     return dg::RectTransform::create(scene, name, nullptr)->gameObject().addComponent<dg::Text>();
   }
 
-  /// One frame in the engine's order: input, fixed physics steps, update, routines, late update.
+  /// One engine frame; the queued keys are its input.
   void frame(float dt = kDt) {
-    using dg::Time;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = dt;
-    Time::unscaledTime += dt;
-    Time::deltaTime = std::min(dt, Time::maximumDeltaTime) * Time::timeScale;
-    Time::time += Time::deltaTime;
-    Input::beginFrame();
-    for (auto& [name, down] : queuedKeys) Input::injectKey(name, down);
-    queuedKeys.clear();
-    if (axesFollowKeys) Input::updateAxes(dt);
-    scene.runStarts();
-    accumulator += Time::deltaTime;
-    const float frameDelta = Time::deltaTime;
-    while (Time::timeScale > 0.0f && accumulator + 1e-9 >= Time::fixedDeltaTime) {
-      accumulator -= Time::fixedDeltaTime;
-      Time::inFixedStep = true;
-      Time::deltaTime = Time::fixedDeltaTime;
-      scene.runFixedUpdate();
-      dg::Physics::step(Time::fixedDeltaTime);
-      Time::inFixedStep = false;
-      Time::deltaTime = frameDelta;
-    }
-    scene.runStarts();
-    scene.runUpdate();
-    dg::RoutineScheduler::resumeDue();
-    scene.runLateUpdate();
-    scene.flushDestroyed();
+    dgtest::stepFrame(frameClock, scene, dt, [this] {
+      for (auto& [name, down] : queuedKeys) Input::injectKey(name, down);
+      queuedKeys.clear();
+    });
   }
   void frames(int n, float dt = kDt) {
     for (int i = 0; i < n; ++i) frame(dt);
   }
   void key(const char* name, bool down) { queuedKeys.emplace_back(name, down); }
 
-  /// Pins one axis at `value` (the other at 0) for the next frames: the axis no longer follows
+  /// Pins one axis at `value` (the other at 0) for the next frames: the axes no longer follow
   /// the keys' smoothing.
+  /// The keys stay held as the axis says, for when the axes follow them again.
   void setAxis(const char* name, float value) {
-    axesFollowKeys = false;
-    for (const char* k : {"Left", "Right", "Up", "Down"}) Input::injectKey(k, false);
-    Input::updateAxes(1.0f);  // both back to exactly 0
-    if (value == 0.0f) return;
     const bool horizontal = std::string(name) == "Horizontal";
-    Input::injectKey(horizontal ? (value > 0 ? "Right" : "Left") : (value > 0 ? "Up" : "Down"),
-                     true);
-    Input::updateAxes(std::fabs(value) / 3.0f);
+    for (const char* k : {"Left", "Right", "Up", "Down"}) Input::injectKey(k, false);
+    if (value != 0.0f)
+      Input::injectKey(horizontal ? (value > 0 ? "Right" : "Left") : (value > 0 ? "Up" : "Down"),
+                       true);
+    Input::pinAxis("Horizontal", horizontal ? value : 0.0f);
+    Input::pinAxis("Vertical", horizontal ? 0.0f : value);
   }
   /// Frames until the car rests on its springs.
   void settle() {
@@ -284,7 +260,7 @@ TEST_F(CarControllerTest, AxisAndSpaceSetTorquesDampingAndGrip) {
 TEST_F(CarControllerTest, DrivesForwardStopsUnderTheHardBrakeAndKeepsItsGrip) {
   build();
   settle();
-  axesFollowKeys = true;
+  Input::releaseAxes();
   key("Up", true);
   frames(180);
   EXPECT_GT(body->velocity().z, 4.0f) << "Vertical = 1 drives forward";
@@ -312,7 +288,7 @@ TEST_F(CarControllerTest, DrivesForwardStopsUnderTheHardBrakeAndKeepsItsGrip) {
 TEST_F(CarControllerTest, CoastingSlowsTheCarDown) {
   build();
   settle();
-  axesFollowKeys = true;
+  Input::releaseAxes();
   key("Up", true);
   frames(120);
   key("Up", false);
@@ -374,7 +350,7 @@ TEST_F(CarControllerTest, EachWheelModelTakesItsOwnColliderPose) {
   settle();
   setAxis("Horizontal", 1.0f);
   frames(20);
-  axesFollowKeys = true;
+  Input::releaseAxes();
   key("Up", true);
   frames(60);
   for (int i = 0; i < 4; ++i) {
@@ -453,7 +429,7 @@ TEST_F(CarControllerTest, ZeroTuningAndMissingPartsStayFinite) {
       car->rb.reset();
     }
     scene.activate();
-    axesFollowKeys = true;
+    Input::releaseAxes();
     key("Up", true);
     key("Right", true);
     key("G", true);

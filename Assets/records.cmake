@@ -1,0 +1,8 @@
+# Sources of this area, relative to Assets/.
+list(APPEND DG_GAME_SOURCES
+  RaceRecords.cpp
+  RaceClock.cpp
+  GhostFile.cpp
+  GhostCar.cpp
+  TrackBestTimes.cpp
+)

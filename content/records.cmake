@@ -1,0 +1,4 @@
+# Sources of this area, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  RaceClockHud.cpp
+)

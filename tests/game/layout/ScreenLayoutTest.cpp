@@ -1,0 +1,318 @@
+// Every screen at every landscape phone shape, built by the real scenes headless at 1/60 s
+// frames: no control covers another or a text, controls and texts keep the safe margin from the
+// screen's edges, no text runs out of its box, and no picture is stretched.
+//
+// To check a new screen, add a row to kScreens: the scene it lives in and the steps that bring
+// it up. New widgets on an existing screen are checked without any change here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Assets/Market.h"
+#include "Assets/MenuController.h"
+#include "Assets/SettingsManager.h"
+#include "FrameStepper.h"
+#include "content/Scenes.h"
+#include "content/UiKit.h"
+#include "engine/ads/AdOverlay.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiInspect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+const Shape kShapes[] = {{"16x9", 1920, 1080},
+                         {"19.5x9", 2532, 1170},
+                         {"20x9", 2400, 1080},
+                         {"3x2", 2160, 1440},
+                         {"4x3", 2048, 1536}};
+
+class ScreenRun;
+struct ScreenCase {
+  const char* name;
+  int scene;
+  std::function<void(ScreenRun&)> reach;
+};
+
+// One engine at one shape, driven to one screen.
+class ScreenRun {
+ public:
+  ScreenRun(const Shape& shape, int scene, const fs::path& dir) {
+    dgtest::EngineReset::reset();
+    content::registerScenes();
+    dg::EngineOptions o;
+    o.headless = true;
+    o.startScene = scene;
+    o.prefsPath = (dir / "p.db").string();
+    o.seed = 3;
+    o.seedGiven = true;
+    o.width = shape.width;
+    o.height = shape.height;
+    engine = std::make_unique<dg::Engine>(o);
+    ok = engine->init();
+    // The widest numbers the store holds: every box must fit them.
+    dg::Prefs::setInt("Money", INT_MAX);
+  }
+  ~ScreenRun() {
+    overlay.close();
+    if (engine) engine->shutdown();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+  }
+  // A key pressed for one frame, fed in where the frame reads its input.
+  void key(const char* name) {
+    const int hook = engine->addFrameHook([name] { dg::Input::injectKey(name, true); });
+    frames(1);
+    engine->removeFrameHook(hook);
+    const int up = engine->addFrameHook([name] { dg::Input::injectKey(name, false); });
+    frames(1);
+    engine->removeFrameHook(up);
+  }
+  template <class T>
+  T* first() {
+    return dg::SceneManager::activeScene()->findFirst<T>(true);
+  }
+  // Writes the widest text a number label can get into every label named `name`.
+  void widest(const char* name, const char* text) {
+    for (const dg::UiWidget& w : dg::inspectUi())
+      if (w.object->name() == name)
+        if (auto* t = w.object->getComponent<dg::Text>()) t->setText(text);
+  }
+  std::unique_ptr<dg::Engine> engine;
+  dg::AdOverlay overlay;
+  bool ok = false;
+};
+
+void garageItem(ScreenRun& r, int item) {
+  r.frames(90);
+  MenuController* m = r.first<MenuController>();
+  while (m->menuItem > item) m->ChangeMenuItem(false);
+  while (m->menuItem < item) m->ChangeMenuItem(true);
+  r.frames(100);
+}
+
+void raceStarted(ScreenRun& r) {
+  r.frames(60 * 12);
+  r.widest("PointText", "2147483647");
+}
+
+const ScreenCase kScreens[] = {
+    {"loading", 0, [](ScreenRun& r) { r.frames(5); }},
+    {"garage-car", 1, [](ScreenRun& r) { garageItem(r, 2); }},
+    {"garage-car-locked", 1,
+     [](ScreenRun& r) {
+       garageItem(r, 2);
+       r.first<MenuController>()->ChangeSelectedCar(true);
+       r.frames(30);
+     }},
+    {"garage-track", 1, [](ScreenRun& r) { garageItem(r, 1); }},
+    {"garage-market", 1,
+     [](ScreenRun& r) {
+       garageItem(r, 0);
+       // The longest description and the highest price.
+       Market::instance->OpenBuyScreen(2);
+       r.widest("PriceText", "2147483647");
+       r.frames(2);
+     }},
+    {"garage-door", 1, [](ScreenRun& r) { garageItem(r, 3); }},
+    {"settings", 1,
+     [](ScreenRun& r) {
+       r.frames(90);
+       auto* s = r.first<SettingsManager>();
+       s->ButtonPanelToggle();
+       r.frames(40);
+       s->StopGame();
+       r.frames(5);
+     }},
+    {"ad", 1,
+     [](ScreenRun& r) {
+       r.frames(30);
+       r.overlay.open(true, [] {});
+       r.overlay.setSecondsLeft(0.0f, true);  // the longest line it shows
+       r.frames(2);
+     }},
+    {"race-hud", 2, raceStarted},
+    {"pause", 2,
+     [](ScreenRun& r) {
+       raceStarted(r);
+       auto* s = r.first<SettingsManager>();
+       s->ButtonPanelToggle();
+       r.frames(40);
+       s->StopGame();
+       r.frames(5);
+     }},
+    {"result", 2,
+     [](ScreenRun& r) {
+       raceStarted(r);
+       r.key("H");
+       r.frames(60 * 6);
+       r.widest("PrizeMoneyText", "2147483647");
+       r.frames(2);
+     }},
+};
+
+std::string str(const dg::UiRect& r) {
+  char b[96];
+  std::snprintf(b, sizeof b, "[x %.0f..%.0f, y %.0f..%.0f]", r.x, r.x + r.width, r.y,
+                r.y + r.height);
+  return b;
+}
+
+bool inside(const dg::UiRect& inner, const dg::UiRect& outer, float slack = 1.0f) {
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.width <= outer.x + outer.width + slack &&
+         inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+bool overlap(const dg::UiRect& a, const dg::UiRect& b) {
+  const float slack = 0.5f;  // rects that only touch do not overlap
+  return a.x + slack < b.x + b.width && b.x + slack < a.x + a.width &&
+         a.y + slack < b.y + b.height && b.y + slack < a.y + a.height;
+}
+
+bool within(const std::string& path, const std::string& ancestor) {
+  return path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
+         path[ancestor.size()] == '/';
+}
+
+// Labels that point at a car in the world follow it anywhere on the screen.
+bool followsTheWorld(const dg::UiWidget& w) {
+  return w.object->name() == "BotLabel";
+}
+
+// Everything wrong with what is on the screen now, one line each.
+std::vector<std::string> layoutFaults(const Shape& shape) {
+  const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+  const float m = dg::Canvas::safeMarginPixels(shape.width, shape.height);
+  const dg::UiRect safe{m, m, w - 2 * m, h - 2 * m};
+  auto fullScreen = [&](const dg::UiWidget& x) {
+    return x.rect.width >= w - 1 && x.rect.height >= h - 1;
+  };
+  std::vector<dg::UiWidget> all = dg::inspectUi();
+  // What lies under the topmost screen-filling surface that stops pointers (a panel's dim, the
+  // ad's backdrop) is neither seen nor touched: only what is drawn from there on is checked.
+  size_t top = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].blocksPointers && fullScreen(all[i])) top = i;
+  std::vector<const dg::UiWidget*> controls, texts;
+  std::vector<std::string> faults;
+  for (size_t i = top; i < all.size(); ++i) {
+    const dg::UiWidget& x = all[i];
+    if (!x.visible) continue;
+    // A surface under the whole screen (the turntable's drag area) is behind every control.
+    if (x.interactive && !fullScreen(x)) {
+      controls.push_back(&x);
+      if (!inside(x.rect, safe))
+        faults.push_back(x.path + " " + str(x.rect) + " leaves the safe area " + str(safe));
+    }
+    if (x.text && x.text->color.a > 0.0f) {
+      texts.push_back(&x);
+      if (!followsTheWorld(x) && !inside(x.textExtent, safe))
+        faults.push_back("text \"" + x.text->text() + "\" of " + x.path + " " + str(x.textExtent) +
+                         " leaves the safe area " + str(safe));
+      if (x.textBrokeWord || !inside(x.textExtent, x.rect, 2.0f))
+        faults.push_back("text \"" + x.text->text() + "\" " + str(x.textExtent) +
+                         " overflows its box " + x.path + " " + str(x.rect));
+    }
+    // Gauge fills stretch by design; every other picture keeps its shape.
+    if (const dg::Image* img = x.image;
+        img && img->sprite && !img->sliced && !img->preserveAspect &&
+        img->fillMethod == dg::FillMethod::None && x.rect.width > 1 && x.rect.height > 1) {
+      const dg::Vec2 px = img->sprite.pixelSize();
+      const float want = px.x / px.y, got = x.rect.width / x.rect.height;
+      if (std::fabs(got / want - 1.0f) > 0.02f)
+        faults.push_back("picture " + x.path + " " + str(x.rect) + " is stretched from its " +
+                         std::to_string(static_cast<int>(px.x)) + "x" +
+                         std::to_string(static_cast<int>(px.y)) + " pixels");
+    }
+  }
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      if (overlap(controls[i]->rect, controls[j]->rect))
+        faults.push_back(controls[i]->path + " " + str(controls[i]->rect) + " overlaps " +
+                         controls[j]->path + " " + str(controls[j]->rect));
+  for (const dg::UiWidget* c : controls)
+    for (const dg::UiWidget* t : texts)
+      if (t != c && !within(t->path, c->path) && overlap(c->rect, t->textExtent))
+        faults.push_back(c->path + " " + str(c->rect) + " covers the text \"" + t->text->text() +
+                         "\" of " + t->path + " " + str(t->textExtent));
+  // A panel or picture drawn later over a text hides it.
+  for (size_t i = top; i < all.size(); ++i) {
+    const dg::UiWidget& t = all[i];
+    if (!t.visible || !t.text || t.text->color.a <= 0.0f) continue;
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const dg::UiWidget& c = all[j];
+      if (!c.visible || !c.image || c.image->color.a < 0.5f || within(c.path, t.path) ||
+          within(t.path, c.path) || !overlap(c.rect, t.textExtent))
+        continue;
+      faults.push_back(c.path + " " + str(c.rect) + " is drawn over the text \"" + t.text->text() +
+                       "\" of " + t.path + " " + str(t.textExtent));
+    }
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (overlap(texts[i]->textExtent, texts[j]->textExtent))
+        faults.push_back("text \"" + texts[i]->text->text() + "\" of " + texts[i]->path + " " +
+                         str(texts[i]->textExtent) + " runs into \"" + texts[j]->text->text() +
+                         "\" of " + texts[j]->path + " " + str(texts[j]->textExtent));
+  return faults;
+}
+
+class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("dg-layout-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(std::get<0>(GetParam())) + "-" +
+                                              std::to_string(std::get<1>(GetParam())));
+  ScreenLayout() { fs::create_directories(dir); }
+  ~ScreenLayout() override { fs::remove_all(dir); }
+};
+
+TEST_P(ScreenLayout, FitsTheShape) {
+  const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
+  const Shape& shape = kShapes[std::get<1>(GetParam())];
+  ScreenRun run(shape, screen.scene, dir);
+  ASSERT_TRUE(run.ok);
+  screen.reach(run);
+  for (const std::string& f : layoutFaults(shape))
+    ADD_FAILURE() << "screen " << screen.name << " at " << shape.name << " (" << shape.width << "x"
+                  << shape.height << "): " << f;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  std::string n = std::string(kScreens[std::get<0>(info.param)].name) + "_" +
+                  kShapes[std::get<1>(info.param)].name;
+  for (char& c : n)
+    if (c == '-' || c == '.') c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, ScreenLayout,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScreens))),
+                       ::testing::Range(0, static_cast<int>(std::size(kShapes)))),
+    caseName);
+
+}  // namespace
