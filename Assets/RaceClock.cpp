@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "Assets/RaceCarController.h"
 #include "engine/core/Events.h"
@@ -152,7 +154,10 @@ RaceRecords::Outcome RaceClock::Settle() {
 
   if (o.raceRecord) {
     if (recordingFull_ || path_.size() < 2) {
+      // The old ghost would race a slower record than the one just set: it goes too.
       dg::Log::info("ghost: the race is too long to keep as a ghost");
+      std::error_code ignored;
+      std::filesystem::remove(GhostFile::pathFor(track, car), ignored);
     } else {
       GhostData ghost;
       ghost.track = track;

@@ -8,6 +8,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/RaceClock.h"
+#include "Assets/WayPointManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -44,9 +45,24 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
     return;
   }
   if (BotPassed[static_cast<size_t>(i)]) return;
-  BotPassed[static_cast<size_t>(i)] = true;
   BotSO* counted = roster->bots[static_cast<size_t>(i)].get();
   if (!counted) return;
+  // A bot drives its line through every checkpoint; one it missed this lap it was thrown over
+  // (a hit can fling it across the infield). Those before this one count now, in order, so
+  // its laps still add up.
+  if (WayPointManager* line = WayPointManager::instance.get()) {
+    for (const auto& ref : line->WayPoints) {
+      WayPoint* earlier = ref.get();
+      if (earlier == this) break;
+      if (!earlier || static_cast<size_t>(i) >= earlier->BotPassed.size() ||
+          earlier->BotPassed[static_cast<size_t>(i)])
+        continue;
+      earlier->BotPassed[static_cast<size_t>(i)] = true;
+      counted->paces += 1;
+      dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
+    }
+  }
+  BotPassed[static_cast<size_t>(i)] = true;
   counted->paces += 1;
   dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
   if (GameManager* race = GameManager::instance.get()) race->UpdateRank();

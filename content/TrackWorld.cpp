@@ -190,7 +190,6 @@ constexpr float kKerbWidth = 1.2f;
 constexpr float kRunOff = 4.0f;
 constexpr float kWallHeight = 0.9f;
 constexpr float kWallBlockHeight = 5.0f;  // collision height, from 0.5 m below the road
-constexpr float kWallStripWidth = 0.5f;   // width of the upright strips of the collision sheet
 
 // Scenery placement needs numbers that do not disturb the game's random stream.
 struct Scatter {
@@ -323,26 +322,15 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
   dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
   edgeGo->setLayer(kScenery);
   // The walls collide as one sheet standing well above the drawn wall, so a car never meets a
-  // top edge to climb. It is cut in narrow upright strips: a contact on the edge between two
-  // triangles then pushes along the wall, never up it (a diagonal across a whole segment lifts a
-  // car sliding along it at speed). The car sweeps its motion against the sheet each physics
-  // step (RaceCarController::barriers), so it never slips through between two steps either.
+  // top edge to climb or vault. The car sweeps its motion against it each physics step
+  // (RaceCarController::barriers), so it never slips through between two steps either.
   std::vector<Vec3> colVerts;
   std::vector<uint32_t> colIdx;
   const Vec3 low(0, -0.5f, 0), high(0, kWallBlockHeight - 0.5f, 0);
   for (const WallBlock& w : wallBlocks) {
-    const int strips =
-        std::max(1, static_cast<int>(std::ceil(glm::length(w.b - w.a) / kWallStripWidth)));
     const auto base = static_cast<uint32_t>(colVerts.size());
-    for (int k = 0; k <= strips; ++k) {
-      const Vec3 p = w.a + (w.b - w.a) * (static_cast<float>(k) / static_cast<float>(strips));
-      colVerts.push_back(p + low);
-      colVerts.push_back(p + high);
-    }
-    for (uint32_t k = 0; k < static_cast<uint32_t>(strips); ++k) {
-      const uint32_t i = base + 2 * k;
-      colIdx.insert(colIdx.end(), {i, i + 2, i + 3, i, i + 3, i + 1});
-    }
+    colVerts.insert(colVerts.end(), {w.a + low, w.b + low, w.b + high, w.a + high});
+    colIdx.insert(colIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   dg::GameObject* walls = scene.createObject("Barriers");
   walls->setLayer(kScenery);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,27 @@ bool active() {
   return st().file || !st().listeners.empty();
 }
 
+void appendQuoted(std::string& out, std::string_view s, size_t maxBytes);
+void appendShortest(std::string& out, double v, bool single);
+
+// Builds one event line in a buffer kept from line to line, so a running race writes its events
+// without touching the heap once the buffer has grown to its longest line.
 struct Writer {
-  std::string buf;
+  std::string local;
+  std::string& buf;
+  explicit Writer(bool nested) : buf(nested ? local : shared()) { buf.clear(); }
+  static std::string& shared() {
+    static std::string line;
+    return line;
+  }
   void put(const char* s) { buf += s; }
-  void quoted(std::string_view s) { buf += jsonQuoted(s); }
-  void number(double v) { buf += jsonNumber(v); }
-  void integer(int64_t v) { buf += std::to_string(v); }
+  void quoted(std::string_view s) { appendQuoted(buf, s, std::string::npos); }
+  void number(double v, bool single) { appendShortest(buf, v, single); }
+  void integer(int64_t v) {
+    char tmp[24];
+    std::snprintf(tmp, sizeof tmp, "%lld", static_cast<long long>(v));
+    buf += tmp;
+  }
 };
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when the bytes there are not well-formed
@@ -75,8 +91,10 @@ void installLogSink() {
 }
 }  // namespace
 
-std::string jsonQuoted(std::string_view s, size_t maxBytes) {
-  std::string out = "\"";
+namespace {
+void appendQuoted(std::string& out, std::string_view s, size_t maxBytes) {
+  const size_t start = out.size();
+  out += '"';
   char unit[8];
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -113,11 +131,33 @@ std::string jsonQuoted(std::string_view s, size_t maxBytes) {
         }
     }
     // Room for the whole unit and the closing quote, or the text stops here.
-    if (maxBytes != std::string::npos && out.size() + used + 1 > maxBytes) break;
+    if (maxBytes != std::string::npos && out.size() - start + used + 1 > maxBytes) break;
     out.append(unit, used);
     i += len;
   }
   out += '"';
+}
+
+void appendShortest(std::string& out, double v, bool single) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  // The fewest digits that read back as the same value: 46.76, not 46.759999999999998.
+  char tmp[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(tmp, sizeof tmp, "%.*g", digits, v);
+    const double back = std::strtod(tmp, nullptr);
+    if (digits == 17 || (single ? static_cast<float>(back) == static_cast<float>(v) : back == v))
+      break;
+  }
+  out += tmp;
+}
+}  // namespace
+
+std::string jsonQuoted(std::string_view s, size_t maxBytes) {
+  std::string out;
+  appendQuoted(out, s, maxBytes);
   return out;
 }
 
@@ -126,6 +166,12 @@ std::string jsonNumber(double v, int digits) {
   char tmp[64];
   std::snprintf(tmp, sizeof tmp, "%.*g", digits, v);
   return tmp;
+}
+
+std::string jsonShortest(double v, bool single) {
+  std::string out;
+  appendShortest(out, v, single);
+  return out;
 }
 
 bool Events::open(const char* path) {
@@ -150,7 +196,7 @@ bool Events::isOpen() {
 
 void Events::emit(const char* event, std::initializer_list<EventField> fields) {
   if (!active()) return;
-  Writer w;
+  Writer w(st().inEmit);
   // Game time, rounded to the microsecond so logs compare as text across runs.
   char t[48];
   std::snprintf(t, sizeof t, "{\"t\":%.6f,\"event\":", Time::time);
@@ -165,7 +211,7 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
         w.integer(f.i);
         break;
       case EventField::Kind::Float:
-        w.number(f.f);
+        w.number(f.f, f.single);
         break;
       case EventField::Kind::Text:
         w.quoted(f.s);
@@ -175,9 +221,9 @@ void Events::emit(const char* event, std::initializer_list<EventField> fields) {
         break;
       case EventField::Kind::Vec3:
         for (int k = 0; k < 3; ++k) {
-          // Six digits say all a point in metres has to say.
+          // Each coordinate with the digits its float needs.
           w.put(k == 0 ? "[" : ",");
-          w.buf += jsonNumber(static_cast<double>(f.v[k]), 6);
+          w.number(static_cast<double>(f.v[k]), true);
         }
         w.put("]");
         break;

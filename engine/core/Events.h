@@ -16,10 +16,11 @@ struct EventField {
   std::string_view s;
   bool b = false;
   float v[3] = {0.0f, 0.0f, 0.0f};
+  bool single = false;  ///< f came from a float: written with the digits a float needs
   EventField(const char* k, int v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, int64_t v) : key(k), kind(Kind::Int), i(v) {}
   EventField(const char* k, double v) : key(k), kind(Kind::Float), f(v) {}
-  EventField(const char* k, float v) : key(k), kind(Kind::Float), f(v) {}
+  EventField(const char* k, float v) : key(k), kind(Kind::Float), f(v), single(true) {}
   EventField(const char* k, const char* v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, std::string_view v) : key(k), kind(Kind::Text), s(v) {}
   EventField(const char* k, bool v) : key(k), kind(Kind::Bool), b(v) {}
@@ -46,5 +47,8 @@ class Events {
 std::string jsonQuoted(std::string_view s, size_t maxBytes = std::string::npos);
 /// v as a JSON number with the given significant digits; "null" when v is not finite.
 std::string jsonNumber(double v, int digits = 17);
+/// v as the shortest JSON number that reads back as the same double (or, with single, the same
+/// float); "null" when v is not finite.
+std::string jsonShortest(double v, bool single = false);
 
 }  // namespace dg

@@ -73,6 +73,11 @@ TEST(EventsJson, EventLinesWithNonFiniteNumbersAndHostileTextStayValid) {
   EXPECT_TRUE(j["nan"].is_null());
   EXPECT_EQ(j["long"].get<std::string>().size(), longName.size());
   EXPECT_EQ(dg::jsonNumber(1e39, 6), "1e+39");
+  // Event numbers take the fewest digits that read back as the same value.
+  EXPECT_EQ(dg::jsonShortest(4676 / 100.0), "46.76");
+  EXPECT_EQ(dg::jsonShortest(27.3f, true), "27.3");
+  EXPECT_EQ(dg::jsonShortest(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(dg::jsonShortest(std::nan("")), "null");
   EXPECT_EQ(dg::jsonNumber(-std::numeric_limits<double>::infinity()), "null");
 }
 

@@ -160,6 +160,18 @@ TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
   }
 }
 
+TEST_F(Laps, ABotThrownOverACheckpointIsCountedAtTheNextInOrder) {
+  WayPointManager::instance = line;  // the track's lap line knows the order of the checkpoints
+  drive(*botBoxes[1], "02L");
+  EXPECT_EQ(records[1]->paces, 3) << "checkpoint 1, flown over, counts when it reaches 2";
+  EXPECT_EQ(line->botCurrentLaps[1], 1);
+  drive(*botBoxes[1], "2");
+  EXPECT_EQ(records[1]->paces, 6) << "a whole lap again, whatever it skipped";
+  drive(*playerBox, "2");
+  EXPECT_EQ(car->paces, 1) << "the player gets nothing for a checkpoint it skipped";
+  WayPointManager::instance.reset();
+}
+
 TEST_F(Laps, RaceEndFreezesCheckpointsAndBadBotNumbersAreIgnored) {
   line->LapsNeeded = 1;
   drive(*playerBox, "0L");
