@@ -147,6 +147,17 @@ TEST_F(AutopilotRace, SameSeedReplaysTheRaceAndAnotherSeedMovesTheBots) {
   EXPECT_NE(a.botLines(), c.botLines());
 }
 
+TEST_F(AutopilotRace, ARaceAfterAnotherInTheSameProcessRunsAsOnItsOwn) {
+  // The garage and the tracks share one process: nothing the last race's car was doing (its
+  // brake, a drift, its speed) may reach the next race.
+  const RaceRun alone = raceApart(2, 40.0, 3);
+  race(1, 300.0, 3);  // to its finish
+  const RaceRun after = race(2, 40.0, 3);
+  for (size_t i = 0; i < std::min(alone.lines.size(), after.lines.size()); ++i)
+    ASSERT_EQ(alone.lines[i], after.lines[i]) << "line " << i;
+  EXPECT_EQ(alone.lines.size(), after.lines.size());
+}
+
 TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
   const RaceRun r = race(7, 300.0);
   const auto ends = r.withEvent("race_end");
