@@ -2,6 +2,7 @@
 // driver (software GL on machines without a GPU), finished with glFinish so the time is real.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
@@ -32,6 +34,15 @@
 using namespace dg;
 
 namespace {
+
+/// CPU time of the whole process (every thread, the rasteriser's included), in ms: on a shared
+/// machine this says more about the work of a frame than the wall clock does.
+double processCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+}
 
 /// About 50,000 triangles around a 200 m loop: ground, road, 40 lamps, boxes, trees and rocks,
 /// two 500-point tyre marks, 200 particles and the full-screen pass.
@@ -163,11 +174,14 @@ void BM_RenderFrame(benchmark::State& state) {
     UiDrawList ui;
     for (int i = 0; i < 30; ++i) bench.frame(ui);  // warm up: uploads, particle pool full
     uint64_t allocs = 0;
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
       const uint64_t before = gAllocCount.load();
       bench.frame(ui);
       allocs += gAllocCount.load() - before;
     }
+    state.counters["cpuMsPerFrame"] =
+        (processCpuMs() - cpu0) / static_cast<double>(state.iterations());
     const RenderStats st = Renderer::stats();
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["renderCpuMs"] = st.cpuMs;
@@ -191,7 +205,9 @@ BENCHMARK(BM_RenderFrame)
 /// finishEachFrame: every frame ends in glFinish (the time of one frame from start to pixels);
 /// otherwise frames follow each other as in the game loop, the rasteriser drawing one while the
 /// CPU builds the next, and the time is the frame rate's period.
-void raceFrames(benchmark::State& state, bool finishEachFrame) {
+/// quality: the 3D quality of the run (Auto adapts to the measured frames, as in the game).
+void raceFrames(benchmark::State& state, bool finishEachFrame,
+                RenderQuality quality = RenderQuality::High, float fixedScale = 0.0f) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   WindowSettings ws;
   ws.width = 1280;
@@ -211,6 +227,9 @@ void raceFrames(benchmark::State& state, bool finishEachFrame) {
   o.seed = 3;
   o.seedGiven = true;
   o.prefsPath = prefs;
+  o.quality = quality;
+  o.adaptAtFixedFrames = quality == RenderQuality::Auto;
+  o.renderScale = fixedScale;
   {
     Engine engine(o);  // takes the hidden window opened above
     if (!engine.init() || !Renderer::available()) {
@@ -220,13 +239,18 @@ void raceFrames(benchmark::State& state, bool finishEachFrame) {
     }
     content::installTools(engine);
     constexpr float kFrame = 1.0f / 60.0f;
-    // Past the countdown: the cars are moving, marks and dust are on the road.
-    for (int i = 0; i < 60 * 6; ++i) engine.frame(kFrame);
+    // Past the countdown: the cars are moving, marks and dust are on the road. The adaptive
+    // scale gets a further 20 seconds to settle.
+    const int warm = 60 * (quality == RenderQuality::Auto ? 26 : 6);
+    for (int i = 0; i < warm; ++i) engine.frame(kFrame);
     Renderer::finish();
     uint64_t drawCalls = 0, triangles = 0, frames = 0;
-    double renderCpuMs = 0.0;
+    double renderCpuMs = 0.0, scaleSum = 0.0;
+    const int changesBefore = engine.adaptiveScale().changes();
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
       engine.frame(kFrame);
+      scaleSum += RenderSettings::renderScale;
       if (finishEachFrame) Renderer::finish();
       const RenderStats st = Renderer::stats();
       drawCalls += st.drawCalls;
@@ -236,9 +260,13 @@ void raceFrames(benchmark::State& state, bool finishEachFrame) {
     }
     Renderer::finish();
     const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["cpuMsPerFrame"] = (processCpuMs() - cpu0) / n;
     state.counters["drawCalls"] = static_cast<double>(drawCalls) / n;
     state.counters["triangles"] = static_cast<double>(triangles) / n;
     state.counters["renderCpuMs"] = renderCpuMs / n;
+    state.counters["scale"] = scaleSum / n;
+    if (quality == RenderQuality::Auto)
+      state.counters["scaleChanges"] = engine.adaptiveScale().changes() - changesBefore;
     engine.shutdown();  // closes the window too
   }
   std::remove(prefs.c_str());
@@ -251,7 +279,7 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3
 
 /// The race frame on a weak device: the whole process pinned to range(0) cores with as many
 /// rasteriser threads (LP_NUM_THREADS), frames back to back as the game loop runs them.
-/// DG_BENCH_CPUS=a,b picks the cores (default: the last ones this process may use).
+/// DG_BENCH_CPUS=a,b picks the cores (default: the least busy ones at the start).
 void BM_RaceFramePinned(benchmark::State& state) {
   const int cores = static_cast<int>(state.range(0));
   PinnedCores pin(cores);
@@ -263,6 +291,43 @@ void BM_RaceFramePinned(benchmark::State& state) {
   raceFrames(state, false);
 }
 BENCHMARK(BM_RaceFramePinned)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
+
+/// The same two pinned cores at a fixed 3D scale (percent): what each step of the adaptive
+/// scale saves.
+void BM_RaceFramePinnedScale(benchmark::State& state) {
+  PinnedCores pin(2);
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin to two cores");
+    return;
+  }
+  state.SetLabel("cores " + pin.cores());
+  raceFrames(state, false, RenderQuality::High, static_cast<float>(state.range(0)) / 100.0f);
+}
+BENCHMARK(BM_RaceFramePinnedScale)
+    ->Arg(85)
+    ->Arg(70)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+/// Quality auto on range(0) pinned cores: the scale it settles at (counter "scale") after 20 s,
+/// how often it changed while measured, and the frame time there.
+void BM_RaceFrameAdaptive(benchmark::State& state) {
+  PinnedCores pin(static_cast<int>(state.range(0)));
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin to the asked cores");
+    return;
+  }
+  state.SetLabel("cores " + pin.cores());
+  raceFrames(state, false, RenderQuality::Auto);
+}
+BENCHMARK(BM_RaceFrameAdaptive)
     ->Arg(2)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "content/UiKit.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -39,6 +40,8 @@ constexpr float kAssistShare = 0.3f;
 constexpr float kAssistMaxWheel = 20.0f;
 // Hints stay up at least this long unless followed, so they never flicker.
 constexpr float kHintMinSeconds = 1.5f;
+// Seconds after the start signal before the first hint.
+constexpr float kHintDelaySeconds = 1.5f;
 // Blinks per second of the car during the respawn grace.
 constexpr float kBlinkRate = 10.0f;
 
@@ -246,6 +249,7 @@ void FirstRaceHints::Start() {
   if (!keepClear)
     if (dg::GameObject* map = gameObject().scene().find("MiniMapBack", false))
       keepClear = map->getComponent<RectTransform>();
+  if (!countdown) countdown = gameObject().scene().find("CountDownText", false);
   if (skipGas) done_[Gas] = true;
   if (dg::PanelGroup* g = group.get()) g->setAlpha(0.0f);
   if (!active_) setEnabled(false);
@@ -341,7 +345,18 @@ void FirstRaceHints::Update() {
     finish();
     return;
   }
-  if (!racing(car)) return;
+  if (!racing(car)) {
+    sinceStart_ = 0.0f;
+    return;
+  }
+  // The start signal's "GO!" has the middle of the screen to itself for a moment.
+  sinceStart_ += dg::Time::deltaTime;
+  if (sinceStart_ < kHintDelaySeconds) return;
+  if (dg::GameObject* c = countdown.get();
+      c && c->activeInHierarchy() && dg::PanelGroup::effectiveAlpha(*c) > 0.0f) {
+    show(Count);
+    return;
+  }
   shownFor_ += dg::Time::deltaTime;
   bool all = true;
   for (int i = 0; i < Count; ++i) {
@@ -400,39 +415,28 @@ void buildPlayerAids(TrackRefs& refs) {
   dg::Canvas* canvas = dg::Canvas::create(s, "AidsCanvas", 13);
   dg::Transform* root = &canvas->transform();
 
-  // The point window: a bar under the points that runs down while points grow.
+  // The point window: a bar just under the points that runs down while points grow.
   RectTransform* bar =
-      RectTransform::create(s, "PointWindow", root, RectDesc::at({0.5f, 1}, {0, -188}, {380, 16}));
+      ui::keepSafe(ui::box(s, "PointWindow", root, RectDesc::at({0.5f, 1}, {0, -145}, {400, 12})));
   auto* barGroup = bar->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-  auto* back =
-      bar->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(8), Color{0, 0, 0, 0.45f});
-  back->sliced = true;
-  back->raycastTarget = false;
-  RectTransform* fillRect =
-      RectTransform::create(s, "Fill", &bar->transform(), RectDesc::stretch());
-  auto* fill = fillRect->gameObject().addComponent<dg::Image>(Color::rgb(255, 200, 40));
+  ui::image(s, "Back", &bar->transform(), RectDesc::stretch(), dg::Sprite::roundedRect(6),
+            Color{0, 0, 0, 0.45f}, ui::Fit::Sliced);
+  dg::Image* fill = ui::image(s, "Fill", &bar->transform(), RectDesc::stretch(), dg::Sprite(),
+                              Color::rgb(255, 200, 40));
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->fillOrigin = dg::FillOrigin::Left;
-  fill->raycastTarget = false;
 
   // The hint banner, below the drift bonus: clear of the road ahead and of every control.
   RectTransform* banner =
-      RectTransform::create(s, "HintBanner", root, RectDesc::at({0.5f, 1}, {0, -326}, {940, 112}));
+      ui::box(s, "HintBanner", root, RectDesc::at({0.5f, 1}, {0, -340}, {940, 112}));
   auto* hintGroup = banner->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-  auto* plate = banner->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(30),
-                                                             Color{0.05f, 0.06f, 0.10f, 0.62f});
-  plate->sliced = true;
-  plate->raycastTarget = false;
+  ui::image(s, "Plate", &banner->transform(), RectDesc::stretch(), dg::Sprite::roundedRect(30),
+            Color{0.05f, 0.06f, 0.10f, 0.62f}, ui::Fit::Sliced);
   RectDesc inset = RectDesc::stretch();
   inset.sizeDelta = Vec2(-40.0f, -12.0f);
-  RectTransform* textRect = RectTransform::create(s, "HintText", &banner->transform(), inset);
-  auto* text =
-      textRect->gameObject().addComponent<dg::Text>("", 40.0f, dg::TextAlign::MiddleCenter);
-  text->setBold(true);
-  text->raycastTarget = false;
-  text->color = Color{1.0f, 0.86f, 0.35f, 1.0f};
-  text->effect = dg::TextEffect::Shadow;
-  text->effectColor = Color{0, 0, 0, 0.5f};
+  dg::Text* text =
+      ui::label(s, "HintText", &banner->transform(), inset, "",
+                ui::TextStyle::shadowed(40.0f, 0.5f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
 
   dg::GameObject* holder = s.createObject("PlayerAids", root);
   auto* aids = holder->addComponent<PlayerAids>();

@@ -71,6 +71,8 @@ class FirstRaceHints : public dg::Component {
   /// The banner, and a rect it keeps clear of (the mini-map): on narrow screens it moves below.
   dg::Ref<dg::RectTransform> banner;
   dg::Ref<dg::RectTransform> keepClear;
+  /// The start signal's text: no hint while it shows.
+  dg::Ref<dg::GameObject> countdown;
   TrackData track;  // a copy: the builder's data goes with the builder
   bool skipGas = false;
 
@@ -94,6 +96,7 @@ class FirstRaceHints : public dg::Component {
   float driftHeld_ = 0.0f;
   bool windowWasOpen_ = false;
   float shownFor_ = 0.0f;
+  float sinceStart_ = 0.0f;
   dg::TweenHandle fade_;
 };
 

@@ -70,6 +70,10 @@ dg::LineRenderer* trail(dg::Scene& s, const char* name, dg::Transform* parent, c
 void buildPlayerCar(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   PlayerSO& record = PlayerSO::asset();
+  // The record lives for the whole run: what the last race's car was doing (braking, drifting,
+  // its speed) must not carry into this race's first frames.
+  record.isBraking = record.isDrifting = record.isDustOn = false;
+  record.speed = 0.0f;
   authorPlayerRecord(record);
   refs.playerRecord = &record;
   const dg::LayerMask road{1u << kRoadLayer};

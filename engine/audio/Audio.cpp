@@ -208,10 +208,13 @@ bool Audio::init(bool wantDevice) {
   s.initialised = true;
   s.warnedStealing = false;
 
+  // No effect sends: the game mixes with gains only, and each send costs every one of OpenAL
+  // Soft's 256 preallocated voices its filter state (0.75 MB in all).
+  const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
   if (wantDevice) s.device = alcOpenDevice(nullptr);
   s.realDevice = s.device != nullptr;
   if (s.device) {
-    s.context = alcCreateContext(s.device, nullptr);
+    s.context = alcCreateContext(s.device, plain);
     if (!s.context) {
       alcCloseDevice(s.device);
       s.device = nullptr;
@@ -228,6 +231,8 @@ bool Audio::init(bool wantDevice) {
                               ALC_SHORT_SOFT,
                               ALC_FREQUENCY,
                               44100,
+                              ALC_MAX_AUXILIARY_SENDS,
+                              0,
                               0};
       s.context = alcCreateContext(s.device, attrs);
       if (!s.context) {

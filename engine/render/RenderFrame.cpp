@@ -567,6 +567,8 @@ void Renderer::render(const UiDrawList& ui) {
   if (scaled) {
     // Upscale with one textured triangle (no depth, no blending): the full frame is overwritten.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Clearing first costs nothing in a tiled rasteriser and spares it loading the old frame.
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -99,9 +99,26 @@ float AdaptiveRenderScale::update(float periodMs, float busyMs) {
     change(level_ + 1);
     return scale();
   }
+  busyAt_[level_] = static_cast<float>(busy);
+  busyAtMs_[level_] = clockMs_;
   if (level_ > 0 && clockMs_ - lastChangeMs_ >= holdMs_ && period <= budgetMs_ * 1.05) {
-    const double ratio = kScales[level_ - 1] / kScales[level_];
-    if (busy * ratio * ratio < budgetMs_ * 0.85) {
+    const double s0 = kScales[level_], s1 = kScales[level_ - 1];
+    // All of the frame growing with the pixels is the worst case...
+    double predicted = busy * (s1 * s1) / (s0 * s0);
+    // ...and the time measured at another scale tells how much of it really does. Old times
+    // may come from other conditions: the most hopeful reading wins, since a wrong step up
+    // only costs one trial (and a longer hold), while a wrong refusal would keep the picture
+    // blurred for good.
+    for (int l = 0; l < kLevels; ++l) {
+      if (l == level_ || busyAtMs_[l] <= 0) continue;
+      const double so = kScales[l];
+      const double perPixel = std::max(0.0, (busyAt_[l] - busy) / (so * so - s0 * s0));
+      const double fixed = std::max(0.0, busy - perPixel * s0 * s0);
+      predicted = std::min(predicted, fixed + perPixel * s1 * s1);
+    }
+    // Plenty of room: one step up is worth a trial whatever the prediction says.
+    if (busy < budgetMs_ * 0.8) predicted = 0;
+    if (predicted < budgetMs_ * 0.85) {
       change(level_ - 1);
       lastUpMs_ = clockMs_;
       upPending_ = true;

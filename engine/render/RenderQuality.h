@@ -27,10 +27,11 @@ inline constexpr const char* kRenderQualityKey = "RenderQuality";
 /// The adaptive scale: fed every frame's times, it picks one of a few fixed 3D scales. Every half
 /// second it looks at the frames' times (the slowest quarter left out, so a hitch is not a
 /// trend): more than 10 % over budget steps down; the next scale up is tried only after holding
-/// the current one for a while, and only when its larger pixel count is predicted to fit with
-/// 15 % to spare. A step up taken back within a few seconds doubles that hold (up to a minute),
-/// so a device on the edge does not flicker. Time is the sum of the fed frame times, never the
-/// wall clock.
+/// the current one for a while, and only when it is predicted to fit with 15 % to spare. The
+/// prediction splits the frame into a fixed part and a part that grows with the pixel count,
+/// fitted from the times measured at two scales (at most all of it grows with the pixels). A step
+/// up taken back within a few seconds doubles that hold (up to a minute), so a device on the edge
+/// does not flicker. Time is the sum of the fed frame times, never the wall clock.
 class AdaptiveRenderScale {
  public:
   static constexpr float kScales[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
@@ -61,8 +62,11 @@ class AdaptiveRenderScale {
   float periods_[kMaxSamples] = {}, busy_[kMaxSamples] = {};
   int frames_ = 0;
   double windowMs_ = 0;
-  bool upPending_ = false;  // a step up not yet proven
-  bool settling_ = false;   // the first window after a change is not judged
+  bool upPending_ = false;         // a step up not yet proven
+  float busyAt_[kLevels] = {};     // last judged busy time at each scale
+  double busyAtMs_[kLevels] = {};  // and when (clock), 0 = never
+  static constexpr double kFitAgeMs = 30000;
+  bool settling_ = false;  // the first window after a change is not judged
   double lastChangeMs_ = 0;
   double lastUpMs_ = -1e18;
   double holdMs_ = kBaseHoldMs;

@@ -9,6 +9,9 @@ namespace dg::detail {
 // Scene: lamps and the sun are lit per vertex (flat low-poly meshes carry face normals, so the
 // result equals per-pixel lighting at a fraction of the cost); fog is per vertex too.
 const char* const kSceneVs = R"(
+#if !defined(TEX) && !defined(EMISSION_MAP)
+#define VERTEX_COLOUR
+#endif
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -25,18 +28,27 @@ uniform vec4 u_lightPos[8];  // xyz, 1 / range^2
 uniform vec4 u_lightColor[8];
 uniform int u_lightCount;
 #endif
+#ifdef VERTEX_COLOUR
+// Nothing to read per pixel: the whole colour is worked out here, so the rasteriser carries one
+// colour per vertex instead of four inputs (cheaper to set up, to store and to fill).
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform vec3 u_fogColor;
+uniform float u_alpha;
+out vec4 v_final;
+#else
 out vec4 v_color;
 out vec2 v_uv;
 out vec3 v_light;
 out float v_fog;
+#endif
 void main() {
   vec4 wp = u_model * vec4(a_pos, 1.0);
   gl_Position = u_viewProj * wp;
-  v_color = a_color;
-  v_uv = a_uv;
+  vec3 light = vec3(1.0);
 #ifdef LIT
   vec3 n = normalize(mat3(u_model) * a_normal);
-  vec3 light = u_ambient + u_sunColor * max(dot(n, u_sunDir), 0.0);
+  light = u_ambient + u_sunColor * max(dot(n, u_sunDir), 0.0);
   for (int i = 0; i < 8; ++i) {
     if (i >= u_lightCount) break;
     vec3 d = u_lightPos[i].xyz - wp.xyz;
@@ -45,16 +57,31 @@ void main() {
     float lambert = max(dot(n, d * inversesqrt(max(d2, 1e-6))), 0.0) * 0.8 + 0.2;
     light += u_lightColor[i].rgb * (lambert * win * win / (1.0 + d2));
   }
-  v_light = light;
-#else
-  v_light = vec3(1.0);
 #endif
   float dist = length(wp.xyz - u_camPos);
-  v_fog = 1.0 - clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
+  float fog = 1.0 - clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
+#ifdef VERTEX_COLOUR
+  vec4 base = u_color * a_color;
+  vec3 rgb = base.rgb * light;
+#ifdef EMISSION
+  rgb += u_emission;
+#endif
+  v_final = vec4(mix(u_fogColor, rgb, fog), base.a * u_alpha);
+#else
+  v_color = a_color;
+  v_uv = a_uv;
+  v_light = light;
+  v_fog = fog;
+#endif
 }
 )";
 
 const char* const kSceneFs = R"(
+#if !defined(TEX) && !defined(EMISSION_MAP)
+in vec4 v_final;
+out vec4 o_color;
+void main() { o_color = v_final; }
+#else
 in vec4 v_color;
 in vec2 v_uv;
 in vec3 v_light;
@@ -83,6 +110,7 @@ void main() {
   rgb = mix(u_fogColor, rgb, v_fog);
   o_color = vec4(rgb, base.a * u_alpha);
 }
+#endif
 )";
 
 // Sky: one triangle over the screen at the far plane, coloured by the view ray's height.

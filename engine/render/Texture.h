@@ -12,7 +12,8 @@ namespace dg {
 
 enum class TextureFormat : uint8_t {
   Rgba8,  ///< four bytes a pixel
-  R8,     ///< one byte a pixel; samples as (v, v, v, v), like an RGBA texture of grey coverage
+  R8,     ///< one byte a pixel; the UI draws it as (v, v, v, v), like an RGBA texture of grey
+          ///< coverage (no texture swizzle on WebGL, so 3D materials should use RGBA8)
 };
 
 class Texture : public Object {

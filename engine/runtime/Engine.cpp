@@ -321,8 +321,9 @@ void Engine::setRenderQuality(RenderQuality q) {
 }
 
 void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) {
-  const bool adapting =
-      window_ && quality_ == RenderQuality::Auto && (!fixedFrames_ || options_.adaptAtFixedFrames);
+  const bool adapting = window_ && quality_ == RenderQuality::Auto &&
+                        options_.renderScale <= 0.0f &&
+                        (!fixedFrames_ || options_.adaptAtFixedFrames);
   if (adapting && haveFrameStart_) {
     const double periodMs =
         std::chrono::duration<double, std::milli>(frameStart - lastFrameStart_).count() - pacingMs_;
@@ -331,7 +332,9 @@ void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) 
   lastFrameStart_ = frameStart;
   haveFrameStart_ = true;
   pacingMs_ = 0.0;
-  RenderSettings::renderScale = adapting ? adaptive_.scale() : pinnedRenderScale(quality_);
+  RenderSettings::renderScale = options_.renderScale > 0.0f ? std::min(options_.renderScale, 1.0f)
+                                : adapting                  ? adaptive_.scale()
+                                                            : pinnedRenderScale(quality_);
 }
 
 void Engine::frame(float dt) {

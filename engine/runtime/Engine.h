@@ -32,6 +32,8 @@ struct EngineOptions {
   /// Auto quality adapts to measured frame times only in real-time runs; benchmarks set this to
   /// let it adapt under fixed frame times too.
   bool adaptAtFixedFrames = false;
+  /// > 0: the 3D view is drawn at exactly this scale (0.25..1) whatever the quality (benchmarks).
+  float renderScale = 0.0f;
 };
 
 /// The frame loop: runFrame (engine/runtime/FrameStep.h) with the window's events, the automation

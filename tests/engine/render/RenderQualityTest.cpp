@@ -49,6 +49,7 @@ TEST(AdaptiveRenderScale, SettlesAtTheLargestScaleThatHoldsTheFrameRate) {
       {{3, 25}, 0.7f, "pixel bound: the cost falls with the scale squared"},
       {{3, 60}, 0.5f, "the slowest: the floor scale, at whatever rate it manages"},
       {{3, 25, false}, 0.7f, "without vsync the same"},
+      {{9, 5}, 1.0f, "mostly fixed work: a lower scale saves little, full resolution fits"},
   };
   for (const auto& c : cases) {
     AdaptiveRenderScale a(kBudget);
@@ -86,6 +87,17 @@ TEST(AdaptiveRenderScale, StepsDownUnderASlowPatchAndBackUpAfterHolding) {
   ASSERT_EQ(ups.size(), 4u) << "0.5 -> 0.6 -> 0.7 -> 0.85 -> 1";
   for (size_t i = 1; i < ups.size(); ++i)
     EXPECT_GE(ups[i] - ups[i - 1], AdaptiveRenderScale::kBaseHoldMs) << "step " << i;
+}
+
+TEST(AdaptiveRenderScale, ClimbsBackWhenMostOfTheFrameDoesNotShrinkWithTheScale) {
+  // A software rasteriser on a busy machine: most of the frame is vertex and game work. After a
+  // slow patch (another program hogging the cores) it must not stay blurred for good just
+  // because the pixel share alone would not pay for the step up.
+  AdaptiveRenderScale a(kBudget);
+  run(a, Device{20, 10}, 10);
+  EXPECT_FLOAT_EQ(a.scale(), 0.5f);
+  run(a, Device{11, 4}, 60);
+  EXPECT_FLOAT_EQ(a.scale(), 0.85f) << "1.0 would take 15 ms: too close to the budget";
 }
 
 TEST(AdaptiveRenderScale, ShortHitchesAndSmallOverrunsDoNotChangeTheScale) {

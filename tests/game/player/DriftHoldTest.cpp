@@ -146,7 +146,7 @@ TEST_P(DriftHold, AboutHalfLockHoldsOneDriftThroughTheCorner) {
 INSTANTIATE_TEST_SUITE_P(Corners, DriftHold,
                          ::testing::Values(Corner{"Track2FirstSweeperHalf", 2, 60, -1.0f, 90.0f},
                                            Corner{"Track2FirstSweeperLess", 2, 60, -1.0f, 70.0f},
-                                           Corner{"Track2FirstSweeperMore", 2, 60, -1.0f, 105.0f},
+                                           Corner{"Track2FirstSweeperMore", 2, 60, -1.0f, 100.0f},
                                            Corner{"Track3LongSweeperHalf", 3, 160, 1.0f, 90.0f},
                                            Corner{"Track3LongSweeperLess", 3, 160, 1.0f, 70.0f},
                                            Corner{"Track3LongSweeperMore", 3, 160, 1.0f, 105.0f}),

@@ -93,7 +93,7 @@ class PlayerAidsTrack : public ::testing::Test {
 TEST_F(PlayerAidsTrack, HintsRunOnTheFirstRaceOnlyUntilTheSettingBringsThemBack) {
   start();
   released();
-  frames(60);  // the first hint waits for the countdown's "GO!" to fade
+  frames(120);  // the first hint waits for the countdown's "GO!" to fade
   ASSERT_NE(hints(), nullptr);
   EXPECT_EQ(hints()->showing(), content::FirstRaceHints::Gas);
   EXPECT_GT(bannerAlpha(), 0.9f);
@@ -129,7 +129,7 @@ TEST_F(PlayerAidsTrack, HintsRunOnTheFirstRaceOnlyUntilTheSettingBringsThemBack)
   stop();
   start({{PlayOptions::kHintsDone, 0}});
   released();
-  frames(30);
+  frames(120);
   EXPECT_EQ(hints()->showing(), content::FirstRaceHints::Gas);
 }
 

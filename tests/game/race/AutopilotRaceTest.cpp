@@ -3,6 +3,7 @@
 // result screen with the prize stored.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -75,6 +76,22 @@ class AutopilotRace : public testing::Test {
     return run;
   }
 
+  // The same race in a child process of its own: for tables of races that must not depend on
+  // what an earlier race in this process left behind.
+  RaceRun raceApart(uint64_t seed, double seconds, int scene, const RaceSetup& setup = {}) {
+    const std::string tag = std::to_string(runs++);
+    const fs::path prefs = dir / ("p" + tag + ".db"), events = dir / ("e" + tag + ".jsonl");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(runRace(seed, seconds, scene, setup, prefs, events) == -3 ? 3 : 0);
+    int status = -1;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race process failed";
+    RaceRun run;
+    std::ifstream in(events);
+    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
+    return run;
+  }
+
   // The money stored at the end, or -1; -3 when the engine did not start.
   static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
                      const fs::path& prefs, const fs::path& events) {
@@ -130,6 +147,17 @@ TEST_F(AutopilotRace, SameSeedReplaysTheRaceAndAnotherSeedMovesTheBots) {
   EXPECT_NE(a.botLines(), c.botLines());
 }
 
+TEST_F(AutopilotRace, ARaceAfterAnotherInTheSameProcessRunsAsOnItsOwn) {
+  // The garage and the tracks share one process: nothing the last race's car was doing (its
+  // brake, a drift, its speed) may reach the next race.
+  const RaceRun alone = raceApart(2, 40.0, 3);
+  race(1, 300.0, 3);  // to its finish
+  const RaceRun after = race(2, 40.0, 3);
+  for (size_t i = 0; i < std::min(alone.lines.size(), after.lines.size()); ++i)
+    ASSERT_EQ(alone.lines[i], after.lines[i]) << "line " << i;
+  EXPECT_EQ(alone.lines.size(), after.lines.size());
+}
+
 TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
   const RaceRun r = race(7, 300.0);
   const auto ends = r.withEvent("race_end");
@@ -158,7 +186,7 @@ TEST_F(AutopilotRace, RunsFromTheGridToTheResultAndStoresThePrize) {
 TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
   for (int scene : {2, 3})
     for (uint64_t seed : {1u, 2u, 3u}) {
-      const RaceRun r = race(seed, 300.0, scene);
+      const RaceRun r = raceApart(seed, 300.0, scene);
       const auto ends = r.withEvent("race_end");
       ASSERT_EQ(ends.size(), 1u) << "scene " << scene << " seed " << seed;
       const double end = field(ends[0], "t");
