@@ -210,7 +210,11 @@ bool Audio::init(bool wantDevice) {
 
   // No effect sends: the game mixes with gains only, and each send costs every one of OpenAL
   // Soft's 256 preallocated voices its filter state (0.75 MB in all).
+#ifdef ALC_MAX_AUXILIARY_SENDS
   const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#else
+  const ALCint plain[] = {0};  // the browser's OpenAL has no effect sends to turn off
+#endif
   if (wantDevice) s.device = alcOpenDevice(nullptr);
   s.realDevice = s.device != nullptr;
   if (s.device) {

@@ -120,8 +120,12 @@ test('the money after a race survives a reload', async () => {
   await setHidden(true);
   await until('the store copied to browser storage', () => game.page.evaluate((n) => Module.storeSyncs > n, syncs));
   await setHidden(false);
+  const seen = game.lines.length;
   await game.page.reload();
-  await game.page.waitForFunction(() => window.Module && Module.ready === true, null, { timeout: 30000 });
+  await game.page.waitForFunction(() => window.Module && Module.ready === true, null, { timeout: 30000 })
+    .catch((e) => {
+      throw new Error(`${e.message}\nafter the reload: ${game.lines.slice(seen).join('\n')}\n${game.errors.join('\n')}`);
+    });
   await reachGarage();
   assert.equal(await ask(game, 'print prefs Money int'), end.money);
 });
