@@ -147,8 +147,11 @@ void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures
   auto* times = s.createObject("TrackBestTimes")->addComponent<TrackBestTimes>();
   for (dg::Transform* pic : pictures) {
     if (!pic) continue;
-    dg::Image* strip = panel(s, "BestTimeStrip", pic, RectDesc::at({0.5f, 0}, {0, 0}, {230, 38}),
-                             Color{0, 0, 0, 0.6f}, 0);
+    // A strip across the picture's foot, as wide as the picture.
+    RectDesc foot = RectDesc::at({0.5f, 0}, {0, 0}, {0, 34});
+    foot.anchorMin = dg::Vec2(0.0f, 0.0f);
+    foot.anchorMax = dg::Vec2(1.0f, 0.0f);
+    dg::Image* strip = panel(s, "BestTimeStrip", pic, foot, Color{0, 0, 0, 0.6f}, 0);
     times->labels.emplace_back(label(s, "BestTimeText", &strip->transform(), RectDesc::stretch(),
                                      "", 26, dg::TextAlign::MiddleCenter));
   }
