@@ -173,14 +173,7 @@ class GarageScene : public dg::SceneBuilder {
     }
   }
   // One scene picture a slice.
-  bool prepareSlice(std::atomic<float>& progress) override {
-    if (nextPicture_ <= 3) {
-      (void)scenePicturePixels(nextPicture_);
-      progress = static_cast<float>(nextPicture_) / 3.0f;
-      ++nextPicture_;
-    }
-    return nextPicture_ > 3;
-  }
+  bool prepareSlice(std::atomic<float>& progress) override { return pictures_.paintNext(progress); }
 
   void build(dg::Scene& scene) override {
     scene.createObject("GarageLook")->addComponent<GarageLook>();
@@ -392,7 +385,7 @@ class GarageScene : public dg::SceneBuilder {
   }
 
  private:
-  int nextPicture_ = 1;
+  ScenePicturePainter pictures_;
 };
 
 }  // namespace

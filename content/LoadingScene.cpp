@@ -20,14 +20,7 @@ class LoadingScene : public dg::SceneBuilder {
     }
   }
   // One scene picture a slice.
-  bool prepareSlice(std::atomic<float>& progress) override {
-    if (nextPicture_ <= 3) {
-      (void)scenePicturePixels(nextPicture_);
-      progress = static_cast<float>(nextPicture_) / 3.0f;
-      ++nextPicture_;
-    }
-    return nextPicture_ > 3;
-  }
+  bool prepareSlice(std::atomic<float>& progress) override { return pictures_.paintNext(progress); }
 
   void build(dg::Scene& scene) override {
     // Nothing 3D: the camera only clears behind the picture.
@@ -46,7 +39,7 @@ class LoadingScene : public dg::SceneBuilder {
   }
 
  private:
-  int nextPicture_ = 1;
+  ScenePicturePainter pictures_;
 };
 
 }  // namespace
