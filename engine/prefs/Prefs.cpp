@@ -143,6 +143,23 @@ bool schemaIsOurs(OpenOutcome& out) {
   return true;
 }
 
+// "ok", or the first problem PRAGMA integrity_check names; empty (and out filled) when the check
+// itself could not run.
+std::string integrity(OpenOutcome& out) {
+  sqlite3_stmt* q = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(st().db, "PRAGMA integrity_check(1)", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    text = t ? t : "damaged";
+  } else {
+    out.why = sqlite3_errmsg(st().db);
+    out.damaged = damagedCode(sqlite3_extended_errcode(st().db));
+  }
+  sqlite3_finalize(q);
+  return text;
+}
+
 // Opens the file and checks that it is (or can become) our store. busyMs: how long to wait for
 // another process's lock.
 OpenOutcome tryOpen(const std::string& path, int busyMs) {
@@ -161,27 +178,27 @@ OpenOutcome tryOpen(const std::string& path, int busyMs) {
   bool ok = exec("PRAGMA journal_mode=WAL;", out) && exec("PRAGMA synchronous=FULL;", out) &&
             schemaIsOurs(out);
   if (ok) {
-    // A read of every page finds files that open but are damaged inside.
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-      ok = false;
-      out.why = sqlite3_errmsg(s.db);
-      out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
-    } else {
-      const int step = sqlite3_step(check);
-      const char* text =
-          step == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
-      if (step != SQLITE_ROW) {
-        ok = false;
-        out.why = sqlite3_errmsg(s.db);
-        out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
-      } else if (std::string(text ? text : "") != "ok") {
-        ok = false;
-        out.why = text ? text : "damaged";
-        out.damaged = true;
+    // Every page and every index is read: a file can open and still be damaged inside. A broken
+    // index over intact rows (reads through it miss keys that are there) is rebuilt from the
+    // rows, so nothing stored is lost; anything worse is a damaged file.
+    std::string check = integrity(out);
+    if (!check.empty() && check != "ok" && sqlite3_db_readonly(s.db, "main") != 1) {
+      OpenOutcome reindex;
+      if (exec("REINDEX;", reindex)) {
+        const std::string again = integrity(out);
+        if (again == "ok")
+          Log::warning("preference store %s: a damaged index was rebuilt from its rows (%s)",
+                       path.c_str(), check.c_str());
+        check = again;
       }
     }
-    sqlite3_finalize(check);
+    if (check.empty()) {
+      ok = false;
+    } else if (check != "ok") {
+      ok = false;
+      out.why = check;
+      out.damaged = true;
+    }
   }
   if (ok &&
       (sqlite3_prepare_v2(s.db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &s.get,

@@ -177,6 +177,19 @@ TEST_F(PrefsTest, FilesThatAreNotOurStoreAreMovedAside) {
   }
 }
 
+TEST_F(PrefsTest, ADamagedIndexOverIntactRowsIsRebuiltAndNothingIsLost) {
+  // Found by the store's fuzz target: the rows hold Money 4242, but the key index misses them,
+  // so reads through it found nothing and writes stacked rows that were never read back.
+  fs::copy_file(std::string(DG_PREFS_CORPUS) + "/damaged-index.store", file);
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
+  Prefs::setInt("Money", 1234);
+  Prefs::close();
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 1234);
+  EXPECT_EQ(filesAside(), 0);
+}
+
 // The file stays as it was through starts where it cannot be used (locked, read-only, failing,
 // full); the run keeps its values in memory, and a later launch finds everything the store held.
 TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
