@@ -426,9 +426,11 @@ void buildPlayerAids(TrackRefs& refs) {
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->fillOrigin = dg::FillOrigin::Left;
 
-  // The hint banner, below the drift bonus: clear of the road ahead and of every control.
+  // The hint banner, below the drift bonus: clear of the road ahead and of every control, and
+  // narrow enough to pass between the rank and the mini-map on wide phones, so it stays above
+  // the car instead of stepping down over it (longer hints take two lines).
   RectTransform* banner =
-      ui::box(s, "HintBanner", root, RectDesc::at({0.5f, 1}, {0, -340}, {940, 112}));
+      ui::box(s, "HintBanner", root, RectDesc::at({0.5f, 1}, {0, -340}, {660, 112}));
   auto* hintGroup = banner->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   ui::image(s, "Plate", &banner->transform(), RectDesc::stretch(), dg::Sprite::roundedRect(30),
             Color{0.05f, 0.06f, 0.10f, 0.62f}, ui::Fit::Sliced);
@@ -436,7 +438,7 @@ void buildPlayerAids(TrackRefs& refs) {
   inset.sizeDelta = Vec2(-40.0f, -12.0f);
   dg::Text* text =
       ui::label(s, "HintText", &banner->transform(), inset, "",
-                ui::TextStyle::shadowed(40.0f, 0.5f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
+                ui::TextStyle::shadowed(36.0f, 0.5f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
 
   dg::GameObject* holder = s.createObject("PlayerAids", root);
   auto* aids = holder->addComponent<PlayerAids>();
