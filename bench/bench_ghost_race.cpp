@@ -11,6 +11,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/GhostCar.h"
 #include "Assets/RaceCarController.h"
+#include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/runtime/Engine.h"
 
@@ -29,14 +30,7 @@ struct Totals {
 
 // One race on the store at prefs; counts only when totals is given.
 void race(const std::string& prefs, Totals* totals) {
-  dg::EngineOptions o;
-  o.headless = true;
-  o.startScene = 2;
-  o.autopilot = true;
-  o.seed = 7;
-  o.seedGiven = true;
-  o.prefsPath = prefs;
-  dg::Engine engine(o);
+  dg::Engine engine(seededRaceOptions(prefs));
   if (!engine.init()) return;
   content::installTools(engine);
   const auto t0 = std::chrono::steady_clock::now();

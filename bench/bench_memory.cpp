@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Assets/GameManager.h"
+#include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -105,14 +106,7 @@ void BM_HeadlessMemory(benchmark::State& state) {
   for (auto _ : state) {
     std::remove(prefs.c_str());
     const double start = statusMb("VmRSS");
-    EngineOptions o;
-    o.headless = true;
-    o.startScene = 2;
-    o.autopilot = true;
-    o.seed = 7;
-    o.seedGiven = true;
-    o.prefsPath = prefs;
-    Engine engine(o);
+    Engine engine(seededRaceOptions(prefs));
     if (!engine.init()) {
       state.SkipWithError("engine init failed");
       break;

@@ -10,6 +10,7 @@
 #include "AllocCounter.h"
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
+#include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/runtime/Engine.h"
 
@@ -30,14 +31,7 @@ void BM_HeadlessRace(benchmark::State& state) {
   int races = 0, finished = 0;
   for (auto _ : state) {
     std::remove(prefs.c_str());
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 2;
-    o.autopilot = true;
-    o.seed = 7;
-    o.seedGiven = true;
-    o.prefsPath = prefs;
-    dg::Engine engine(o);
+    dg::Engine engine(seededRaceOptions(prefs));
     if (!engine.init()) {
       state.SkipWithError("engine init failed");
       break;
