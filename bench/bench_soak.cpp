@@ -1,13 +1,18 @@
 // BM_SoakChainedRaces: 100 races chained in one headless process, the way a player plays an
 // evening: garage, a whole race (the autopilot drives against both bots; one that has not ended
 // after 400 s is ended as the H key ends it), result screen, home to the garage, again, closing
-// the interstitial ad of every third loading screen. Reports the
-// peak resident set after race 10 and after race 100; memory that a race leaves behind shows
-// as the difference (goal: within 1 MB). DG_SOAK_TRACE=1 prints the resident set every 10 races.
+// the interstitial ad of every third loading screen. Reports the peak resident set after race 10
+// and after the last race, and the live heap (bytes malloc has handed out and not had back) at
+// both: memory that races leave behind shows as the difference (goal: within 1 MB), and the live
+// heap tells objects that pile up from memory the allocator holds. It prints the figures as a
+// sentence too. DG_SOAK_TRACE=1 prints them every 10 races; DG_SOAK_RACES=N chains N races
+// instead of 100 (at least 10).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +44,12 @@ double peakRssMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Bytes in use by the program right now: small blocks and mapped big ones, over all arenas.
+double liveHeapMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
 }
 
 double currentRssMb() {
@@ -106,11 +117,14 @@ void BM_SoakChainedRaces(benchmark::State& state) {
     }
     content::installTools(engine);
     const auto t0 = std::chrono::steady_clock::now();
-    double peak10 = 0, current10 = 0, lastPoints = 0;
+    int chained = kRaces;
+    if (const char* n = std::getenv("DG_SOAK_RACES")) chained = std::max(10, std::atoi(n));
+    double peak10 = 0, current10 = 0, live10 = 0, lastPoints = 0;
+    double currentLast = 0, liveLast = 0;
     int endedByKey = 0;
     const char* step = "";
     int races = 0;
-    for (; races < kRaces; ++races) {
+    for (; races < chained; ++races) {
       // Garage: a moment to settle, then the race control.
       step = "garage";
       if (!runUntil(engine, [] { return activeIndex() == 1; })) break;
@@ -142,28 +156,44 @@ void BM_SoakChainedRaces(benchmark::State& state) {
       if (!nav) break;
       nav->Home();
       if (std::getenv("DG_SOAK_TRACE") && (races + 1) % 10 == 0)
-        std::fprintf(stderr, "race %d: rss %.2f MB, peak %.2f MB\n", races + 1, currentRssMb(),
-                     peakRssMb());
+        std::fprintf(stderr, "race %d: rss %.2f MB, peak %.2f MB, live heap %.2f MB\n", races + 1,
+                     currentRssMb(), peakRssMb(), liveHeapMb());
       if (races + 1 == 10) {
         peak10 = peakRssMb();
         current10 = currentRssMb();
+        live10 = liveHeapMb();
+      }
+      if (races + 1 == chained) {  // the same moment of the round as race 10's
+        currentLast = currentRssMb();
+        liveLast = liveHeapMb();
       }
     }
     runUntil(engine, [] { return activeIndex() == 1; });
+    const double peakLast = peakRssMb();  // the last garage counts too
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["races"] = races;
+    // "race100" is the last race of the chain (race 100 unless DG_SOAK_RACES says otherwise).
     state.counters["peak_rss_race10_mb"] = peak10;
-    state.counters["peak_rss_race100_mb"] = peakRssMb();
-    state.counters["peak_growth_mb"] = peakRssMb() - peak10;
+    state.counters["peak_rss_race100_mb"] = peakLast;
+    state.counters["peak_growth_mb"] = peakLast - peak10;
     state.counters["rss_race10_mb"] = current10;
-    state.counters["rss_race100_mb"] = currentRssMb();
+    state.counters["rss_race100_mb"] = currentLast;
+    state.counters["live_heap_race10_mb"] = live10;
+    state.counters["live_heap_race100_mb"] = liveLast;
+    state.counters["live_heap_growth_mb"] = liveLast - live10;
     state.counters["wall_s"] = wall;
     state.counters["game_s_per_race"] =
         races ? static_cast<double>(dg::Time::frameCount) * kFrame / races : 0.0;
     state.counters["points_last_race"] = lastPoints;
     state.counters["races_ended_by_key"] = endedByKey;
-    if (races < kRaces) {
+    if (races == chained)
+      std::fprintf(stderr,
+                   "soak: peak RSS %.2f MB at race 10, %.2f MB at race %d: %+.2f MB (goal: within "
+                   "1 MB); live heap %.2f MB at race 10, %.2f MB at race %d: %+.3f MB\n",
+                   peak10, peakLast, chained, peakLast - peak10, live10, liveLast, chained,
+                   liveLast - live10);
+    if (races < chained) {
       std::fprintf(stderr, "race %d stopped at step '%s' in scene %d\n", races + 1, step,
                    activeIndex());
       state.SkipWithError("a race of the chain did not complete");

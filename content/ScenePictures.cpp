@@ -177,11 +177,21 @@ const std::vector<uint8_t>& scenePicturePixels(int scene) {
 }
 
 std::vector<dg::Sprite> scenePictures() {
+  // Made once and shared by every scene that shows them (the loading screen, the garage twice,
+  // each track's overlay). A set each was twelve new 0.5 MB textures a race; where they landed
+  // in the heap drifted from race to race, and after some 20 races the garage's copies no
+  // longer fit the holes the race left, so the process grew by 1 MB it never gave back.
+  static const std::array<std::shared_ptr<dg::Texture>, 3> textures = [] {
+    std::array<std::shared_ptr<dg::Texture>, 3> t;
+    for (int scene = 1; scene <= 3; ++scene)
+      t[static_cast<size_t>(scene - 1)] = std::make_shared<dg::Texture>(
+          kPictureWidth, kPictureHeight, scenePicturePixels(scene), false, true);
+    return t;
+  }();
   std::vector<dg::Sprite> sprites;
-  for (int scene = 1; scene <= 3; ++scene) {
+  for (const auto& texture : textures) {
     dg::Sprite s;
-    s.texture = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight,
-                                              scenePicturePixels(scene), false, true);
+    s.texture = texture;
     sprites.push_back(s);
   }
   return sprites;

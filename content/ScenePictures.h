@@ -33,7 +33,7 @@ class ScenePicturePainter {
 };
 
 /// One sprite a scene, index i for build index i + 1, as the navigator and the loading screen
-/// index them. Main thread (makes textures).
+/// index them. Main thread: the first call makes the textures, every later one shares them.
 std::vector<dg::Sprite> scenePictures();
 
 }  // namespace content

@@ -29,14 +29,19 @@ class UiEvent {
   int addListener(const Object* owner, Fn fn, bool persistent = false) {
     return add(owner, std::move(fn), persistent);
   }
+  /// Removed listeners are dropped at once, or after the call that is running when they go:
+  /// an event that is rarely fired (a rewarded ad) would otherwise keep one dead entry for
+  /// every screen that ever listened to it.
   void removeListener(int id) {
     for (auto& l : listeners_)
       if (l.id == id) l.removed = true;
+    if (depth_ == 0) compact();
   }
   /// Removes the listeners added at run time; the persistent ones stay.
   void removeAllListeners() {
     for (auto& l : listeners_)
       if (!l.persistent) l.removed = true;
+    if (depth_ == 0) compact();
   }
   /// Persistent and run-time listeners that are still live.
   int listenerCount() const {
@@ -44,6 +49,8 @@ class UiEvent {
     for (auto& l : listeners_) n += live(l) ? 1 : 0;
     return n;
   }
+  /// Entries held, live or waiting to be dropped (the memory the event keeps).
+  size_t heldCount() const { return listeners_.size(); }
 
   /// Calls every live listener in the order they were added. Listeners may add or remove
   /// listeners while it runs: removed ones are skipped, added ones run from the next call.
@@ -70,6 +77,7 @@ class UiEvent {
   };
   static bool live(const Listener& l) { return !l.removed && (!l.owned || Object::alive(l.owner)); }
   int add(const Object* owner, Fn fn, bool persistent) {
+    if (depth_ == 0) compact();  // listeners whose owner has gone since the last call
     const int id = ++nextId_;
     listeners_.push_back(
         {id, std::move(fn), persistent, owner != nullptr, owner ? owner->id() : ObjectId{}});

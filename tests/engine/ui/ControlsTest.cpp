@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "engine/ui/UiEvent.h"
 
 using dg::PointerPhase;
 using dg::RectDesc;
@@ -72,6 +73,28 @@ TEST_F(ControlsTest, ListenerTiedToADestroyedOwnerIsSkipped) {
   b->onClick();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(added, 1);
+}
+
+// An event that is rarely fired (a rewarded ad) hears from every screen that opens and closes:
+// what those screens leave must not pile up until it fires.
+TEST_F(ControlsTest, GoneListenersAreDroppedWithoutTheEventFiring) {
+  dg::UiEvent<> event;
+  event.addListener([] {}, /*persistent=*/true);
+  for (int visit = 0; visit < 50; ++visit) event.removeListener(event.addListener([] {}));
+  EXPECT_EQ(event.heldCount(), 1u) << "removed listeners are dropped at once";
+
+  for (int visit = 0; visit < 50; ++visit) event.addListener([] {});
+  event.removeAllListeners();
+  EXPECT_EQ(event.heldCount(), 1u) << "the persistent one stays";
+
+  for (int visit = 0; visit < 50; ++visit) {
+    dg::GameObject* owner = scene.createObject("screen");
+    event.addListener(owner, [] {});
+    dg::GameObject::destroy(owner);
+    scene.flushDestroyed();
+  }
+  EXPECT_LE(event.heldCount(), 2u) << "a destroyed owner's listener goes with the next add";
+  EXPECT_EQ(event.listenerCount(), 1);
 }
 
 TEST_F(ControlsTest, ButtonTintsWhilePressedAndIgnoresClicksWhenNotInteractable) {
