@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "content/Sounds.h"
 #include "content/TrackData.h"
 #include "content/UiKit.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -55,6 +57,35 @@ class GarageLook : public dg::Component {
   float saved = dg::RenderSettings::pointLightScale;
   void Awake() override { dg::RenderSettings::pointLightScale = 0.06f; }
   void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
+};
+
+// Holds a rect's centre a share of `area`'s height below its top, whatever its parent: the
+// lock of a car sits above the car on the turntable, and the car stands at the same height
+// share of the screen at every shape (the view keeps its vertical field of view).
+class HoldBelowTop : public dg::Component {
+ public:
+  dg::Ref<dg::RectTransform> area;
+  float share = 0.22f;
+  void Start() override { place(); }
+  void LateUpdate() override { place(); }
+
+ private:
+  void place() {
+    auto* rt = gameObject().getComponent<dg::RectTransform>();
+    dg::Transform* up = transform().parent();
+    auto* parent = up ? up->gameObject().getComponent<dg::RectTransform>() : nullptr;
+    dg::RectTransform* a = area.get();
+    if (!rt || !parent || !a) return;
+    const dg::UiRect ar = a->rect();
+    const dg::Vec2 target = a->localToScreen({ar.center().x, ar.y + ar.height * (1.0f - share)});
+    dg::Vec2 local;
+    if (!parent->screenToLocal(target, local)) return;
+    const dg::UiRect pr = parent->rect();
+    const float anchorY = pr.y + rt->anchorMin().y * pr.height;
+    const float y = local.y - anchorY + (rt->pivot().y - 0.5f) * rt->rect().height;
+    const dg::Vec2 pos = rt->anchoredPosition();
+    if (std::fabs(pos.y - y) > 0.01f) rt->setAnchoredPosition({pos.x, y});
+  }
 };
 
 // One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
@@ -182,6 +213,10 @@ class GarageScene : public dg::SceneBuilder {
     GarageRoom room = buildGarageRoom(scene, shownCar);
     addSoundManager(scene, 0.4f, false);
     scene.createObject("AdManager")->addComponent<AdManager>();
+    // The ad's close button clicks like every other button of the game.
+    dg::AdOverlay::setButtonSound([] {
+      if (SoundManager* sm = SoundManager::instance.get()) sm->PlaySound(sm->Button.get());
+    });
 
     dg::Canvas* canvas = dg::Canvas::create(scene, "Canvas");
     dg::Transform* root = &canvas->transform();
@@ -266,15 +301,18 @@ class GarageScene : public dg::SceneBuilder {
         }
       }
       if (c > 0) {
+        // One strip above the car, so the car it locks stays in full view.
         dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
-                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 230.0f}, {640.0f, 210.0f}),
+                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}),
                                     Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
+        auto* hold = lock->gameObject().addComponent<HoldBelowTop>();
+        hold->area = car->gameObject().getComponent<dg::RectTransform>();
         ui::label(scene, "Locked", &lock->transform(),
-                  RectDesc::at({0.5f, 1.0f}, {0.0f, -8.0f}, {600.0f, 72.0f}), "LOCKED",
-                  ui::TextStyle::plain(54.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)));
+                  RectDesc::at({0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 90.0f}), "LOCKED",
+                  ui::TextStyle::plain(50.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)).singleLine());
         auto* ad =
             ui::button(scene, "WatchAdButton", &lock->transform(),
-                       RectDesc::at({0.5f, 0.0f}, {0.0f, 18.0f}, {580.0f, 110.0f}), kAccent,
+                       RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kAccent,
                        kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(42.0f, kWhite));
         ui::clicks(ad);
         menu->reklamButtons.push_back(ad);
