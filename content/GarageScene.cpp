@@ -26,6 +26,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -33,6 +34,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/ui/PanelGroup.h"
 #include "engine/ui/Ui.h"
 
 namespace content {
@@ -86,6 +88,71 @@ class HoldBelowTop : public dg::Component {
     const dg::Vec2 pos = rt->anchoredPosition();
     if (std::fabs(pos.y - y) > 0.01f) rt->setAnchoredPosition({pos.x, y});
   }
+};
+
+// The tick under the colour the car wears, on the strip of the selected car (a locked car on
+// show has no colour of its own yet). The buttons move it; it starts at the stored choice.
+class ColourMark : public dg::Component {
+ public:
+  dg::Ref<MenuController> menu;
+  dg::Ref<dg::RectTransform> tick;
+  int car = 0;
+  int variant = 0;
+  float firstX = 0.0f, step = 0.0f;  // centre of button 0 and the spacing, reference px
+  void Start() override { variant = dg::Prefs::getInt("SelectedVariant", 0); }
+  void LateUpdate() override {
+    dg::RectTransform* t = tick.get();
+    const MenuController* m = menu.get();
+    if (!t || !m) return;
+    const bool show =
+        m->iteratorCar == car && m->selectedCar == car && variant >= 0 && variant < kVariantCount;
+    if (t->gameObject().activeSelf() != show) t->gameObject().setActive(show);
+    const float x = firstX + step * static_cast<float>(variant);
+    if (show && t->anchoredPosition().x != x) t->setAnchoredPosition({x, t->anchoredPosition().y});
+  }
+};
+
+// "UNLOCKED!" where the lock stood, for a moment once a car's lock goes; on game time, so it
+// waits behind the ad (which stops the clock) and plays when the player is back.
+class UnlockCheer : public dg::Component {
+ public:
+  std::vector<dg::Ref<dg::GameObject>> locks;
+  dg::Ref<dg::PanelGroup> banner;
+  static constexpr float kIn = 0.25f, kHold = 1.6f, kOut = 0.5f;
+  void Start() override { show(0.0f); }
+  void Update() override {
+    // The locks as the menu's first frame left them (every Start has run by now).
+    if (was_.empty()) {
+      for (auto& l : locks) was_.push_back(l && l->activeSelf());
+      return;
+    }
+    for (size_t i = 0; i < locks.size() && i < was_.size(); ++i) {
+      const dg::GameObject* l = locks[i].get();
+      const bool on = l && l->activeSelf();
+      if (was_[i] && !on && l && l->transform().parent() &&
+          l->transform().parent()->gameObject().activeInHierarchy())
+        age_ = 0.0f;
+      was_[i] = on;
+    }
+    if (age_ < 0.0f) return;
+    age_ += dg::Time::deltaTime;
+    const float a = age_ < kIn           ? age_ / kIn
+                    : age_ < kIn + kHold ? 1.0f
+                                         : 1.0f - (age_ - kIn - kHold) / kOut;
+    show(std::clamp(a, 0.0f, 1.0f));
+    if (age_ >= kIn + kHold + kOut) age_ = -1.0f;
+  }
+  float age() const { return age_; }
+
+ private:
+  void show(float alpha) {
+    dg::PanelGroup* g = banner.get();
+    if (!g) return;
+    g->setAlpha(alpha);
+    if (g->gameObject().activeSelf() != (alpha > 0.0f)) g->gameObject().setActive(alpha > 0.0f);
+  }
+  std::vector<bool> was_;
+  float age_ = -1.0f;
 };
 
 // One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
@@ -282,13 +349,16 @@ class GarageScene : public dg::SceneBuilder {
       dg::Image* sel =
           ui::panel(scene, ("ColorSelector" + n).c_str(), car,
                     RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kPanel, 40);
+      auto* mark = sel->gameObject().addComponent<ColourMark>();
+      dg::Ref<ColourMark> markRef = mark;
       for (int v = 0; v < kVariantCount; ++v) {
         dg::Button* b =
             ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
                        RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
                                     {110.0f, 110.0f}),
-                       swatch(c, v), kButtonRadius, "", {}, [mc, v] {
+                       swatch(c, v), kButtonRadius, "", {}, [mc, v, markRef] {
                          if (mc) mc->PickColor(v);
+                         if (ColourMark* m = markRef.get()) m->variant = v;
                        });
         // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1
         // takes no colour from its button images, so the extra image changes no choice.)
@@ -300,6 +370,16 @@ class GarageScene : public dg::SceneBuilder {
           ui::image(scene, "Livery", &b->transform(), inset, pattern, kWhite, ui::Fit::Aspect);
         }
       }
+      // After the buttons, so the menu still finds colour button v as image v + 1.
+      dg::Image* tick = ui::image(scene, "ColourTick", &sel->transform(),
+                                  RectDesc::at({0.0f, 0.0f}, {80.0f, 3.0f}, {70.0f, 10.0f}),
+                                  dg::Sprite::roundedRect(5), kAccent, ui::Fit::Sliced);
+      tick->rectTransform()->setPivot({0.5f, 0.0f});
+      mark->menu = mc;
+      mark->tick = tick->rectTransform();
+      mark->car = c;
+      mark->firstX = 80.0f;
+      mark->step = 140.0f;
       if (c > 0) {
         // One strip above the car, so the car it locks stays in full view.
         dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
@@ -320,6 +400,23 @@ class GarageScene : public dg::SceneBuilder {
       }
       sel->gameObject().setActive(false);
       menu->ColorSelectors.push_back(&sel->gameObject());
+    }
+
+    {
+      dg::RectTransform* cheerRect = ui::box(
+          scene, "UnlockCheer", car, RectDesc::at({0.5f, 1.0f}, {0.0f, -200.0f}, {640.0f, 130.0f}));
+      cheerRect->setPivot({0.5f, 0.5f});
+      auto* group = cheerRect->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+      ui::panel(scene, "Back", &cheerRect->transform(), RectDesc::stretch(),
+                Color(0.10f, 0.11f, 0.16f, 0.82f), 40)
+          ->raycastTarget = false;
+      ui::label(scene, "Text", &cheerRect->transform(), RectDesc::stretch(), "UNLOCKED!",
+                ui::TextStyle::shadowed(64.0f, 0.5f).tinted(Color(0.55f, 1.0f, 0.55f, 1.0f)));
+      auto* hold = cheerRect->gameObject().addComponent<HoldBelowTop>();
+      hold->area = car->gameObject().getComponent<dg::RectTransform>();
+      auto* cheer = scene.createObject("UnlockCheerer", car)->addComponent<UnlockCheer>();
+      cheer->banner = group;
+      for (auto& l : menu->CarLocks) cheer->locks.push_back(l);
     }
 
     // Computer item: the track arrows (the screen in the room shows the track).

@@ -88,7 +88,11 @@ void AdOverlay::setSecondsLeft(float seconds, bool rewarded) {
 }
 
 void AdOverlay::close() {
-  if (GameObject* go = root_.get()) GameObject::destroy(go);
+  // Hidden at once, so the layout does not meet the canvas half torn down before it goes.
+  if (GameObject* go = root_.get()) {
+    go->setActive(false);
+    GameObject::destroy(go);
+  }
   root_ = {};
   countdown_ = {};
 }

@@ -74,6 +74,11 @@ TEST_F(AdsTest, WatchingARewardedAdToItsEndUnlocksTheShownCar) {
   frame(2);
   EXPECT_EQ(count("Ödüllü reklam kapatıldı."), 1);
   EXPECT_EQ(net->loadsPending(), 1);  // the next one is on its way
+  // Back in the garage, the unlock is cheered where the lock stood, for a moment.
+  frame(30);
+  EXPECT_TRUE(scene().find("Canvas/CarPanel/UnlockCheer", false)->activeInHierarchy());
+  frame(150);
+  EXPECT_FALSE(scene().find("Canvas/CarPanel/UnlockCheer", false)->activeSelf());
 }
 
 TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {
