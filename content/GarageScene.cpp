@@ -155,6 +155,36 @@ class UnlockCheer : public dg::Component {
   float age_ = -1.0f;
 };
 
+// Keeps a right-pivoted label just left of a right-aligned text in its parent, `gap` px from
+// its first glyph, and a pill behind both as wide as they are with `pad` either side.
+class HugLeftOf : public dg::Component {
+ public:
+  dg::Ref<dg::Text> text;
+  dg::Ref<dg::RectTransform> pill;
+  float gap = 8.0f, pad = 28.0f, minWidth = 200.0f;
+  void LateUpdate() override {
+    dg::Text* t = text.get();
+    auto* rt = gameObject().getComponent<dg::RectTransform>();
+    if (!t || !rt) return;
+    const float x = -width(*t) - gap;
+    if (std::fabs(rt->anchoredPosition().x - x) > 0.01f)
+      rt->setAnchoredPosition({x, rt->anchoredPosition().y});
+    auto* own = gameObject().getComponent<dg::Text>();
+    if (dg::RectTransform* p = pill.get(); p && own) {
+      const float w = std::max(minWidth, pad + width(*own) - x + pad);
+      if (std::fabs(p->sizeDelta().x - w) > 0.01f) p->setSizeDelta({w, p->sizeDelta().y});
+    }
+  }
+
+ private:
+  // Laid out at the scale it is drawn at (a cached layout, redone only when the text changes).
+  static float width(dg::Text& t) {
+    const dg::Vec3 s = t.transform().lossyScale();
+    t.layout(std::max(std::fabs(s.x), std::fabs(s.y)));
+    return t.preferredSize().x;
+  }
+};
+
 // One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
 // corner, clear of the money and the gear on the right at every screen shape.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name,
@@ -305,17 +335,21 @@ class GarageScene : public dg::SceneBuilder {
                                          menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
     for (auto* i : items) menu->Canvases.push_back(i);
 
-    // Money, top right (left of the settings gear): wide enough for the largest sum the store
-    // holds, 2147483647, clear of the "$".
-    ui::keepSafe(ui::panel(scene, "MoneyPill", root,
-                           RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}),
-                           Color(0.16f, 0.62f, 0.32f, 1.0f), 46));
+    // Money, top right (left of the settings gear): the pill grows with the sum, up to the
+    // largest the store holds, 2147483647.
+    dg::Image* pill = ui::keepSafe(ui::panel(
+        scene, "MoneyPill", root, RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}),
+        Color(0.16f, 0.62f, 0.32f, 1.0f), 46));
     dg::Text* money = ui::keepSafe(ui::label(
         scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}),
         "0", ui::TextStyle::plain(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
-    ui::keepSafe(ui::label(scene, "MoneyCaption", root,
-                           RectDesc::at({1.0f, 1.0f}, {-500.0f, -5.0f}, {50.0f, 100.0f}), "$",
-                           ui::TextStyle::plain(50.0f, Color(0.85f, 1.0f, 0.88f, 1.0f))));
+    // The "$" stands just before the sum, however many digits it has.
+    dg::Text* dollar = ui::label(scene, "MoneyCaption", &money->transform(),
+                                 RectDesc::at({1.0f, 0.5f}, {-60.0f, 0.0f}, {50.0f, 100.0f}), "$",
+                                 ui::TextStyle::plain(50.0f, Color(0.85f, 1.0f, 0.88f, 1.0f)));
+    auto* hug = dollar->gameObject().addComponent<HugLeftOf>();
+    hug->text = money;
+    hug->pill = pill->rectTransform();
     buildMarket(scene, items[0], market, money);
 
     // Menu arrows on both screen edges.
