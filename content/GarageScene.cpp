@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -48,6 +49,8 @@ const Color kIdle{0.90f, 0.92f, 0.96f, 1.0f};
 const Color kAccent{1.0f, 0.55f, 0.08f, 1.0f};
 const Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kPriceOk{0.10f, 0.55f, 0.25f, 1.0f};
+const Color kPriceShort{0.82f, 0.16f, 0.14f, 1.0f};
 constexpr int kPanelRadius = 28;
 constexpr int kButtonRadius = 26;
 // Reference px: the menu arrows on the screen's sides; the market's panels sit inside them.
@@ -226,6 +229,19 @@ Color swatch(int car, int variant) {
                     static_cast<int>(most->first & 0xff));
 }
 
+// The price on the buy screen reads green when the money covers it and red when it does not,
+// so a refused BUY is no surprise.
+void tintPrice(Market& m) {
+  dg::Text* t = m.priceText.get();
+  if (!t) return;
+  long long price = 0;
+  const std::string& digits = t->text();
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
+  if (err != std::errc{} || end != digits.data() + digits.size()) return;
+  const bool affordable = dg::Prefs::getInt("Money", 0) >= price;
+  t->color = affordable ? kPriceOk : kPriceShort;
+}
+
 void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Text* money) {
   dg::Transform* p = &item->transform();
   market->moneyText = money;
@@ -244,7 +260,9 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     ui::button(scene, ("Upgrade" + n + "Button").c_str(), &list->transform(),
                RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kAccent, kButtonRadius,
                names[u], ui::TextStyle::plain(46.0f, kWhite), [m, u] {
-                 if (m) m->OpenBuyScreen(u);
+                 if (!m) return;
+                 m->OpenBuyScreen(u);
+                 tintPrice(*m);
                });
     auto* srt =
         dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
@@ -282,7 +300,7 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
             "Price", ui::TextStyle::plain(40.0f, kInk));
   market->priceText =
       ui::label(scene, "PriceText", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -290.0f}, {540.0f, 90.0f}),
-                "1000", ui::TextStyle::plain(64.0f, Color(0.10f, 0.55f, 0.25f, 1.0f)));
+                "1000", ui::TextStyle::plain(64.0f, kPriceOk));
   market->buyButton = ui::button(
       scene, "BuyButton", b, RectDesc::at({0.5f, 0.0f}, {-135.0f, 25.0f}, {250.0f, 130.0f}),
       Color(0.16f, 0.70f, 0.35f, 1.0f), kButtonRadius, "BUY", ui::TextStyle::plain(64.0f, kWhite));

@@ -148,6 +148,13 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
   EXPECT_EQ(dg::Prefs::getInt("Money", -1), 1499);
   EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
+  // The price said so: red while the money falls short, green once it covers the price.
+  const dg::Color shortColour = Market::instance->priceText->color;
+  dg::Prefs::setInt("Money", 1500);
+  tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
+  const dg::Color okColour = Market::instance->priceText->color;
+  EXPECT_GT(shortColour.r, shortColour.g);
+  EXPECT_GT(okColour.g, okColour.r);
 
   // Opening another upgrade replaces the pending purchase.
   dg::Prefs::setInt("Money", 5000);
