@@ -164,7 +164,7 @@ class HugLeftOf : public dg::Component {
  public:
   dg::Ref<dg::Text> text;
   dg::Ref<dg::RectTransform> pill;
-  float gap = 8.0f, pad = 28.0f, minWidth = 200.0f;
+  float gap = 8.0f, pad = 28.0f, minWidth = 140.0f;
   void LateUpdate() override {
     dg::Text* t = text.get();
     auto* rt = gameObject().getComponent<dg::RectTransform>();
@@ -229,6 +229,25 @@ Color swatch(int car, int variant) {
                     static_cast<int>(most->first & 0xff));
 }
 
+// Shows the frame of the upgrade whose buy screen is open (its description is the one shown).
+class ChosenUpgrade : public dg::Component {
+ public:
+  dg::Ref<Market> market;
+  std::vector<dg::Ref<dg::GameObject>> frames;
+  void LateUpdate() override {
+    const Market* m = market.get();
+    if (!m) return;
+    const dg::GameObject* screen = m->BuyScreen.get();
+    const bool open = screen && screen->activeSelf();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const dg::GameObject* d =
+          i < m->upgradeDescriptions.size() ? m->upgradeDescriptions[i].get() : nullptr;
+      const bool show = open && d && d->activeSelf();
+      if (dg::GameObject* f = frames[i].get(); f && f->activeSelf() != show) f->setActive(show);
+    }
+  }
+};
+
 // The price on the buy screen reads green when the money covers it and red when it does not,
 // so a refused BUY is no surprise.
 void tintPrice(Market& m) {
@@ -254,9 +273,18 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
                 RectDesc::at({0.0f, 0.5f}, {kArrowWidth + 20.0f, 20.0f}, {640.0f, 540.0f}), kPanel,
                 kPanelRadius);
   dg::Ref<Market> m = market;
+  auto* chosen = list->gameObject().addComponent<ChosenUpgrade>();
+  chosen->market = market;
   for (int u = 0; u < 3; ++u) {
     const float y = -25.0f - 170.0f * static_cast<float>(u);
     const std::string n = std::to_string(u);
+    // A frame round the upgrade whose buy screen is open; drawn behind its button.
+    dg::Image* frame = ui::image(
+        scene, ("Upgrade" + n + "Chosen").c_str(), &list->transform(),
+        RectDesc::at({0.0f, 1.0f}, {25.0f - 8.0f, y + 8.0f}, {210.0f + 16.0f, 150.0f + 16.0f}),
+        dg::Sprite::roundedRect(30), kInk, ui::Fit::Sliced);
+    frame->gameObject().setActive(false);
+    chosen->frames.push_back(&frame->gameObject());
     ui::button(scene, ("Upgrade" + n + "Button").c_str(), &list->transform(),
                RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kAccent, kButtonRadius,
                names[u], ui::TextStyle::plain(46.0f, kWhite), [m, u] {

@@ -155,6 +155,12 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   const dg::Color okColour = Market::instance->priceText->color;
   EXPECT_GT(shortColour.r, shortColour.g);
   EXPECT_GT(okColour.g, okColour.r);
+  // The upgrade on sale is framed in the list while its buy screen is open.
+  frame();
+  EXPECT_TRUE(shown("Canvas/UpgradePanel/Upgrades/Upgrade1Chosen"));
+  EXPECT_FALSE(shown("Canvas/UpgradePanel/Upgrades/Upgrade0Chosen"));
+  tap("Canvas/UpgradePanel/BuyScreen/CloseButton");
+  EXPECT_FALSE(shown("Canvas/UpgradePanel/Upgrades/Upgrade1Chosen"));
 
   // Opening another upgrade replaces the pending purchase.
   dg::Prefs::setInt("Money", 5000);
