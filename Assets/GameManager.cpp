@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
@@ -116,6 +117,9 @@ dg::Routine GameManager::ValueChanger(float turnSeconds) {
     co_await dg::nextFrame();
   }
   if (dg::VirtualCamera* rig = virtualCamera.get()) rig->priority = 0;
+  // The brake lights' own material copy is made before the start, not at the first brake.
+  if (RaceCarController* car = RaceCarController::instance.get())
+    if (dg::MeshRenderer* r = car->CarRenderer.get()) (void)r->material(0);
   startRoutine(CountDown(countDown));
   co_await dg::seconds(static_cast<double>(countDown) + 0.5);
   if (RaceFinished) co_return;  // ended with H during the intro: nothing is released
