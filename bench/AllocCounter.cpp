@@ -73,7 +73,7 @@ void trace(size_t size) {
   inTrace = false;
 }
 
-// Address ranges of the loaded code: the GL driver's libraries and the program itself.
+// Address ranges of the GL driver's code.
 struct Range {
   uintptr_t lo, hi;
   bool driver;
@@ -100,9 +100,8 @@ bool isDriverObject(const char* name) {
 
 int addRanges(dl_phdr_info* info, size_t, void*) {
   const char* name = info->dlpi_name ? info->dlpi_name : "";
-  const bool self = !*name;
-  const bool driver = !self && isDriverObject(name);
-  if (!self && !driver) return 0;
+  const bool driver = *name && isDriverObject(name);
+  if (!driver) return 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];
     if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
@@ -114,7 +113,9 @@ int addRanges(dl_phdr_info* info, size_t, void*) {
   return 0;
 }
 
-// The innermost frame in either the driver or the program decides.
+// Any frame inside the driver makes it the driver's: the program calling into GL, or a driver
+// thread. (The driver's C++ parts may run the program's copies of standard library code, so the
+// innermost frame alone would not do.)
 bool madeByDriver() {
   void* frames[64];
   const int n = ::backtrace(frames, 64);
@@ -122,15 +123,18 @@ bool madeByDriver() {
   for (int i = 2; i < n; ++i) {
     const auto a = reinterpret_cast<uintptr_t>(frames[i]);
     for (int k = 0; k < count; ++k)
-      if (a >= ranges[k].lo && a < ranges[k].hi) return ranges[k].driver;
+      if (ranges[k].driver && a >= ranges[k].lo && a < ranges[k].hi) return true;
   }
-  return true;  // no frame of the program at all: a driver thread
+  return false;
 }
 
 inline void note(size_t size) {
+  // The unwinder allocates itself (under its own lock): what it allocates while this hook walks
+  // a stack is the measuring's own, not counted, and walking again there would deadlock.
+  if (inSplit || inTrace) return;
   countOne();
   bool driver = false;
-  if (splitting.load(std::memory_order_relaxed) && !inSplit) {
+  if (splitting.load(std::memory_order_relaxed)) {
     inSplit = true;
     driver = madeByDriver();
     if (driver) driverAllocs.fetch_add(1, std::memory_order_relaxed);

@@ -13,6 +13,7 @@ struct RaceAllocs {
   uint64_t raceAllocs = 0, raceFrames = 0, allocatingFrames = 0;
   uint64_t endAllocs = 0, endFrames = 0;
   uint64_t raceDriverAllocs = 0;  ///< of raceAllocs, made by the GL driver (split runs only)
+  uint64_t endDriverAllocs = 0;   ///< of endAllocs, made by the GL driver
   uint64_t driverBefore_ = 0;
   bool started = false, ended = false;
 
@@ -36,6 +37,7 @@ struct RaceAllocs {
     if (!ended && GameManager::RaceFinished) ended = true;
     if (ended) {
       endAllocs += n;
+      endDriverAllocs += driver;
       ++endFrames;
     } else {
       raceAllocs += n;

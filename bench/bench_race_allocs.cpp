@@ -83,7 +83,7 @@ void raceAllocs(benchmark::State& state, bool rendered) {
   state.counters["race_allocs"] = static_cast<double>(race.raceAllocs - race.raceDriverAllocs);
   state.counters["race_frames"] = static_cast<double>(race.raceFrames);
   state.counters["allocating_frames"] = static_cast<double>(race.allocatingFrames);
-  state.counters["end_allocs"] = static_cast<double>(race.endAllocs);
+  state.counters["end_allocs"] = static_cast<double>(race.endAllocs - race.endDriverAllocs);
   state.counters["counts_malloc"] = alloccount::coversMalloc() ? 1.0 : 0.0;
   if (rendered) {
     state.counters["driverAllocsPerFrame"] = race.driverPerFrame();
