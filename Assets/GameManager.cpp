@@ -139,14 +139,11 @@ dg::Routine GameManager::ValueChanger(float turnSeconds) {
       bakeText(drift->driftBonusText.get(), 1.2f);
   }
   bakeText(Rank.get(), 1.5f);
-  // The race panels are first drawn as they fade in at the start.
+  // The race panels are first drawn as they fade in at the start, the lap split and the hints
+  // later: every text of the track bakes its size now.
   std::vector<dg::Text*> texts;
-  for (auto& group : canvases)
-    if (dg::PanelGroup* g = group.get()) {
-      texts.clear();
-      g->gameObject().getComponentsInChildren<dg::Text>(texts, true);
-      for (dg::Text* t : texts) bakeText(t);
-    }
+  gameObject().scene().findAll<dg::Text>(texts, true);
+  for (dg::Text* t : texts) bakeText(t);
   startRoutine(CountDown(countDown));
   co_await dg::seconds(static_cast<double>(countDown) + 0.5);
   if (RaceFinished) co_return;  // ended with H during the intro: nothing is released
