@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -24,13 +23,116 @@ struct Font::Impl {
 };
 
 namespace {
-constexpr int kMaxAtlasHeight = 4096;
+// The page starts at 512x256 (128 KB) and doubles, height first, up to 4096x4096.
+constexpr int kStartWidth = 512, kStartHeight = 256, kMaxPageSide = 4096;
+// Sizes up to this bake the letters the game's texts use up front; bigger ones (titles, the
+// countdown) bake only the letters they show, which keeps the page small.
+constexpr int kPrebakeMaxSize = 48;
 const char* const kSystemDir = "/usr/share/fonts/truetype/dejavu";
+}  // namespace
 
+/// The coverage page glyphs are baked into: a shelf packer over one R8 texture. Shelves have
+/// heights in steps, so glyphs of every size pack together with little waste.
+class FontPage {
+ public:
+  FontPage() {
+    shelves_.reserve(64);
+    replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+  }
+  const Texture* texture() const { return texture_.get(); }
+  Texture& pixels() { return *texture_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint32_t generation() const { return generation_; }
+  void add(FontAtlas* a) { atlases_.push_back(a); }
+  void remove(FontAtlas* a) { std::erase(atlases_, a); }
+
+  /// Finds room for a w x h bitmap with a texel of gap around it, growing the page when it is
+  /// full. At the largest size it starts over: every atlas forgets its glyphs (they bake again
+  /// on their next use) and the generation bumps.
+  void place(int w, int h, int& x, int& y) {
+    while (!tryPlace(w, h, x, y)) {
+      if (width_ < kMaxPageSide || height_ < kMaxPageSide) {
+        grow();
+        continue;
+      }
+      for (FontAtlas* a : atlases_) a->glyphs_.clear();
+      shelves_.clear();
+      nextY_ = 1;
+      replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+      ++generation_;
+    }
+  }
+
+  /// Drops the pages replaced before this frame (their draw lists are rendered by now).
+  void dropRetired() {
+    std::erase_if(retired_, [](const auto& r) { return r.first < Time::frameCount; });
+  }
+
+ private:
+  struct Shelf {
+    int y, h, x;  // top row, height, first free column
+  };
+  static int shelfHeight(int h) {
+    const int step = h <= 16 ? 2 : h <= 48 ? 4 : 8;
+    return (h + step - 1) / step * step;
+  }
+  bool tryPlace(int w, int h, int& x, int& y) {
+    if (w + 2 > width_) return false;
+    const int want = shelfHeight(h);
+    Shelf* best = nullptr;
+    for (Shelf& s : shelves_)
+      if (s.h >= h && s.h <= want && s.x + w + 1 <= width_ && (!best || s.h < best->h)) best = &s;
+    if (!best) {
+      if (nextY_ + want + 1 > height_) return false;
+      shelves_.push_back({nextY_, want, 1});
+      nextY_ += want + 1;
+      best = &shelves_.back();
+    }
+    x = best->x;
+    y = best->y;
+    best->x += w + 1;
+    return true;
+  }
+  void grow() {
+    const int w = height_ < width_ ? width_ : std::min(width_ * 2, kMaxPageSide);
+    const int h = height_ < width_ ? height_ * 2 : height_;
+    const std::vector<uint8_t>& old = texture_->pixels();
+    std::vector<uint8_t> coverage(static_cast<size_t>(w) * h, 0);
+    for (int row = 0; row < height_; ++row)
+      std::copy_n(old.data() + static_cast<size_t>(row) * width_, width_,
+                  coverage.data() + static_cast<size_t>(row) * w);
+    width_ = w;
+    height_ = h;
+    replaceTexture(std::move(coverage));
+    for (FontAtlas* a : atlases_) a->rescale(width_, height_);
+    ++generation_;
+  }
+  void replaceTexture(std::vector<uint8_t> coverage) {
+    dropRetired();
+    if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
+    // Drawn near 1:1 (one bake per pixel size): no mipmaps, linear filtering for fractional
+    // scales.
+    texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true,
+                                         TextureFormat::R8, false);
+  }
+
+  int width_ = kStartWidth, height_ = kStartHeight;
+  int nextY_ = 1;  // first row under the shelves
+  std::vector<Shelf> shelves_;
+  std::shared_ptr<Texture> texture_;  // its pixels are the coverage, one byte a texel
+  // Pages replaced by a grow stay alive for the frame: its draw list may still point at them.
+  std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> retired_;
+  uint32_t generation_ = 1;
+  std::vector<FontAtlas*> atlases_;
+};
+
+namespace {
 struct Fonts {
   std::string searchPath = DG_UI_FONT_DIR;
   std::unique_ptr<Font> faces[2];
   bool failed[2] = {false, false};
+  std::shared_ptr<FontPage> page;  // the faces' shared page
   uint32_t epoch = 1;
 };
 Fonts& fonts() {
@@ -98,15 +200,22 @@ void Font::releaseAll() {
   Fonts& f = fonts();
   f.faces[0].reset();
   f.faces[1].reset();
+  f.page.reset();
   f.failed[0] = f.failed[1] = false;
   ++f.epoch;
 }
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
+  // Read at its exact size: the face keeps the whole file for as long as it lives.
+  const std::streamoff size = in.tellg();
   auto impl = std::make_unique<Impl>();
-  impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (size > 0) {
+    impl->data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(impl->data.data()), size)) impl->data.clear();
+  }
   const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
     Log::error("Font: '%s' is not a TrueType font", path.c_str());
@@ -125,7 +234,11 @@ Font* Font::get(bool bold) {
   if (f.failed[k]) return bold ? get(false) : nullptr;
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
   for (const std::string& dir : {f.searchPath, std::string(kSystemDir)}) {
-    if ((f.faces[k] = load(dir + "/" + file))) return f.faces[k].get();
+    if ((f.faces[k] = load(dir + "/" + file))) {
+      if (!f.page) f.page = std::make_shared<FontPage>();
+      f.faces[k]->page_ = f.page;
+      return f.faces[k].get();
+    }
   }
   f.failed[k] = true;
   Log::error("Font: %s not found in '%s' or '%s'%s", file, f.searchPath.c_str(), kSystemDir,
@@ -145,13 +258,13 @@ int Font::bakedSize(int pixelSize) {
 
 FontAtlas& Font::atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 256);
+  if (!page_) page_ = std::make_shared<FontPage>();
+  page_->dropRetired();
   for (auto& a : atlases_)
-    if (a->pixelSize_ == pixelSize) {
-      a->dropRetired();
-      return *a;
-    }
+    if (a->pixelSize_ == pixelSize) return *a;
   auto a = std::make_unique<FontAtlas>();
   a->font_ = this;
+  a->page_ = page_;
   a->pixelSize_ = pixelSize;
   a->scale_ = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
   int asc = 0, desc = 0, gap = 0;
@@ -159,19 +272,30 @@ FontAtlas& Font::atlas(int pixelSize) {
   a->ascent_ = asc * a->scale_;
   a->descent_ = desc * a->scale_;
   a->lineHeight_ = (asc - desc + gap) * a->scale_;
-  // Big sizes start with a bigger page so the common letters fit without growing.
-  // (The pre-baked letters take about 60 px^2 per pixel size, shelf waste included.)
-  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 64)
-    a->height_ *= 2;
-  a->replaceTexture(std::vector<uint8_t>(static_cast<size_t>(a->width_) * a->height_, 0));
+  a->glyphs_.reserve(pixelSize <= kPrebakeMaxSize ? 128 : 32);
+  page_->add(a.get());
   FontAtlas& ref = *a;
   atlases_.push_back(std::move(a));
-  // The letters the game's texts use, baked up front.
-  for (uint32_t c = 32; c < 127; ++c) ref.glyph(c);
-  for (uint32_t c :
-       {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
-    ref.glyph(c);
+  if (pixelSize <= kPrebakeMaxSize) {
+    // The letters the game's texts use, baked up front.
+    for (uint32_t c = 32; c < 127; ++c) ref.glyph(c);
+    for (uint32_t c :
+         {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
+      ref.glyph(c);
+  }
   return ref;
+}
+
+FontAtlas::~FontAtlas() {
+  if (page_) page_->remove(this);
+}
+
+const Texture* FontAtlas::texture() const {
+  return page_->texture();
+}
+
+uint32_t FontAtlas::generation() const {
+  return page_->generation();
 }
 
 float FontAtlas::kerning(uint32_t a, uint32_t b) const {
@@ -180,55 +304,25 @@ float FontAtlas::kerning(uint32_t a, uint32_t b) const {
          scale_;
 }
 
-bool FontAtlas::place(int w, int h, int& x, int& y) {
-  if (w + 2 > width_) return false;
-  if (shelfX_ + w + 1 > width_) {
-    shelfY_ += shelfH_ + 1;
-    shelfX_ = 1;
-    shelfH_ = 0;
+void FontAtlas::rescale(int pageWidth, int pageHeight) {
+  const float w = static_cast<float>(pageWidth), h = static_cast<float>(pageHeight);
+  for (Entry& e : glyphs_) {
+    if (e.w == 0) continue;
+    e.glyph.u0 = static_cast<float>(e.x) / w;
+    e.glyph.v0 = static_cast<float>(e.y) / h;
+    e.glyph.u1 = static_cast<float>(e.x + e.w) / w;
+    e.glyph.v1 = static_cast<float>(e.y + e.h) / h;
   }
-  if (shelfY_ + h + 1 > height_) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + 1;
-  shelfH_ = std::max(shelfH_, h);
-  return true;
-}
-
-void FontAtlas::dropRetired() {
-  std::erase_if(retired_, [](const auto& r) { return r.first < Time::frameCount; });
-}
-
-void FontAtlas::replaceTexture(std::vector<uint8_t> coverage) {
-  dropRetired();
-  if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
-  // Drawn near 1:1 (one page per pixel size): no mipmaps, linear filtering for fractional scales.
-  texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true,
-                                       TextureFormat::R8, false);
-}
-
-void FontAtlas::grow() {
-  const int oldH = height_;
-  height_ *= 2;
-  std::vector<uint8_t> coverage = texture_->pixels();
-  coverage.resize(static_cast<size_t>(width_) * height_, 0);
-  replaceTexture(std::move(coverage));
-  const float k = static_cast<float>(oldH) / static_cast<float>(height_);
-  for (auto& [cp, g] : glyphs_) {
-    g.v0 *= k;
-    g.v1 *= k;
-  }
-  ++generation_;
 }
 
 const Glyph& FontAtlas::glyph(uint32_t codepoint) {
-  auto it =
-      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
-  if (it != glyphs_.end() && it->first == codepoint) return it->second;
+  const auto byCodepoint = [](const Entry& e, uint32_t c) { return e.codepoint < c; };
+  auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint, byCodepoint);
+  if (it != glyphs_.end() && it->codepoint == codepoint) return it->glyph;
 
   const stbtt_fontinfo& info = font_->impl_->info;
-  Glyph g;
+  Entry e{codepoint, {}};
+  Glyph& g = e.glyph;
   int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
   g.missing = index == 0 && codepoint >= 32;
   if (codepoint < 32) index = stbtt_FindGlyphIndex(&info, ' ');  // control characters take no ink
@@ -242,36 +336,24 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   stbtt_GetGlyphBitmapBox(&info, index, scale_, scale_, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
   if (w > 0 && h > 0) {
-    int px = 0, py = 0;
-    while (!place(w, h, px, py)) {
-      if (height_ >= kMaxAtlasHeight) {
-        // Full: start the page over. Layouts notice the new generation and bake again.
-        glyphs_.clear();
-        shelfX_ = shelfY_ = 1;
-        shelfH_ = 0;
-        replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
-        ++generation_;
-        it = glyphs_.begin();
-        continue;
-      }
-      grow();
-    }
-    uint8_t* dst = texture_->editPixels().data() + static_cast<size_t>(py) * width_ + px;
-    stbtt_MakeGlyphBitmap(&info, dst, w, h, width_, scale_, scale_, index);
-    texture_->markDirty();
+    page_->place(w, h, e.x, e.y);  // may grow the page or start it over
+    Texture& page = page_->pixels();
+    uint8_t* dst = page.editPixels().data() + static_cast<size_t>(e.y) * page.width() + e.x;
+    stbtt_MakeGlyphBitmap(&info, dst, w, h, page.width(), scale_, scale_, index);
+    page.markDirty();
+    e.w = w;
+    e.h = h;
     g.x0 = static_cast<float>(x0);
     g.y0 = static_cast<float>(y0);
     g.x1 = static_cast<float>(x1);
     g.y1 = static_cast<float>(y1);
-    g.u0 = static_cast<float>(px) / width_;
-    g.v0 = static_cast<float>(py) / height_;
-    g.u1 = static_cast<float>(px + w) / width_;
-    g.v1 = static_cast<float>(py + h) / height_;
+    g.u0 = static_cast<float>(e.x) / page.width();
+    g.v0 = static_cast<float>(e.y) / page.height();
+    g.u1 = static_cast<float>(e.x + w) / page.width();
+    g.v1 = static_cast<float>(e.y + h) / page.height();
   }
-  it =
-      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
-  return glyphs_.insert(it, {codepoint, g})->second;
+  it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint, byCodepoint);
+  return glyphs_.insert(it, e)->glyph;
 }
 
 }  // namespace dg
