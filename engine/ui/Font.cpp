@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -31,12 +32,13 @@ constexpr int kPrebakeMaxSize = 48;
 const char* const kSystemDir = "/usr/share/fonts/truetype/dejavu";
 }  // namespace
 
-/// The coverage page glyphs are baked into: a shelf packer over one R8 texture. Shelves have
-/// heights in steps, so glyphs of every size pack together with little waste.
+/// The coverage page glyphs are baked into: one R8 texture packed bottom-left along a skyline
+/// (the top edge of what is placed), so glyphs of every size pack together with little waste.
 class FontPage {
  public:
   FontPage() {
-    shelves_.reserve(64);
+    skyline_.reserve(256);
+    skyline_.push_back({0, 0, width_});
     replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
   }
   const Texture* texture() const { return texture_.get(); }
@@ -57,8 +59,7 @@ class FontPage {
         continue;
       }
       for (FontAtlas* a : atlases_) a->glyphs_.clear();
-      shelves_.clear();
-      nextY_ = 1;
+      skyline_.assign(1, {0, 0, width_});
       replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
       ++generation_;
     }
@@ -70,28 +71,60 @@ class FontPage {
   }
 
  private:
-  struct Shelf {
-    int y, h, x;  // top row, height, first free column
+  struct Span {
+    int x, y, w;  // columns x..x+w-1 are filled down to row y
   };
-  static int shelfHeight(int h) {
-    const int step = h <= 16 ? 2 : h <= 48 ? 4 : 8;
-    return (h + step - 1) / step * step;
-  }
-  bool tryPlace(int w, int h, int& x, int& y) {
-    if (w + 2 > width_) return false;
-    const int want = shelfHeight(h);
-    Shelf* best = nullptr;
-    for (Shelf& s : shelves_)
-      if (s.h >= h && s.h <= want && s.x + w + 1 <= width_ && (!best || s.h < best->h)) best = &s;
-    if (!best) {
-      if (nextY_ + want + 1 > height_) return false;
-      shelves_.push_back({nextY_, want, 1});
-      nextY_ += want + 1;
-      best = &shelves_.back();
+  /// The row a w x h box would sit on starting at span i, or -1 when it does not fit.
+  int fitAt(size_t i, int w, int h) const {
+    const int x = skyline_[i].x;
+    if (x + w > width_) return -1;
+    int y = 0;
+    for (int left = w; left > 0; left -= skyline_[i].w, ++i) {
+      if (i == skyline_.size()) return -1;
+      y = std::max(y, skyline_[i].y);
+      if (y + h > height_) return -1;
     }
-    x = best->x;
-    y = best->y;
-    best->x += w + 1;
+    return y;
+  }
+  // Each glyph takes a box a texel wider and taller than its bitmap and sits in its lower right,
+  // so neighbours and the page's top and left edges keep a texel of gap.
+  bool tryPlace(int w, int h, int& x, int& y) {
+    const int bw = w + 1, bh = h + 1;
+    size_t best = SIZE_MAX;
+    int bestBottom = INT32_MAX, bestWidth = INT32_MAX, bestY = 0;
+    for (size_t i = 0; i < skyline_.size(); ++i) {
+      const int top = fitAt(i, bw, bh);
+      if (top < 0) continue;
+      if (top + bh < bestBottom || (top + bh == bestBottom && skyline_[i].w < bestWidth)) {
+        best = i;
+        bestBottom = top + bh;
+        bestWidth = skyline_[i].w;
+        bestY = top;
+      }
+    }
+    if (best == SIZE_MAX) return false;
+    const int bx = skyline_[best].x;
+    skyline_.insert(skyline_.begin() + static_cast<std::ptrdiff_t>(best), {bx, bestY + bh, bw});
+    // The spans the box now covers shrink or go.
+    for (size_t i = best + 1; i < skyline_.size();) {
+      const int end = skyline_[i - 1].x + skyline_[i - 1].w;
+      if (skyline_[i].x >= end) break;
+      const int cut = end - skyline_[i].x;
+      skyline_[i].x += cut;
+      skyline_[i].w -= cut;
+      if (skyline_[i].w > 0) break;
+      skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (size_t i = 0; i + 1 < skyline_.size();) {
+      if (skyline_[i].y == skyline_[i + 1].y) {
+        skyline_[i].w += skyline_[i + 1].w;
+        skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      } else {
+        ++i;
+      }
+    }
+    x = bx + 1;
+    y = bestY + 1;
     return true;
   }
   void grow() {
@@ -102,6 +135,12 @@ class FontPage {
     for (int row = 0; row < height_; ++row)
       std::copy_n(old.data() + static_cast<size_t>(row) * width_, width_,
                   coverage.data() + static_cast<size_t>(row) * w);
+    if (w > width_) {
+      if (skyline_.back().y == 0)
+        skyline_.back().w += w - width_;
+      else
+        skyline_.push_back({width_, 0, w - width_});
+    }
     width_ = w;
     height_ = h;
     replaceTexture(std::move(coverage));
@@ -118,8 +157,7 @@ class FontPage {
   }
 
   int width_ = kStartWidth, height_ = kStartHeight;
-  int nextY_ = 1;  // first row under the shelves
-  std::vector<Shelf> shelves_;
+  std::vector<Span> skyline_;         // left to right, covering the page's width
   std::shared_ptr<Texture> texture_;  // its pixels are the coverage, one byte a texel
   // Pages replaced by a grow stay alive for the frame: its draw list may still point at them.
   std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> retired_;
