@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -12,15 +13,66 @@
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define DG_FONT_MMAP 1
+#endif
+
 #ifndef DG_UI_FONT_DIR
 #define DG_UI_FONT_DIR "content/fonts"
 #endif
 
 namespace dg {
 
+// The face keeps its whole file for as long as it lives. Where it can, it maps the file instead
+// of reading it: only the tables and glyphs in use are ever paged in (about a third of it), and
+// those pages are the system's to drop and read again, unlike heap.
 struct Font::Impl {
-  std::vector<unsigned char> data;
+  std::vector<unsigned char> data;  // the file, when read
+  const unsigned char* bytes = nullptr;
+  size_t size = 0;
+#ifdef DG_FONT_MMAP
+  void* mapped = nullptr;
+  ~Impl() {
+    if (mapped) munmap(mapped, size);
+  }
+#endif
   stbtt_fontinfo info{};
+  static constexpr std::streamoff kMaxFontBytes = 64 << 20;
+
+  bool open(const std::string& path) {
+#ifdef DG_FONT_MMAP
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        mapped = m;
+        bytes = static_cast<const unsigned char*>(m);
+        size = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+    if (bytes) return true;
+#endif
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    // Read at its exact size (a folder opens too, with a nonsense size: it reads as nothing).
+    const std::streamoff n = in.tellg();
+    std::error_code ec;
+    if (n > 0 && n <= kMaxFontBytes && std::filesystem::is_regular_file(path, ec)) {
+      data.resize(static_cast<size_t>(n));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(data.data()), n)) data.clear();
+    }
+    bytes = data.data();
+    size = data.size();
+    return true;
+  }
 };
 
 namespace {
@@ -244,18 +296,10 @@ void Font::releaseAll() {
 }
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  // Read at its exact size: the face keeps the whole file for as long as it lives.
-  const std::streamoff size = in.tellg();
   auto impl = std::make_unique<Impl>();
-  if (size > 0) {
-    impl->data.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(impl->data.data()), size)) impl->data.clear();
-  }
-  const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+  if (!impl->open(path)) return nullptr;
+  const int offset = impl->size < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl->bytes, 0);
+  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes, offset)) {
     Log::error("Font: '%s' is not a TrueType font", path.c_str());
     return nullptr;
   }

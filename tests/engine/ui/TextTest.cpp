@@ -1,8 +1,10 @@
 // Text: UTF-8 with the Turkish letters, wrapping, alignment, missing glyphs, the overlay helper.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
 
@@ -247,6 +249,43 @@ TEST_F(TextTest, OverlayTextDrawsAtPixelPositions) {
   EXPECT_GE(minY, 20);
   EXPECT_LT(minY, 20 + 16);
   dg::UiSystem::drawOverlayText(list, nullptr, {0, 0}, 16);  // nothing, no crash
+}
+
+TEST(FontLoad, BadFilesGiveNoFontAndOneError) {
+  const std::string dir = testing::TempDir();
+  const auto write = [&](const char* name, const std::string& bytes) {
+    const std::string path = dir + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    int errors;
+  } cases[] = {
+      {"missing", dir + "no-such-font.ttf", 0},  // the caller says what it looked for
+      {"empty", write("empty.ttf", ""), 1},
+      {"too short to have a header", write("short.ttf", "\x00\x01"), 1},
+      {"text", write("text.ttf", "this is not a font, only some words in a file"), 1},
+      {"a folder", dir, 1},
+  };
+  for (const Case& c : cases) {
+    int errors = 0;
+    const int sink = dg::Log::addSink(
+        [&](dg::LogLevel l, const char*) { errors += l == dg::LogLevel::Error ? 1 : 0; });
+    EXPECT_EQ(dg::Font::load(c.path), nullptr) << c.what;
+    dg::Log::removeSink(sink);
+    EXPECT_EQ(errors, c.errors) << c.what;
+  }
+  // The game's own face loads, and its glyphs draw after the file was opened and closed.
+  auto font = dg::Font::load(dg::Font::searchPath() + "/DejaVuSans.ttf");
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->hasGlyph(0x11F));
+  dg::FontAtlas& a = font->atlas(30);
+  EXPECT_GT(a.glyph('W').advance, 10.0f);
+  EXPECT_NE(a.texture(), dg::Font::get()->atlas(30).texture()) << "a page of its own";
 }
 
 TEST_F(TextTest, MissingFontFolderFallsBackOrDrawsNothing) {
