@@ -209,8 +209,12 @@ bool Audio::init(bool wantDevice) {
   s.warnedStealing = false;
 
   // No effect sends: the game mixes with gains only, and each send costs every one of OpenAL
-  // Soft's 256 preallocated voices its filter state (0.75 MB in all).
-#ifdef ALC_MAX_AUXILIARY_SENDS
+  // Soft's 256 preallocated voices its filter state (0.75 MB in all). No HRTF either: every
+  // sound plays straight ahead, so on headphones it would only colour them. (Capping the
+  // source counts or the mixing rate saves nothing: the voice block stays the same size.)
+#if defined(ALC_MAX_AUXILIARY_SENDS) && defined(ALC_HRTF_SOFT)
+  const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE, 0};
+#elif defined(ALC_MAX_AUXILIARY_SENDS)
   const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 #else
   const ALCint plain[] = {0};  // the browser's OpenAL has no effect sends to turn off
