@@ -129,17 +129,18 @@ class FontPage {
   /// The row a w x h box would sit on starting at span i, or -1 when it does not fit.
   int fitAt(size_t i, int w, int h) const {
     const int x = skyline_[i].x;
-    if (x + w > width_) return -1;
+    if (x + w > width_ - 1) return -1;  // the last column stays empty
     int y = 0;
     for (int left = w; left > 0; left -= skyline_[i].w, ++i) {
       if (i == skyline_.size()) return -1;
       y = std::max(y, skyline_[i].y);
-      if (y + h > height_) return -1;
+      if (y + h > height_ - 1) return -1;  // and so does the last row
     }
     return y;
   }
   // Each glyph takes a box a texel wider and taller than its bitmap and sits in its lower right,
-  // so neighbours and the page's top and left edges keep a texel of gap.
+  // so neighbours keep a texel of empty coverage between them, and so do the page's edges
+  // (filtering clamps there, which would smear a glyph touching one).
   bool tryPlace(int w, int h, int& x, int& y) {
     const int bw = w + 1, bh = h + 1;
     size_t best = SIZE_MAX;
