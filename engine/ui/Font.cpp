@@ -103,18 +103,20 @@ class FontPage {
 
   /// Finds room for a w x h bitmap with a texel of gap around it, growing the page when it is
   /// full. At the largest size it starts over: every atlas forgets its glyphs (they bake again
-  /// on their next use) and the generation bumps.
-  void place(int w, int h, int& x, int& y) {
+  /// on their next use) and the generation bumps. False only for a bitmap no page can hold.
+  bool place(int w, int h, int& x, int& y) {
     while (!tryPlace(w, h, x, y)) {
       if (width_ < kMaxPageSide || height_ < kMaxPageSide) {
         grow();
         continue;
       }
+      if (skyline_.size() == 1 && skyline_[0].y == 0) return false;  // empty, and still too big
       for (FontAtlas* a : atlases_) a->glyphs_.clear();
       skyline_.assign(1, {0, 0, width_});
       replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
       ++generation_;
     }
+    return true;
   }
 
   /// Drops the pages replaced before this frame (their draw lists are rendered by now).
@@ -418,8 +420,9 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(&info, index, scale_, scale_, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
-  if (w > 0 && h > 0) {
-    page_->place(w, h, e.x, e.y);  // may grow the page or start it over
+  // (A bitmap bigger than the largest page cannot come from the sizes atlas() allows; it would
+  // draw as nothing.)
+  if (w > 0 && h > 0 && page_->place(w, h, e.x, e.y)) {  // may grow the page or start it over
     Texture& page = page_->pixels();
     uint8_t* dst = page.editPixels().data() + static_cast<size_t>(e.y) * page.width() + e.x;
     stbtt_MakeGlyphBitmap(&info, dst, w, h, page.width(), scale_, scale_, index);

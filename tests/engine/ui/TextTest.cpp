@@ -207,6 +207,36 @@ TEST_F(TextTest, PageGrowsOnDemandAndEarlierGlyphsStillDraw) {
   EXPECT_EQ(list.commands.back().texture, big.texture()) << "drawn from the grown page";
 }
 
+TEST_F(TextTest, AFullPageStartsOverAndEveryGlyphBakesAgain) {
+  dg::Font::releaseAll();
+  dg::Font* font = dg::Font::get(true);
+  ASSERT_NE(font, nullptr);
+  dg::FontAtlas& small = font->atlas(20);
+  const std::vector<uint8_t> before = inkOf(small, small.glyph('A'));
+  dg::FontAtlas& huge = font->atlas(256);
+  // Big letters until the largest page is full and starts over (its generation moves while its
+  // size stays).
+  bool restarted = false;
+  uint32_t c = 0x100;
+  for (; c < 0x2000 && !restarted; ++c) {
+    const bool largest = huge.texture()->width() == 4096 && huge.texture()->height() == 4096;
+    const uint32_t gen = huge.generation();
+    huge.glyph(c);
+    restarted = largest && huge.generation() != gen;
+  }
+  ASSERT_TRUE(restarted);
+  const dg::Texture* page = huge.texture();
+  EXPECT_EQ(page->width(), 4096);
+  EXPECT_EQ(page->height(), 4096) << "never past the largest page";
+  // The small size lost its glyphs with the old page; asked again, it bakes them anew.
+  EXPECT_EQ(inkOf(small, small.glyph('A')), before);
+  const std::vector<uint8_t> last = inkOf(huge, huge.glyph(c - 1));
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t v) { return v > 200; }))
+      << "the letter that did not fit is on the new page";
+  ++dg::Time::frameCount;
+  font->atlas(20);  // drops the pages the growth and the restart replaced
+}
+
 TEST_F(TextTest, GrownAtlasPagesAreFreedAfterTheFrame) {
   dg::Font::releaseAll();  // a fresh page, so the letters below outgrow it
   dg::Font* font = dg::Font::get();
