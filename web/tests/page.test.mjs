@@ -1,5 +1,6 @@
 // What the page promises around the game, in the phone context: full screen and a landscape
-// lock on the first touch, and play without the network once the service worker holds the build.
+// lock on the first touch, play without the network once the service worker holds the build, and
+// a way back when the GPU is taken away.
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -101,4 +102,28 @@ test('offline: with the service worker installed, a reload without the network r
   } finally {
     own.close();
   }
+});
+
+test('a lost GPU context: the page says so, and a touch starts the game again', async () => {
+  const context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
+  game = await openGame(context, server.url);
+  await reachGarage(game);
+  await run(game, 'set prefs Money int 555');
+  assert.equal(await ask(game, 'print prefs Money int'), 555);
+  await savedToBrowserStorage(game);
+  // What a GPU reset does to the page: the game's own context is lost.
+  await game.page.evaluate(() =>
+    document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  const cover = game.page.locator('#failed');
+  await cover.waitFor({ state: 'visible', timeout: 10000 });
+  assert.match(await cover.innerText(), /lost its graphics\. Touch to start again/);
+
+  const seen = game.lines.length;
+  const loaded = game.page.waitForEvent('load', { timeout: 30000 });
+  await game.page.touchscreen.tap(emptySpot.x, emptySpot.y);
+  await loaded;
+  await gameStarted(game, seen);
+  await reachGarage(game);
+  assert.equal(await ask(game, 'print prefs Money int'), 555);
+  game.lines.splice(0, seen);  // the lost context's own lines were expected
 });

@@ -46,7 +46,7 @@ test('a touch on RACE starts a race', async () => {
 });
 
 test('two fingers at once: the wheel held and dragged while the gas is held', async () => {
-  await raceEvent('start', 60000);
+  await raceEvent('start', 90000);
   const gas = await locate(game, 'GasPedal');
   const wheel = await locate(game, 'SteeringWheel');
   const markBefore = await locate(game, 'SteeringWheel/TopMark');

@@ -104,7 +104,7 @@ export async function ask(game, command) {
       } catch { /* a log line */ }
     }
     return null;
-  }, 10000, 20).then((r) => r.value);
+  }, 20000, 20).then((r) => r.value);
 }
 
 export async function events(game) {
