@@ -58,8 +58,23 @@ bool live() {
   return state().context != nullptr;
 }
 
+// The browser's OpenAL loses track of a stopped source's queue when it plays or seeks again
+// with its old buffer (the page fails on the next sound), so there a stopped voice lets go of
+// its buffer as before; it does not allocate the way OpenAL Soft does anyway.
+#ifdef __EMSCRIPTEN__
+constexpr bool kKeepBuffers = false;
+#else
+constexpr bool kKeepBuffers = true;
+#endif
+
 void stopVoice(Voice& v) {
-  if (live()) alSourceStop(v.source);
+  if (live()) {
+    alSourceStop(v.source);
+    if (!kKeepBuffers && v.attached != 0) {
+      alSourcei(v.source, AL_BUFFER, 0);
+      v.attached = 0;
+    }
+  }
   v.busy = false;
   v.clip = nullptr;
   v.paused = false;
@@ -90,7 +105,7 @@ ALuint ensureBuffer(AudioClip& clip) {
 // change, at start-up makes those blocks now, so a busy moment in a race finds them.
 void warmVoices() {
   State& s = state();
-  if (s.voiceCount == 0 || !live()) return;
+  if (!kKeepBuffers || s.voiceCount == 0 || !live()) return;
   alGetError();
   ALuint b = 0;
   alGenBuffers(1, &b);
@@ -319,6 +334,7 @@ void Audio::prepare(AudioClip* clip) {
   if (!clip || !live()) return;
   const ALuint buffer = ensureBuffer(*clip);
   if (buffer == 0) return;
+  if (!kKeepBuffers) return;  // uploaded now; bound when it plays
   for (int i = 0; i < s.voiceCount; ++i)
     if (s.voices[i].attached == buffer) return;
   for (int i = 0; i < s.voiceCount; ++i) {
