@@ -34,7 +34,8 @@ bool isLitKind(ShaderKind k) {
   return k == ShaderKind::Lit || k == ShaderKind::TransparentLit;
 }
 
-/// The cheapest program variant that draws this material (forceTex: the particle sprite).
+/// The cheapest program that draws this material (forceTex: the particle sprite). A textured
+/// program that cannot be compiled falls back to colour per vertex.
 const SceneProgram& programFor(const Material& m, bool forceTex) {
   const auto* mt = prop(m.textures(), "_MainTex");
   const auto* et = prop(m.textures(), "_EmissionMap");
@@ -42,7 +43,9 @@ const SceneProgram& programFor(const Material& m, bool forceTex) {
   const float* ef = prop(m.floats(), "_Emission");
   const float k = ef ? *ef : 1.0f;
   const bool emission = ec && k != 0.0f && (ec->r != 0.0f || ec->g != 0.0f || ec->b != 0.0f);
-  return S().scene[sceneVariant(isLitKind(m.kind()), forceTex || (mt && *mt), emission, et && *et)];
+  // An emission map only matters under a non-zero emission colour.
+  const int v = sceneVariant(forceTex || (mt && *mt), emission && et && *et);
+  return buildSceneProgram(v) ? S().scene[v] : S().scene[0];
 }
 
 struct FrameCtx {
@@ -55,6 +58,7 @@ struct FrameCtx {
   const Material* material = nullptr;
   int lastLights[8] = {};
   int lastLightCount = -1;  // -1: nothing uploaded to this program yet
+  int lit = -1;             // u_lit of the current program (-1: not set yet)
   int cull = -1;            // cached GL_CULL_FACE state
 };
 
@@ -63,6 +67,7 @@ void useProgram(FrameCtx& f, const SceneProgram& p) {
   f.program = &p;
   f.material = nullptr;
   f.lastLightCount = -1;
+  f.lit = -1;
   glUseProgram(p.id);
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   glUniform3fv(p.camPos, 1, &f.camPos[0]);
@@ -71,12 +76,17 @@ void useProgram(FrameCtx& f, const SceneProgram& p) {
               RenderSettings::fog && span > 1e-3f ? 1.0f / span : 0.0f);
   const Vec3 fogc = rgb(RenderSettings::fogColor);
   glUniform3fv(p.fogColor, 1, &fogc[0]);
-  if (p.ambient >= 0) {
-    const Vec3 amb = rgb(RenderSettings::ambient);
-    glUniform3fv(p.ambient, 1, &amb[0]);
-    glUniform3fv(p.sunDir, 1, &f.sunDir[0]);
-    glUniform3fv(p.sunColor, 1, &f.sunColor[0]);
-  }
+  const Vec3 amb = rgb(RenderSettings::ambient);
+  glUniform3fv(p.ambient, 1, &amb[0]);
+  glUniform3fv(p.sunDir, 1, &f.sunDir[0]);
+  glUniform3fv(p.sunColor, 1, &f.sunColor[0]);
+}
+
+/// Lit materials take the sun and lamps; the others draw their colour as it is.
+void setLit(FrameCtx& f, bool lit) {
+  if (f.lit == static_cast<int>(lit)) return;
+  f.lit = lit ? 1 : 0;
+  glUniform1i(f.program->lit, f.lit);
 }
 
 void bindMaterial(FrameCtx& f, const Material& m, Texture* defaultMain) {
@@ -157,7 +167,9 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
   const SceneProgram& p = programFor(*d.material, false);
   useProgram(f, p);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, &s.matrices[d.matrix][0][0]);
-  if (p.lit) uploadLights(f, d.centre, d.radius);
+  const bool lit = isLitKind(d.material->kind());
+  setLit(f, lit);
+  if (lit) uploadLights(f, d.centre, d.radius);
   bindMaterial(f, *d.material, s.white.get());
   const int cull = d.material->doubleSided ? 0 : 1;
   if (cull != f.cull) {
@@ -314,7 +326,9 @@ void drawDynamic(FrameCtx& f) {
     const SceneProgram& p = programFor(*d.material, d.particle);
     useProgram(f, p);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
-    if (p.lit && f.lastLightCount != 0) {
+    const bool lit = isLitKind(d.material->kind());
+    setLit(f, lit);
+    if (lit && f.lastLightCount != 0) {
       glUniform1i(p.lightCount, 0);
       f.lastLightCount = 0;
     }
@@ -542,7 +556,8 @@ void Renderer::render(const UiDrawList& ui) {
 
   const int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
   const float scale = math::clamp(RenderSettings::renderScale, 0.25f, 1.0f);
-  const bool scaled = scale < 0.999f;
+  // Without its upscale program a reduced view could not reach the screen: draw at full size.
+  const bool scaled = scale < 0.999f && buildBlitProgram();
   const int w3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(w) * scale)) : w;
   const int h3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(h) * scale)) : h;
   if (scaled) {

@@ -273,6 +273,28 @@ TEST_F(OffscreenRender, TextureAndEmissionPropertiesReachThePixels) {
   }
 }
 
+TEST_F(OffscreenRender, LitAndUnlitMaterialsShareAFrameInEitherOrder) {
+  // Lit or not is switched per draw inside one program: neither may leak into the next draw.
+  sun->intensity = 0.0f;
+  RenderSettings::ambient = Color{0, 0, 0, 1};  // a lit surface stays black
+  auto* a = scene.createObject("a");
+  auto* b = scene.createObject("b");
+  a->addComponent<MeshRenderer>(MeshBuilder::box(),
+                                Material::create(ShaderKind::Lit, Color{1, 1, 1, 1}));
+  b->addComponent<MeshRenderer>(MeshBuilder::box(),
+                                Material::create(ShaderKind::Unlit, Color{0, 0, 1, 1}));
+  for (float near : {-0.8f, 0.8f}) {  // opaque draws go front to back: swap who is first
+    a->transform().setPosition(Vec3(near, 0, near));
+    b->transform().setPosition(Vec3(-near, 0, -near));
+    frame();
+    const Rgb lit = atWorld(Vec3(near, 0.5f, near));
+    const Rgb unlit = atWorld(Vec3(-near, 0.5f, -near));
+    EXPECT_LT(lit.sum(), 30) << "lit box without any light, nearer at " << near;
+    EXPECT_GT(unlit.b, 230) << "unlit box keeps its colour, farther at " << near;
+    EXPECT_LT(unlit.r + unlit.g, 30);
+  }
+}
+
 TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
   // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
   // context, so a construct outside the common subset fails here.
@@ -283,10 +305,10 @@ TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
     const char* fs;
     const char* defines;
   } programs[] = {
-      {"lit", kSceneVs, kSceneFs,
-       "#define LIT\n#define TEX\n#define EMISSION\n#define EMISSION_MAP\n"},
-      {"lit plain", kSceneVs, kSceneFs, "#define LIT\n"},
-      {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"},
+      {"scene, both maps", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION_MAP\n"},
+      {"scene, colour per vertex", kSceneVs, kSceneFs, ""},
+      {"scene, main texture", kSceneVs, kSceneFs, "#define TEX\n"},
+      {"scene, emission map", kSceneVs, kSceneFs, "#define EMISSION_MAP\n"},
       {"sky", kSkyVs, kSkyFs, ""},
       {"ui", kUiVs, kUiFs, ""},
       {"blit", kPassVs, kBlitFs, ""},
