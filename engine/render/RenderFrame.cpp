@@ -205,7 +205,7 @@ void collect(FrameCtx& f) {
   const Frustum frustum(f.viewProj);
   for (MeshRenderer* r : MeshRenderer::all()) {
     Mesh* mesh = r->mesh.get();
-    if (!mesh || mesh->indices.empty() || mesh->positions.empty()) continue;
+    if (!mesh || mesh->indexCount() == 0 || mesh->vertexCount() == 0) continue;
     const Mat4 m = r->transform().localToWorld();
     const Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     const Vec3 ext = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
@@ -222,7 +222,7 @@ void collect(FrameCtx& f) {
     s.matrices.push_back(m);
     const auto& mats = r->sharedMaterials();
     const int subs = mesh->subMeshCount();
-    const size_t nIdx = mesh->indices.size();
+    const size_t nIdx = mesh->indexCount();
     for (int i = 0; i < subs; ++i) {
       Material* mat = mats.empty()                        ? s.defaultMaterial.get()
                       : i < static_cast<int>(mats.size()) ? mats[static_cast<size_t>(i)].get()

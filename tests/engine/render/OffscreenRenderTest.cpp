@@ -295,6 +295,30 @@ TEST_F(OffscreenRender, LitAndUnlitMaterialsShareAFrameInEitherOrder) {
   }
 }
 
+TEST_F(OffscreenRender, AMeshThatLetsGoOfItsArraysStillDraws) {
+  auto kept = MeshBuilder::box();
+  auto freed = MeshBuilder::box();
+  freed->keepArraysAfterUpload = false;
+  const size_t verts = freed->vertexCount(), idx = freed->indexCount();
+  auto* a = scene.createObject("kept");
+  a->transform().setPosition(Vec3(-0.8f, 0, 0));
+  a->addComponent<MeshRenderer>(kept, Material::create(ShaderKind::Unlit, Color{1, 0, 0, 1}));
+  auto* b = scene.createObject("freed");
+  b->transform().setPosition(Vec3(0.8f, 0, 0));
+  b->addComponent<MeshRenderer>(freed, Material::create(ShaderKind::Unlit, Color{0, 0, 1, 1}));
+  for (int i = 0; i < 2; ++i) {  // the upload frame, then a frame drawn from GL alone
+    frame();
+    EXPECT_GT(atWorld(Vec3(-0.8f, 0.5f, 0)).r, 230) << "frame " << i;
+    EXPECT_GT(atWorld(Vec3(0.8f, 0.5f, 0)).b, 230) << "frame " << i;
+    EXPECT_EQ(Renderer::stats().triangles, 24u) << "frame " << i;
+  }
+  EXPECT_FALSE(kept->positions.empty()) << "meshes keep their arrays unless they say otherwise";
+  EXPECT_TRUE(freed->positions.empty() && freed->indices.empty() && freed->colors.empty());
+  EXPECT_EQ(freed->vertexCount(), verts);
+  EXPECT_EQ(freed->indexCount(), idx);
+  EXPECT_EQ(freed->triangleCount(), 12u);
+}
+
 TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
   // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
   // context, so a construct outside the common subset fails here.
