@@ -429,6 +429,65 @@ void ensureFbo(int w, int h) {
   s.fboH = h;
 }
 
+/// Puts the UI commands in an order that needs fewer texture changes without changing a pixel:
+/// a command may move ahead of earlier ones it does not overlap (blending over disjoint pixels
+/// commutes), never ahead of one it overlaps. Each command's layer is one above the highest
+/// overlapping earlier command of another texture (the same layer over one of its own texture,
+/// which it then follows inside one draw); commands are drawn by layer, then by texture, then in
+/// their own order. Every texture change costs the software rasteriser a whole copy of the
+/// shading state in each binned frame, and the HUD alternates panels and text on every widget.
+/// Fills s.uiOrder with the commands' indices in drawing order.
+void orderUiCommands(const UiDrawList& ui, size_t nIdx, size_t nVert) {
+  State& s = S();
+  s.uiOrder.clear();
+  s.uiCmds.clear();
+  for (uint32_t i = 0; i < ui.commands.size(); ++i) {
+    const UiDrawCmd& c = ui.commands[i];
+    if (c.firstIndex >= nIdx || c.indexCount == 0) continue;
+    UiCmdInfo info;
+    info.command = i;
+    info.count = std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+    info.x0 = info.y0 = 1e30f;
+    info.x1 = info.y1 = -1e30f;
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + info.count; ++k) {
+      if (ui.indices[k] >= nVert) continue;
+      const UiVertex& v = ui.vertices[ui.indices[k]];
+      info.x0 = std::min(info.x0, v.x);
+      info.x1 = std::max(info.x1, v.x);
+      info.y0 = std::min(info.y0, v.y);
+      info.y1 = std::max(info.y1, v.y);
+    }
+    s.uiCmds.push_back(info);
+  }
+  const size_t n = s.uiCmds.size();
+  // Pairwise overlap tests grow with the square of the count: a list far beyond any screen's
+  // keeps its own order.
+  constexpr size_t kMaxReordered = 1024;
+  const bool reorder = n <= kMaxReordered;
+  for (size_t i = 0; i < n && reorder; ++i) {
+    UiCmdInfo& c = s.uiCmds[i];
+    const Texture* tex = ui.commands[c.command].texture;
+    c.key = static_cast<uint32_t>(i);
+    for (size_t j = 0; j < i; ++j) {
+      const UiCmdInfo& p = s.uiCmds[j];
+      const bool same = ui.commands[p.command].texture == tex;
+      if (same) c.key = std::min(c.key, p.key);
+      // A pixel of slack: quads that only touch count as overlapping.
+      if (p.x0 > c.x1 + 1.0f || c.x0 > p.x1 + 1.0f || p.y0 > c.y1 + 1.0f || c.y0 > p.y1 + 1.0f)
+        continue;
+      c.layer = std::max(c.layer, p.layer + (same ? 0u : 1u));
+    }
+  }
+  for (size_t i = 0; i < n; ++i) s.uiOrder.push_back(static_cast<uint32_t>(i));
+  if (reorder)
+    std::sort(s.uiOrder.begin(), s.uiOrder.end(), [&](uint32_t a, uint32_t b) {
+      const UiCmdInfo &x = s.uiCmds[a], &y = s.uiCmds[b];
+      if (x.layer != y.layer) return x.layer < y.layer;
+      if (x.key != y.key) return x.key < y.key;
+      return a < b;
+    });
+}
+
 /// Draws a UI-style list (screen pixels, origin top left) over a target of w x h pixels,
 /// merging commands into as few draws as their textures allow.
 void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
@@ -440,27 +499,31 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
     const UiVertex& v = ui.vertices[i];
     s.uiGpu[i] = {v.x, v.y, v.u, v.v, v.rgba, kUiColour, {0, 0, 0}};
   }
+  orderUiCommands(ui, nIdx, nVert);
   // The mode travels with the vertices, so only a change of texture ends a draw; plain colour
   // quads join whichever texture is bound.
   s.uiBatches.clear();
-  for (const UiDrawCmd& c : ui.commands) {
-    if (c.firstIndex >= nIdx) continue;
-    const uint32_t count =
-        std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+  s.uiIndices.clear();
+  for (const uint32_t o : s.uiOrder) {
+    const UiCmdInfo& info = s.uiCmds[o];
+    const UiDrawCmd& c = ui.commands[info.command];
     const Texture* tex = c.texture;
     const uint8_t mode = !tex                                 ? kUiColour
                          : c.alphaFromRed                     ? kUiCoverage
                          : tex->format() == TextureFormat::R8 ? kUiGrey
                                                               : kUiTexture;
-    for (uint32_t k = c.firstIndex; k < c.firstIndex + count; ++k)
-      if (ui.indices[k] < nVert) s.uiGpu[ui.indices[k]].mode = mode;
+    const uint32_t first = static_cast<uint32_t>(s.uiIndices.size());
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + info.count; ++k) {
+      const uint32_t vi = ui.indices[k];
+      if (vi < nVert) s.uiGpu[vi].mode = mode;
+      s.uiIndices.push_back(vi);
+    }
     UiBatch* last = s.uiBatches.empty() ? nullptr : &s.uiBatches.back();
-    if (last && last->firstIndex + last->indexCount == c.firstIndex &&
-        (!tex || !last->texture || last->texture == tex)) {
-      last->indexCount += count;
+    if (last && (!tex || !last->texture || last->texture == tex)) {
+      last->indexCount += info.count;
       if (!last->texture) last->texture = tex;
     } else {
-      s.uiBatches.push_back({tex, c.firstIndex, count});
+      s.uiBatches.push_back({tex, first, info.count});
     }
   }
   glDisable(GL_DEPTH_TEST);
@@ -469,8 +532,8 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(s.ui);
   glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
-  stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), ui.indices.data(),
-                nIdx * sizeof(uint32_t));
+  stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), s.uiIndices.data(),
+                s.uiIndices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
   for (const UiBatch& b : s.uiBatches) {
     glBindTexture(GL_TEXTURE_2D,

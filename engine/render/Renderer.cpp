@@ -124,6 +124,9 @@ bool Renderer::init() {
   s.particleOrder.reserve(64);
   s.uiGpu.reserve(8192);
   s.uiBatches.reserve(256);
+  s.uiCmds.reserve(512);
+  s.uiOrder.reserve(512);
+  s.uiIndices.reserve(12288);
   s.effectList.vertices.reserve(6144);
   s.effectList.indices.reserve(9216);
   s.ready = true;

@@ -91,6 +91,15 @@ struct UiGpuVertex {
 };
 enum UiMode : uint8_t { kUiColour = 0, kUiTexture = 1, kUiCoverage = 2, kUiGrey = 3 };
 
+/// A UI command's screen bounds and its place in the drawing order (see orderUiCommands).
+struct UiCmdInfo {
+  uint32_t command = 0;  ///< index into the list's commands
+  uint32_t count = 0;    ///< its index count, clamped to the list
+  uint32_t layer = 0;
+  uint32_t key = 0;  ///< first command with the same texture
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 /// Consecutive UI commands that can share one draw: the same texture, or no texture at all.
 struct UiBatch {
   const Texture* texture;
@@ -128,6 +137,8 @@ struct State {
   UiDrawList effectList;
   std::vector<UiGpuVertex> uiGpu;
   std::vector<UiBatch> uiBatches;
+  std::vector<UiCmdInfo> uiCmds;
+  std::vector<uint32_t> uiOrder, uiIndices;
   RenderStats stats;
   bool overlay = false;
   float frameTimes[120] = {};

@@ -319,6 +319,37 @@ TEST_F(OffscreenRender, AMeshThatLetsGoOfItsArraysStillDraws) {
   EXPECT_EQ(freed->triangleCount(), 12u);
 }
 
+TEST_F(OffscreenRender, UiDrawsJoinAcrossTexturesOnlyWhereNothingOverlaps) {
+  // Panels and labels alternate textures; a command may move ahead of earlier ones only when
+  // they do not overlap, so whatever is drawn later still ends up on top.
+  auto red = Texture::solid(255, 0, 0);
+  auto green = Texture::solid(0, 255, 0);
+  auto quad = [&](const Texture* t, float x, float y) {
+    const uint32_t c = packRgba(1, 1, 1, 1);
+    const UiVertex q[4] = {
+        {x, y, 0, 0, c}, {x + 20, y, 1, 0, c}, {x + 20, y + 20, 1, 1, c}, {x, y + 20, 0, 1, c}};
+    ui.addQuad(t, false, q);
+  };
+  frame();
+  const uint32_t sceneDraws = Renderer::stats().drawCalls;
+  // Two widgets side by side: a red panel with a green label over it, twice.
+  quad(red.get(), 0, 0);
+  quad(green.get(), 10, 10);
+  quad(red.get(), 100, 0);
+  quad(green.get(), 110, 10);
+  frame();
+  EXPECT_EQ(Renderer::stats().drawCalls, sceneDraws + 2) << "the panels in one draw, the labels";
+  EXPECT_GT(at(15, 15).g, 230) << "the label stays over its panel";
+  EXPECT_GT(at(115, 15).g, 230);
+  EXPECT_GT(at(5, 5).r, 230);
+  // A third red panel over the second label must come after it.
+  quad(red.get(), 112, 12);
+  frame();
+  EXPECT_EQ(Renderer::stats().drawCalls, sceneDraws + 3);
+  EXPECT_GT(at(125, 25).r, 230) << "the later panel covers the label it overlaps";
+  EXPECT_GT(at(111, 11).g, 230) << "and leaves the rest of the label";
+}
+
 TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
   // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
   // context, so a construct outside the common subset fails here.
