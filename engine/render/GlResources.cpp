@@ -73,9 +73,18 @@ uint32_t meshVao(Mesh& m) {
       ++bad;
     }
   if (bad) Log::warning("mesh: %zu indices point past its %u vertices; drawn as vertex 0", bad, nv);
+  // Flat-shaded meshes give every triangle its own vertices, so their indices often just count
+  // up: then they are drawn as arrays and keep no index buffer.
+  bool counting = m.indices.size() == m.positions.size();
+  for (size_t i = 0; counting && i < m.indices.size(); ++i) counting = m.indices[i] == i;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
+  }
+  if (counting && g.ibo) {
+    glDeleteBuffers(1, &g.ibo);
+    g.ibo = 0;
+  } else if (!counting && !g.ibo) {
     glGenBuffers(1, &g.ibo);
   }
   glBindVertexArray(g.vao);
@@ -100,9 +109,10 @@ uint32_t meshVao(Mesh& m) {
                     static_cast<GLsizeiptr>(n * sizeof(MeshVertex)), scratch.data());
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-               GL_STATIC_DRAW);
+  if (g.ibo)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
   const GLsizei stride = sizeof(MeshVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,

@@ -64,7 +64,7 @@ class Mesh {
 
   /// Renderer-private GL state.
   struct Gpu {
-    uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint32_t vao = 0, vbo = 0, ibo = 0;  ///< ibo 0: indices were 0, 1, 2, ... (drawn as arrays)
     uint32_t version = 0;
     uint32_t context = 0;
   } gpu;

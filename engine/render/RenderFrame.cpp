@@ -180,9 +180,13 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
     f.cull = cull;
   }
   glBindVertexArray(vao);
-  glDrawElements(
-      GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
+  if (d.mesh->gpu.ibo)
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
+  else
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.sub.firstIndex),
+                 static_cast<GLsizei>(d.sub.indexCount));
   ++s.stats.drawCalls;
   s.stats.triangles += d.sub.indexCount / 3;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -296,7 +297,10 @@ TEST_F(OffscreenRender, LitAndUnlitMaterialsShareAFrameInEitherOrder) {
 }
 
 TEST_F(OffscreenRender, AMeshThatLetsGoOfItsArraysStillDraws) {
+  // Also both index kinds: indices that only count up (drawn as arrays, no index buffer), and
+  // the same box with two triangles listed the other way round (an index buffer).
   auto kept = MeshBuilder::box();
+  std::swap_ranges(kept->indices.begin(), kept->indices.begin() + 3, kept->indices.begin() + 3);
   auto freed = MeshBuilder::box();
   freed->keepArraysAfterUpload = false;
   const size_t verts = freed->vertexCount(), idx = freed->indexCount();
@@ -312,6 +316,8 @@ TEST_F(OffscreenRender, AMeshThatLetsGoOfItsArraysStillDraws) {
     EXPECT_GT(atWorld(Vec3(0.8f, 0.5f, 0)).b, 230) << "frame " << i;
     EXPECT_EQ(Renderer::stats().triangles, 24u) << "frame " << i;
   }
+  EXPECT_NE(kept->gpu.ibo, 0u);
+  EXPECT_EQ(freed->gpu.ibo, 0u) << "counting indices need no buffer";
   EXPECT_FALSE(kept->positions.empty()) << "meshes keep their arrays unless they say otherwise";
   EXPECT_TRUE(freed->positions.empty() && freed->indices.empty() && freed->colors.empty());
   EXPECT_EQ(freed->vertexCount(), verts);
