@@ -226,6 +226,10 @@ uint32_t buildProgram(const char* name, const char* vs, const char* fs, const ch
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
+  // Detached, the shader objects really go: attached ones live on with the program, and with
+  // them the compiler's whole intermediate form of each stage.
+  glDetachShader(p, v);
+  glDetachShader(p, f);
   glDeleteShader(v);
   glDeleteShader(f);
   GLint ok = 0;
