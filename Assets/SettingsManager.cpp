@@ -138,6 +138,15 @@ void SettingsManager::ButtonPanelToggle() {
   isPanelOpen = !isPanelOpen;
 }
 
+void SettingsManager::ShutButtonPanel() {
+  if (!isPanelOpen) return;
+  // At once: the card it would stand over appears at once too.
+  panelTween.kill();
+  if (dg::RectTransform* panel = ButtonPanel.get())
+    panel->setSizeDelta({0.0f, panel->sizeDelta().y});
+  isPanelOpen = false;
+}
+
 void SettingsManager::StopGame() {
   playButton();
   dg::Time::timeScale = 0.0f;

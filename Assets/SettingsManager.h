@@ -47,6 +47,8 @@ class SettingsManager : public dg::Component {
   void ChangeMotorVolume();
   void ChangeEffectVolume();
   void ButtonPanelToggle();
+  /// Shuts an open button panel at once, without a sound (nothing when it is shut).
+  void ShutButtonPanel();
   /// Pauses (time scale 0) and shows SettingsPanel.
   void StopGame();
   /// Time scale back to 1 and hides SettingsPanel.

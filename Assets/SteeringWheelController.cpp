@@ -69,22 +69,26 @@ float SteeringWheelController::aciHesapla() {
   return angle;
 }
 
-float SteeringWheelController::keySteer() {
-  // Arrow keys come smoothed by the input axis; the stick is direct.
-  const float keys = -dg::Input::getAxis("Horizontal");
+float SteeringWheelController::keySteer(float dt) {
+  // The arrow keys turn the wheel in over a short ramp and let it back faster, like a driver's
+  // hands: a tap nudges, a hold reaches full lock, and a change of side passes through centre.
+  const float held = dg::Input::getAxisRaw("Horizontal") * -1.0f;
+  const bool toward = held != 0.0f && (keyRamp_ == 0.0f || (held > 0.0f) == (keyRamp_ > 0.0f));
+  keyRamp_ = toward ? dg::math::moveTowards(keyRamp_, held, kKeyTurnPerSecond * dt)
+                    : dg::math::moveTowards(keyRamp_, 0.0f, kKeyReturnPerSecond * dt);
   float stick = -dg::Input::gamepad(dg::GamepadAxis::LeftX);
   if (std::fabs(stick) < kStickDeadZone)
     stick = 0.0f;
   else
     stick = (stick - std::copysign(kStickDeadZone, stick)) / (1.0f - kStickDeadZone);
-  return std::fabs(stick) > std::fabs(keys) ? stick : keys;
+  return std::fabs(stick) > std::fabs(keyRamp_) ? stick : keyRamp_;
 }
 
 void SteeringWheelController::Update() {
   const float z = transform().localEulerAngles().z;
   const float t = dg::math::clamp01(dg::Time::deltaTime * smoothSpeed);
   float target = targetRotationZ;
-  const float keys = isDragging ? 0.0f : keySteer();
+  const float keys = keySteer(dg::Time::deltaTime);
   if (isDragging) {
     target = aciHesapla();
   } else if (keys != 0.0f) {

@@ -52,8 +52,12 @@ class SteeringWheelController : public dg::Component, public dg::PointerHandler 
   /// stored in anglePass.
   float aciHesapla();
 
-  /// Keyboard and controller steering: -1 full right .. 1 full left (0 when untouched).
-  static float keySteer();
+  /// Keyboard and controller steering over dt seconds: -1 full right .. 1 full left (0 when
+  /// untouched). The keys ramp: full lock after kKeyTurnPerSecond's share of a second, back to
+  /// centre (or through it to the other side) at kKeyReturnPerSecond. The stick is direct.
+  float keySteer(float dt);
+  static constexpr float kKeyTurnPerSecond = 4.0f;
+  static constexpr float kKeyReturnPerSecond = 8.0f;
 
   void OnDisable() override;
   /// The pointer that holds the wheel, -1 when none: the wheel belongs to the finger that took
@@ -62,4 +66,5 @@ class SteeringWheelController : public dg::Component, public dg::PointerHandler 
 
  private:
   int owner_ = -1;
+  float keyRamp_ = 0.0f;  // the keys' share of full lock, -1..1
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "content/UiKit.h"
 #include "engine/core/GameObject.h"
@@ -146,9 +147,11 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
               hudText(88).tinted(Color{1, 0.85f, 0.3f, 1}));
     h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
                            hudText(68));
-    ui::label(s, "MultiplierLabel", k, RectDesc::at({0.5f, 0.5f}, {0, 150}, {1100, 50}),
-              "RANK BONUS        DIFFICULTY",
-              hudText(34).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
+    // Each badge's caption stands over it, on one line with the time's and the best lap's.
+    for (const auto& [name, x, caption] : {std::tuple{"RankBonusLabel", -200.0f, "RANK BONUS"},
+                                           std::tuple{"DifficultyLabel", 200.0f, "DIFFICULTY"}})
+      ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, 140}, {300, 40}), caption,
+                hudText(32).singleLine().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
     const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
         bronze{0.65f, 0.4f, 0.2f, 1};
     h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),

@@ -8,6 +8,9 @@
 #include "content/PlayerAids.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Ui.h"
 
 namespace content {
@@ -49,43 +52,107 @@ void applyLive(dg::Scene& scene, const Switch& s, bool on) {
     if (dg::GameObject* canvas = scene.find("RaceCanvas", false)) mirrorRaceControls(*canvas);
 }
 
+// The quality the 3D view is drawn at: the run's own (a --quality flag or the stored choice).
+dg::RenderQuality currentQuality() {
+  if (dg::Engine* e = dg::Engine::current()) return e->renderQuality();
+  return dg::renderQualityFromInt(dg::Prefs::getInt(dg::kRenderQualityKey, 0))
+      .value_or(dg::RenderQuality::Auto);
+}
+
+// The player's pick takes effect at once and is kept for the next launch.
+void pickQuality(dg::RenderQuality q) {
+  if (dg::Engine* e = dg::Engine::current())
+    e->setRenderQuality(q);
+  else
+    dg::Prefs::setInt(dg::kRenderQualityKey, static_cast<int>(q));
+}
+
+std::string qualityText(dg::RenderQuality q) {
+  const char* name = "AUTO";
+  switch (q) {
+    case dg::RenderQuality::Low:
+      name = "LOW";
+      break;
+    case dg::RenderQuality::Medium:
+      name = "MEDIUM";
+      break;
+    case dg::RenderQuality::High:
+      name = "HIGH";
+      break;
+    case dg::RenderQuality::Auto:
+      break;
+  }
+  return std::string("QUALITY  ") + name;
+}
+
+// Shared look of a cell: a rounded face with a bold caption.
+struct Cell {
+  dg::Image* face;
+  dg::Button* button;
+  dg::Text* label;
+};
+Cell makeCell(dg::Scene& scene, const char* name, dg::Transform* card, dg::Vec2 at, dg::Vec2 size) {
+  RectTransform* rt =
+      RectTransform::create(scene, name, card, RectDesc::at({0.5f, 1.0f}, at, size));
+  rt->setPivot({0.5f, 0.5f});
+  auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(26), kOff);
+  img->sliced = true;
+  auto* button = rt->gameObject().addComponent<dg::Button>();
+  RectTransform* lr = RectTransform::create(scene, "Label", &rt->transform(), RectDesc::stretch());
+  auto* label = lr->gameObject().addComponent<dg::Text>("", 26.0f, dg::TextAlign::MiddleCenter);
+  label->setBold(true);
+  label->raycastTarget = false;
+  label->effect = dg::TextEffect::Shadow;
+  label->effectColor = Color{0, 0, 0, 0.5f};
+  return {img, button, label};
+}
+
+// How sharp the 3D view is: one cell that steps AUTO -> LOW -> MEDIUM -> HIGH -> AUTO, applied
+// at once.
+void addQualityCell(dg::Scene& scene, dg::Transform* card, dg::Vec2 at, dg::Vec2 size) {
+  const Cell c = makeCell(scene, "QualitySwitch", card, at, size);
+  c.label->setText(qualityText(currentQuality()));
+  dg::Ref<dg::Text> labelRef = c.label;
+  c.button->addListener(
+      [labelRef] {
+        const auto q = static_cast<dg::RenderQuality>((static_cast<int>(currentQuality()) + 1) % 4);
+        pickQuality(q);
+        if (dg::Text* t = labelRef.get()) t->setText(qualityText(q));
+        if (SoundManager* sound = SoundManager::instance.get())
+          sound->PlaySound(sound->Button.get());
+      },
+      true);
+}
+
 }  // namespace
 
 void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX,
                        float width) {
   constexpr float kH = 76.0f, kGap = 16.0f;
   const float kW = width > 0.0f ? (width - kGap) * 0.5f : 300.0f;
-  const int count = static_cast<int>(std::size(kSwitches));
-  for (int i = 0; i < count; ++i) {
-    const Switch& sw = kSwitches[i];
+  const int switches = static_cast<int>(std::size(kSwitches));
+  const int cells = switches + 1;  // the switches, then the quality
+  auto cellAt = [&](int i) {
     int row = 0;
     float x = 0.0f;
     if (width > 0.0f) {
       // Two a row in the column; a last one alone stands centred.
       row = i / 2;
-      const bool alone = i == count - 1 && count % 2 == 1;
+      const bool alone = i == cells - 1 && cells % 2 == 1;
       x = centreX + (alone ? 0.0f : (static_cast<float>(i % 2) - 0.5f) * (kW + kGap));
     } else {
-      // Three switches on the first row, two centred under them.
-      row = i < 3 ? 0 : 1;
-      const int col = i < 3 ? i : i - 3;
-      x = row == 0 ? (static_cast<float>(col) - 1.0f) * (kW + kGap)
-                   : (static_cast<float>(col) - 0.5f) * (kW + kGap);
+      // Three a row, centred.
+      row = i / 3;
+      x = (static_cast<float>(i % 3) - 1.0f) * (kW + kGap);
     }
-    const float y = -top - static_cast<float>(row) * (kH + kGap) - kH * 0.5f;
-    RectTransform* rt =
-        RectTransform::create(scene, sw.name, card, RectDesc::at({0.5f, 1.0f}, {x, y}, {kW, kH}));
-    rt->setPivot({0.5f, 0.5f});
-    auto* img = rt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(26), kOff);
-    img->sliced = true;
-    auto* button = rt->gameObject().addComponent<dg::Button>();
-    RectTransform* lr =
-        RectTransform::create(scene, "Label", &rt->transform(), RectDesc::stretch());
-    auto* label = lr->gameObject().addComponent<dg::Text>("", 26.0f, dg::TextAlign::MiddleCenter);
-    label->setBold(true);
-    label->raycastTarget = false;
-    label->effect = dg::TextEffect::Shadow;
-    label->effectColor = Color{0, 0, 0, 0.5f};
+    return dg::Vec2(x, -top - static_cast<float>(row) * (kH + kGap) - kH * 0.5f);
+  };
+  for (int i = 0; i < switches; ++i) {
+    const Switch& sw = kSwitches[i];
+    const Cell cell = makeCell(scene, sw.name, card, cellAt(i), {kW, kH});
+    dg::Image* img = cell.face;
+    dg::Button* button = cell.button;
+    dg::Text* label = cell.label;
     dg::Ref<dg::Image> imgRef = img;
     dg::Ref<dg::Text> labelRef = label;
     auto show = [imgRef, labelRef, caption = std::string(sw.caption)](bool on) {
@@ -105,6 +172,7 @@ void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float c
         },
         true);
   }
+  addQualityCell(scene, card, cellAt(switches), {kW, kH});
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #pragma once
 // The play options of the settings panel: switches for auto-gas, the steering assist, the
-// swapped hands, vibration and the first race's hints.
+// swapped hands, vibration and the first race's hints, and the 3D quality (AUTO, LOW, MEDIUM,
+// HIGH, stored as RenderQuality and applied at once).
 namespace dg {
 class Scene;
 class Transform;
@@ -13,7 +14,7 @@ inline constexpr float kPlayOptionsHeight = 190.0f;
 
 /// Adds the switches under `card`, their block's top `top` px below the card's top edge. With
 /// `width` > 0 they fill a column of that width centred `centreX` px right of the card's
-/// centre, two a row; otherwise three on the first row and two under them, centred.
+/// centre, two a row; otherwise three a row, centred.
 void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX = 0.0f,
                        float width = 0.0f);
 

@@ -70,12 +70,12 @@ void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
   if (!card) return;
   const float x = 465.0f;
-  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 125}, {220, 40}), "TIME", 32,
+  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 140}, {220, 40}), "TIME", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultTimeText =
       label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 72}, {220, 60}), "", 44,
             dg::TextAlign::MiddleCenter);
-  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 125}, {220, 40}), "BEST LAP", 32,
+  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 140}, {220, 40}), "BEST LAP", 32,
         dg::TextAlign::MiddleCenter, kCaption);
   clock->ResultBestLapText =
       label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {220, 60}), "", 44,

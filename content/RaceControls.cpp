@@ -4,6 +4,7 @@
 #include "Assets/SteeringWheelController.h"
 #include "content/UiKit.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
 
@@ -38,6 +39,15 @@ void PedalControl::OnDisable() {
   if (onRelease) onRelease();
 }
 
+void KeyHints::Update() {
+  if (!fingerSeen)
+    for (int i = 0; i < dg::Input::pointerEventCount(); ++i)
+      if (dg::Input::pointerEvent(i).id > 0) fingerSeen = true;
+  if (!fingerSeen) return;
+  for (auto& h : hints)
+    if (dg::GameObject* g = h.get(); g && g->activeSelf()) g->setActive(false);
+}
+
 void PedalControl::show(bool down) {
   transform().setLocalScale(down ? dg::Vec3(0.93f, 0.93f, 1.0f) : dg::Vec3(1.0f));
   if (auto* img = gameObject().getComponent<dg::Image>())
@@ -59,6 +69,14 @@ dg::Image* touchable(dg::Image* img) {
 
 RaceCarController* car() {
   return RaceCarController::instance.get();
+}
+
+// Lists a label with the keys of a control, for KeyHints on the race canvas.
+void keyHint(TrackRefs& refs, dg::Text* label) {
+  if (!label || !refs.raceCanvas) return;
+  auto* hints = refs.raceCanvas->getComponent<KeyHints>();
+  if (!hints) hints = refs.raceCanvas->addComponent<KeyHints>();
+  hints->hints.push_back(&label->gameObject());
 }
 
 void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
@@ -95,9 +113,10 @@ void buildWheel(TrackRefs& refs, dg::Transform* canvas) {
   top.pivot = {0.5f, 1.0f};
   ui::image(s, "TopMark", &wheel->transform(), top, dg::Sprite::roundedRect(10),
             Color::rgb(255, 150, 30), ui::Fit::Sliced);
-  ui::keepSafe(ui::label(
-      s, "WheelHint", canvas, RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
-      "\xE2\x86\x90  \xE2\x86\x92", controlText(34.0f).tinted({1, 1, 1, 0.75f})));
+  keyHint(refs, ui::keepSafe(ui::label(
+                    s, "WheelHint", canvas,
+                    RectDesc::at({0, 0}, {pos.x, pos.y + size + 4.0f}, {size, 44}),
+                    "\xE2\x86\x90  \xE2\x86\x92", controlText(34.0f).tinted({1, 1, 1, 0.75f}))));
 
   dg::GameObject* frame = s.createObject("WheelCentre", canvas);
   ui::keepSafe(
@@ -139,9 +158,9 @@ void buildPedal(TrackRefs& refs, dg::Transform* canvas, const char* name, const 
   ui::label(s, "Label", &p->transform(),
             RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.38f}, {size.x, 70}), text,
             controlText(46.0f));
-  ui::label(s, "Key", &p->transform(),
-            RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), key,
-            controlText(30.0f).tinted({1, 1, 1, 0.7f}));
+  keyHint(refs, ui::label(s, "Key", &p->transform(),
+                          RectDesc::at({0.5f, 1.0f}, {0, -size.y * 0.62f}, {size.x, 40}), key,
+                          controlText(30.0f).tinted({1, 1, 1, 0.7f})));
   auto* pedal = p->gameObject().addComponent<PedalControl>();
   pedal->onPress = std::move(press);
   pedal->onRelease = std::move(release);

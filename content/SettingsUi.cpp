@@ -57,6 +57,7 @@ void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
         if (label) label->setText(text());
       },
       true);
+  ui::clicks(b);
 }
 
 // One volume row: its caption on the left, the slider (0..1) on the right.
@@ -100,20 +101,32 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
 }
 
 // Fades the button panel's contents with its width, and lets them take touches only when the
-// panel stands open, so a half-shut panel shows no squeezed buttons.
+// panel stands open, so a half-shut panel shows no squeezed buttons. The panel slides shut
+// as the pause / settings card comes up (by its button, Escape or a hidden page), so it does
+// not stand over the card; the gear still opens it again.
 class ButtonPanelReveal : public dg::Component {
  public:
   dg::Ref<RectTransform> panelRect;
   dg::Ref<dg::PanelGroup> group;
+  dg::Ref<SettingsManager> settings;
   void LateUpdate() override {
     RectTransform* r = panelRect.get();
     dg::PanelGroup* g = group.get();
     if (!r || !g) return;
+    if (SettingsManager* sm = settings.get()) {
+      const dg::GameObject* card = sm->SettingsPanel.get();
+      const bool cardUp = card && card->activeInHierarchy();
+      if (cardUp && !cardWasUp_) sm->ShutButtonPanel();
+      cardWasUp_ = cardUp;
+    }
     const float open = std::clamp(r->sizeDelta().x / SettingsManager::kOpenPanelWidth, 0.0f, 1.0f);
     g->setAlpha(open);
     g->interactable = open > 0.95f;
     g->blocksRaycasts = open > 0.05f;
   }
+
+ private:
+  bool cardWasUp_ = false;
 };
 
 }  // namespace
@@ -237,6 +250,7 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   RectTransform* buttonPanel = ui::keepSafe(RectTransform::create(s, "ButtonPanel", root, slide));
   auto* reveal = buttonPanel->gameObject().addComponent<ButtonPanelReveal>();
   reveal->panelRect = buttonPanel;
+  reveal->settings = sm;
   reveal->group = buttonPanel->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   ui::panel(s, "Back", &buttonPanel->transform(), RectDesc::stretch(), Color{0, 0, 0, 0.35f}, 30)
       ->raycastTarget = false;

@@ -9,6 +9,11 @@
 namespace dg {
 namespace {
 
+std::function<void()>& buttonSound() {
+  static std::function<void()> play;
+  return play;
+}
+
 Text* label(Scene& scene, Transform* parent, const char* name, const RectDesc& rect,
             const char* text, float size, const Color& color, bool wrap = true) {
   auto* rt = RectTransform::create(scene, name, parent, rect);
@@ -60,7 +65,13 @@ void AdOverlay::open(bool rewarded, std::function<void()> onClose) {
   auto* button = close->gameObject().addComponent<Button>();
   label(scene, &close->transform(), "X", RectDesc::stretch(), "X", 80.0f,
         Color(0.1f, 0.1f, 0.12f, 1.0f));
-  button->addListener(std::move(onClose), true);
+  // The click first: closing gives the game its sound back, and the click is heard as it does.
+  button->addListener(
+      [onClose = std::move(onClose)] {
+        if (const auto& play = buttonSound()) play();
+        if (onClose) onClose();
+      },
+      true);
   shown_ = -1;
 }
 
@@ -77,9 +88,17 @@ void AdOverlay::setSecondsLeft(float seconds, bool rewarded) {
 }
 
 void AdOverlay::close() {
-  if (GameObject* go = root_.get()) GameObject::destroy(go);
+  // Hidden at once, so the layout does not meet the canvas half torn down before it goes.
+  if (GameObject* go = root_.get()) {
+    go->setActive(false);
+    GameObject::destroy(go);
+  }
   root_ = {};
   countdown_ = {};
+}
+
+void AdOverlay::setButtonSound(std::function<void()> play) {
+  buttonSound() = std::move(play);
 }
 
 bool AdOverlay::isOpen() const {

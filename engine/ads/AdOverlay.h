@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen picture of a simulated ad: a canvas of its own above everything in the
-// persistent scene, with a countdown and a close button. Internal to the ads module.
+// persistent scene, with a countdown and a close button. Internal to the ads module; the game
+// only gives it its button sound.
 #include <functional>
 #include <string>
 
@@ -19,6 +20,10 @@ class AdOverlay {
   void setSecondsLeft(float seconds, bool rewarded);
   void close();
   bool isOpen() const;
+
+  /// What a press of the close button sounds like: the game's own button click, set once by
+  /// the game (the ads module plays no sound itself). Empty: silent.
+  static void setButtonSound(std::function<void()> play);
 
  private:
   Ref<GameObject> root_;

@@ -4,7 +4,6 @@
 #include <AL/alc.h>
 #if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
-#define DG_AL_LOOPBACK 1
 #endif
 
 #include <algorithm>
@@ -20,12 +19,14 @@ namespace dg {
 
 namespace {
 
+// Without OpenAL the pool still hands out, steals and frees voices exactly as with it (source
+// stays 0 and nothing reaches a device), so the game behaves the same with or without sound.
 struct Voice {
   ALuint source = 0;
   uint32_t generation = 1;
   bool busy = false;
   uint64_t order = 0;
-  ALuint buffer = 0;
+  const AudioClip* clip = nullptr;
   float gain = -1.0f;
   float pitch = -1.0f;
   bool loop = false;
@@ -38,7 +39,7 @@ struct State {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   Voice voices[Audio::kVoiceCount];
-  int voiceCount = 0;  // voices actually created
+  int voiceCount = 0;  // voices in the pool: all of them without OpenAL, else those it created
   uint64_t order = 0;
   bool warnedStealing = false;
   std::vector<AudioSource*> sources;
@@ -54,22 +55,13 @@ bool live() {
   return state().context != nullptr;
 }
 
-ALCdevice* openLoopback() {
-#ifndef DG_AL_LOOPBACK
-  return nullptr;  // the browser's OpenAL has no loopback output
-#else
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  return open ? open(nullptr) : nullptr;
-#endif
-}
-
 void stopVoice(Voice& v) {
-  alSourceStop(v.source);
-  alSourcei(v.source, AL_BUFFER, 0);
+  if (live()) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+  }
   v.busy = false;
-  v.buffer = 0;
+  v.clip = nullptr;
   v.paused = false;
   ++v.generation;
 }
@@ -99,9 +91,9 @@ namespace audio_backend {
 
 VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double startFrame) {
   State& s = state();
-  if (!live() || s.voiceCount == 0) return {};
-  const ALuint buffer = ensureBuffer(clip);
-  if (buffer == 0) return {};
+  if (s.voiceCount == 0) return {};
+  const ALuint buffer = live() ? ensureBuffer(clip) : 0;
+  if (live() && buffer == 0) return {};
   int pick = -1;
   for (int i = 0; i < s.voiceCount; ++i)
     if (!s.voices[i].busy) {
@@ -122,11 +114,12 @@ VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double sta
   Voice& v = s.voices[pick];
   v.busy = true;
   v.order = ++s.order;
-  v.buffer = buffer;
+  v.clip = &clip;
   v.gain = gain;
   v.pitch = pitch;
   v.loop = loop;
   v.paused = false;
+  if (!live()) return {static_cast<int16_t>(pick), v.generation};
   alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   alSourcef(v.source, AL_GAIN, gain);
@@ -145,6 +138,12 @@ bool valid(VoiceRef r) {
 void set(VoiceRef r, float gain, float pitch, bool loop) {
   if (!valid(r)) return;
   Voice& v = state().voices[r.index];
+  if (!live()) {
+    v.gain = gain;
+    v.pitch = pitch;
+    v.loop = loop;
+    return;
+  }
   if (v.gain != gain) alSourcef(v.source, AL_GAIN, v.gain = gain);
   if (v.pitch != pitch) alSourcef(v.source, AL_PITCH, v.pitch = pitch);
   if (v.loop != loop) alSourcei(v.source, AL_LOOPING, (v.loop = loop) ? AL_TRUE : AL_FALSE);
@@ -155,6 +154,7 @@ void setPaused(VoiceRef r, bool paused) {
   Voice& v = state().voices[r.index];
   if (v.paused == paused) return;
   v.paused = paused;
+  if (!live()) return;
   if (paused)
     alSourcePause(v.source);
   else
@@ -162,7 +162,7 @@ void setPaused(VoiceRef r, bool paused) {
 }
 
 void seek(VoiceRef r, double frame) {
-  if (!valid(r)) return;
+  if (!valid(r) || !live()) return;
   alSourcei(state().voices[r.index].source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
 }
 
@@ -179,9 +179,9 @@ bool hasFreeVoice() {
 
 void clipDestroyed(AudioClip& clip) {
   State& s = state();
-  if (clip.buffer() == 0) return;
   for (int i = 0; i < s.voiceCount; ++i)
-    if (s.voices[i].busy && s.voices[i].buffer == clip.buffer()) stopVoice(s.voices[i]);
+    if (s.voices[i].busy && s.voices[i].clip == &clip) stopVoice(s.voices[i]);
+  if (clip.buffer() == 0) return;
   if (live()) {
     const ALuint b = clip.buffer();
     alDeleteBuffers(1, &b);
@@ -209,73 +209,60 @@ bool Audio::init(bool wantDevice) {
   s.warnedStealing = false;
 
   // No effect sends: the game mixes with gains only, and each send costs every one of OpenAL
-  // Soft's 256 preallocated voices its filter state (0.75 MB in all).
-#ifdef ALC_MAX_AUXILIARY_SENDS
+  // Soft's 256 preallocated voices its filter state (0.75 MB in all). No HRTF either: every
+  // sound plays straight ahead, so on headphones it would only colour them. (Capping the
+  // source counts or the mixing rate saves nothing: the voice block stays the same size.)
+#if defined(ALC_MAX_AUXILIARY_SENDS) && defined(ALC_HRTF_SOFT)
+  const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE, 0};
+#elif defined(ALC_MAX_AUXILIARY_SENDS)
   const ALCint plain[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 #else
   const ALCint plain[] = {0};  // the browser's OpenAL has no effect sends to turn off
 #endif
+  // Without a device nothing is heard, so OpenAL is not started at all: a context costs OpenAL
+  // Soft 7.4 MB of mixer voices whatever its attributes ask for.
   if (wantDevice) s.device = alcOpenDevice(nullptr);
-  s.realDevice = s.device != nullptr;
   if (s.device) {
     s.context = alcCreateContext(s.device, plain);
     if (!s.context) {
       alcCloseDevice(s.device);
       s.device = nullptr;
-      s.realDevice = false;
     }
   }
-  if (!s.device) {
-    s.device = openLoopback();
-#ifdef DG_AL_LOOPBACK
-    if (s.device) {
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                              ALC_STEREO_SOFT,
-                              ALC_FORMAT_TYPE_SOFT,
-                              ALC_SHORT_SOFT,
-                              ALC_FREQUENCY,
-                              44100,
-                              ALC_MAX_AUXILIARY_SENDS,
-                              0,
-                              0};
-      s.context = alcCreateContext(s.device, attrs);
-      if (!s.context) {
-        alcCloseDevice(s.device);
-        s.device = nullptr;
-      }
-    }
-#endif
+  s.realDevice = s.context != nullptr;
+  if (!s.context) {
     if (wantDevice)
-      Log::warning(
-          s.device
-              ? "Audio: no sound device; sound runs silent"
-              : "Audio: no sound device and no OpenAL output; sound runs silent without OpenAL");
+      Log::warning("Audio: no sound device; sound runs silent");
     else
-      Log::info(s.device ? "Audio: silent output" : "Audio: silent, without OpenAL");
-  }
-  if (s.context) {
-    alcMakeContextCurrent(s.context);
-    alDistanceModel(AL_NONE);
-    alGetError();
+      Log::info("Audio: silent, without OpenAL");
     for (int i = 0; i < kVoiceCount; ++i) {
-      Voice& v = s.voices[i];
-      alGenSources(1, &v.source);
-      if (alGetError() != AL_NO_ERROR) break;
-      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-#ifndef __EMSCRIPTEN__
-      // The mixer boosts some sounds above 1. The browser's OpenAL never clamps a gain and
-      // refuses a maximum above 1 (an error here used to cost every voice after the first).
-      alSourcef(v.source, AL_MAX_GAIN, 10.0f);
-#endif
-      v.busy = false;
-      ++v.generation;
-      s.voiceCount = i + 1;
+      s.voices[i].busy = false;
+      ++s.voices[i].generation;
     }
-    if (s.voiceCount < kVoiceCount)
-      Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+    s.voiceCount = kVoiceCount;
+    return false;
   }
-  return s.realDevice;
+  alcMakeContextCurrent(s.context);
+  alDistanceModel(AL_NONE);
+  alGetError();
+  for (int i = 0; i < kVoiceCount; ++i) {
+    Voice& v = s.voices[i];
+    alGenSources(1, &v.source);
+    if (alGetError() != AL_NO_ERROR) break;
+    alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+#ifndef __EMSCRIPTEN__
+    // The mixer boosts some sounds above 1. The browser's OpenAL never clamps a gain and
+    // refuses a maximum above 1 (an error here used to cost every voice after the first).
+    alSourcef(v.source, AL_MAX_GAIN, 10.0f);
+#endif
+    v.busy = false;
+    ++v.generation;
+    s.voiceCount = i + 1;
+  }
+  if (s.voiceCount < kVoiceCount)
+    Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+  return true;
 }
 
 void Audio::update(float unscaledDt) {
@@ -287,14 +274,14 @@ void Audio::update(float unscaledDt) {
 void Audio::shutdown() {
   State& s = state();
   if (!s.initialised) return;
+  for (int i = 0; i < s.voiceCount; ++i) {
+    Voice& v = s.voices[i];
+    if (v.busy) stopVoice(v);
+    if (s.context) alDeleteSources(1, &v.source);
+    v.source = 0;
+    ++v.generation;
+  }
   if (s.context) {
-    for (int i = 0; i < s.voiceCount; ++i) {
-      Voice& v = s.voices[i];
-      if (v.busy) stopVoice(v);
-      alDeleteSources(1, &v.source);
-      v.source = 0;
-      ++v.generation;
-    }
     for (AudioClip* c : s.uploaded) {
       const ALuint b = c->buffer();
       alDeleteBuffers(1, &b);

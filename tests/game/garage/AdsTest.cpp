@@ -7,8 +7,10 @@
 #include "Assets/AdManager.h"
 #include "Assets/MenuController.h"
 #include "Assets/SceneNavigator.h"
+#include "Assets/SoundManager.h"
 #include "ShellFixture.h"
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -63,10 +65,20 @@ TEST_F(AdsTest, WatchingARewardedAdToItsEndUnlocksTheShownCar) {
   EXPECT_FALSE(MenuController::isUnlocked(1));
   EXPECT_FALSE(scene().find("Canvas/CarPanel/ColorSelector2/CarLock", false)->activeSelf());
   EXPECT_EQ(count("Kullanıcı ödül kazandı: Reward, miktar: 1"), 1);
-  net->closeShowingAd();
+  // The ad's own X answers the finger with the game's button click, like every other button.
+  dg::AudioSource* channel = SoundManager::instance->SoundEffect.get();
+  channel->stop();
+  tapOn(dg::SceneManager::persistentScene().find("AdCanvas/CloseButton"));
+  EXPECT_FALSE(net->showing());
+  EXPECT_GT(channel->oneShotsPlaying(), 0);
   frame(2);
   EXPECT_EQ(count("Ödüllü reklam kapatıldı."), 1);
   EXPECT_EQ(net->loadsPending(), 1);  // the next one is on its way
+  // Back in the garage, the unlock is cheered where the lock stood, for a moment.
+  frame(30);
+  EXPECT_TRUE(scene().find("Canvas/CarPanel/UnlockCheer", false)->activeInHierarchy());
+  frame(150);
+  EXPECT_FALSE(scene().find("Canvas/CarPanel/UnlockCheer", false)->activeSelf());
 }
 
 TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {

@@ -25,6 +25,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -128,6 +129,8 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   dg::Prefs::setInt("isCarLocked2", 1);
   dg::Prefs::setInt("SelectedCar", 2);
   frame();
+  frame(10);
+  EXPECT_FALSE(shown("Canvas/CarPanel/UnlockCheer")) << "a car unlocked before is not cheered";
   openMarket();
   buy(1);
   EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
@@ -145,6 +148,19 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
   EXPECT_EQ(dg::Prefs::getInt("Money", -1), 1499);
   EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
+  // The price said so: red while the money falls short, green once it covers the price.
+  const dg::Color shortColour = Market::instance->priceText->color;
+  dg::Prefs::setInt("Money", 1500);
+  tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
+  const dg::Color okColour = Market::instance->priceText->color;
+  EXPECT_GT(shortColour.r, shortColour.g);
+  EXPECT_GT(okColour.g, okColour.r);
+  // The upgrade on sale is framed in the list while its buy screen is open.
+  frame();
+  EXPECT_TRUE(shown("Canvas/UpgradePanel/Upgrades/Upgrade1Chosen"));
+  EXPECT_FALSE(shown("Canvas/UpgradePanel/Upgrades/Upgrade0Chosen"));
+  tap("Canvas/UpgradePanel/BuyScreen/CloseButton");
+  EXPECT_FALSE(shown("Canvas/UpgradePanel/Upgrades/Upgrade1Chosen"));
 
   // Opening another upgrade replaces the pending purchase.
   dg::Prefs::setInt("Money", 5000);
@@ -241,6 +257,38 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
   EXPECT_EQ(body->material(0)->color(), menu()->SelectedCarColor);
   auto* stand = menu()->UpgradeCars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(stand->material(0)->color(), menu()->SelectedCarColor);
+}
+
+// The colour the car wears has a tick under its button; the strip of a locked car on show has
+// none, though its buttons still paint the selected car.
+TEST_F(GarageTest, TheWornColourWearsATick) {
+  start(1);
+  dg::Prefs::setInt("SelectedVariant", 2);  // read by the menu and the mark on the first frame
+  frame(60);
+  auto tickX = [&](int car) {
+    return scene()
+        .find("Canvas/CarPanel/ColorSelector" + std::to_string(car) + "/ColourTick", false)
+        ->getComponent<dg::RectTransform>()
+        ->screenCenter()
+        .x;
+  };
+  auto buttonX = [&](int car, int v) {
+    return scene()
+        .find("Canvas/CarPanel/ColorSelector" + std::to_string(car) + "/ColorButton" +
+                  std::to_string(v),
+              false)
+        ->getComponent<dg::RectTransform>()
+        ->screenCenter()
+        .x;
+  };
+  EXPECT_TRUE(shown("Canvas/CarPanel/ColorSelector0/ColourTick"));
+  EXPECT_NEAR(tickX(0), buttonX(0, 2), 0.5f);
+  tap("Canvas/CarPanel/ColorSelector0/ColorButton4");
+  frame();
+  EXPECT_NEAR(tickX(0), buttonX(0, 4), 0.5f);
+  tap("Canvas/CarPanel/CarRightButton");
+  frame();
+  EXPECT_FALSE(shown("Canvas/CarPanel/ColorSelector1/ColourTick"));
 }
 
 // Every colour button shows what it paints: no two buttons of a car look alike, and car 1's

@@ -30,6 +30,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -96,6 +97,14 @@ class ScreenRun {
     return dg::SceneManager::activeScene()->findFirst<T>(true);
   }
   // Writes the widest text a number label can get into every label named `name`.
+  /// Clicks the button on the object `name` `times` times (the quality cell's longest label
+  /// is two clicks away).
+  void click(const char* name, int times) {
+    for (const dg::UiWidget& w : dg::inspectUi())
+      if (w.object->name() == name)
+        if (auto* b = w.object->getComponent<dg::Button>())
+          for (int i = 0; i < times; ++i) b->onClick();
+  }
   void widest(const char* name, const char* text) {
     for (const dg::UiWidget& w : dg::inspectUi())
       if (w.object->name() == name)
@@ -145,7 +154,9 @@ const ScreenCase kScreens[] = {
        s->ButtonPanelToggle();
        r.frames(40);
        s->StopGame();
-       r.frames(5);
+       r.frames(2);
+       r.click("QualitySwitch", 2);  // "QUALITY  MEDIUM"
+       r.frames(3);
      }},
     {"ad", 1,
      [](ScreenRun& r) {
@@ -162,7 +173,9 @@ const ScreenCase kScreens[] = {
        s->ButtonPanelToggle();
        r.frames(40);
        s->StopGame();
-       r.frames(5);
+       r.frames(2);
+       r.click("QualitySwitch", 2);  // "QUALITY  MEDIUM"
+       r.frames(3);
      }},
     {"result", 2,
      [](ScreenRun& r) {

@@ -15,9 +15,11 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "content/PlayerAids.h"
+#include "content/RaceControls.h"
 #include "content/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -227,6 +229,30 @@ TEST_F(PlayerAidsTrack, VibrationOffStaysStill) {
   dg::Events::emit("gate", {{"index", 0}});
   dg::Events::emit("bot_state", {{"car", "bot1"}, {"state", "Stunned"}});
   EXPECT_EQ(dg::Haptics::pulseCount(), before + 2);
+}
+
+// The keys written on the controls show at a keyboard and go at the first finger, for the rest
+// of the run (the next race too); a mouse click is no finger.
+TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
+  content::KeyHints::fingerSeen = false;
+  start({{PlayOptions::kHintsDone, 1}});
+  released();
+  const char* hints[] = {"GasPedal/Key", "BrakePedal/Key", "WheelHint"};
+  for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h;
+  dg::Input::injectPointer(0, dg::PointerPhase::Down, {5, 5});
+  frames(1);
+  dg::Input::injectPointer(0, dg::PointerPhase::Up, {5, 5});
+  frames(1);
+  for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h << " after a click";
+  dg::Input::injectPointer(1, dg::PointerPhase::Down, {5, 5});
+  frames(1);
+  dg::Input::injectPointer(1, dg::PointerPhase::Up, {5, 5});
+  frames(1);
+  for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " after a finger";
+  start({{PlayOptions::kHintsDone, 1}});
+  frames(2);
+  for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " next race";
+  content::KeyHints::fingerSeen = false;
 }
 
 // The settings panel's switches: off by default (vibration on, hints due), stored at a tap and

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Assets/SteeringWheelController.h"
@@ -142,16 +143,51 @@ TEST_F(Wheel, ReleasedWheelReturnsToZeroBySmoothSpeed) {
   EXPECT_LT(std::fabs(z > 180.0f ? z - 360.0f : z), 45.0f);
 }
 
-TEST_F(Wheel, ArrowKeysTurnTheWheel) {
+// The arrow keys ramp the wheel: a quarter second to full lock, an eighth back to centre, and a
+// change of side passes through centre first. Frames of 1/60 s; angles in anglePass degrees.
+TEST_F(Wheel, ArrowKeysRampTheWheelInAndBackFaster) {
+  struct Step {
+    const char* what;
+    const char* key;  // held during the frames, nullptr: none
+    int frames;
+    float angle;  // anglePass after them
+    float within = 0.05f;
+  } steps[] = {
+      {"one frame of Left nudges", "Left", 1, 180.0f * 4.0f / 60.0f},
+      {"a tenth of a second", "Left", 5, 180.0f * 0.4f},
+      {"full lock after a quarter second", "Left", 9, 180.0f},
+      {"and it stays there", "Left", 30, 180.0f},
+      {"let go: half way back in 1/16 s", nullptr, 4, 180.0f * (1.0f - 32.0f / 60.0f)},
+      // The keys are back at centre; the wheel's own easing takes the last few degrees.
+      {"about centre after an eighth of a second", nullptr, 4, 0.0f, 12.0f},
+      {"and centred", nullptr, 40, 0.0f},
+      {"Right ramps in on its side", "Right", 15, -180.0f},
+      {"Left from full right: back through centre first", "Left", 4,
+       -180.0f * (1.0f - 32.0f / 60.0f)},
+      {"then on to the left", "Left", 4 + 15, 180.0f},
+  };
+  const char* held = nullptr;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (held && (!st.key || std::string(held) != st.key)) dg::Input::injectKey(held, false);
+    if (st.key) dg::Input::injectKey(st.key, true);
+    held = st.key;
+    for (int f = 0; f < st.frames; ++f) stepFrame(scene);
+    EXPECT_NEAR(SteeringWheelController::anglePass, st.angle, st.within);
+  }
+  dg::Input::reset();
+}
+
+// A finger on the wheel wins over a held key, and the keys take over once it lets go.
+TEST_F(Wheel, AFingerWinsOverTheKeys) {
   dg::Input::injectKey("Left", true);
-  dg::Input::updateAxes(1.0f);  // the axis reaches full travel
-  wheel->Update();
-  EXPECT_NEAR(SteeringWheelController::anglePass, 180.0f, 1e-3);
-  dg::Input::injectKey("Left", false);
-  dg::Input::injectKey("Right", true);
-  dg::Input::updateAxes(1.0f);
-  wheel->Update();
-  EXPECT_NEAR(SteeringWheelController::anglePass, -180.0f, 1e-3);
+  down({0, 150});
+  drag({100, 100});
+  for (int f = 0; f < 20; ++f) stepFrame(scene);
+  EXPECT_NEAR(SteeringWheelController::anglePass, -45.0f, 0.05f);
+  up();
+  stepFrame(scene);
+  EXPECT_NEAR(SteeringWheelController::anglePass, 180.0f, 0.05f);
   dg::Input::reset();
 }
 

@@ -12,7 +12,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace settingstest {
 namespace {
@@ -69,11 +72,44 @@ TEST_F(SettingsTest, TheGarageGearOpensTheSettingsAndCloseResumes) {
   frame(40);
   tap("SettingsCanvas/ButtonPanel/PauseButton");
   EXPECT_EQ(dg::Time::timeScale, 0.0f);
+  // The open button panel gets out of the way of the card, in real time while paused.
+  frame(20);
+  EXPECT_FALSE(settings()->isPanelOpen);
+  EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
   settings()->EffectSlider->setValue(0.25f);
   EXPECT_FLOAT_EQ(dg::Prefs::getFloat("EffectVolume", -1.0f), 0.25f);
   tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
   EXPECT_FALSE(settings()->SettingsPanel->activeSelf());
+}
+
+// The QUALITY cell steps through the four qualities; each tap is stored as the player's choice
+// and pins the renderer at once.
+TEST_F(SettingsTest, TheQualityCellStoresAndAppliesEachQualityInTurn) {
+  start(1);
+  frame(2);
+  settings()->StopGame();
+  frame();
+  const std::string cell = "SettingsCanvas/SettingsPanel/Card/QualitySwitch";
+  auto label = [&] { return find(cell + "/Label")->getComponent<dg::Text>()->text(); };
+  EXPECT_EQ(label(), "QUALITY  AUTO");
+  struct Step {
+    const char* text;
+    dg::RenderQuality quality;
+    float scale;
+  };
+  const Step steps[] = {{"QUALITY  LOW", dg::RenderQuality::Low, 0.5f},
+                        {"QUALITY  MEDIUM", dg::RenderQuality::Medium, 0.7f},
+                        {"QUALITY  HIGH", dg::RenderQuality::High, 1.0f},
+                        {"QUALITY  AUTO", dg::RenderQuality::Auto, 1.0f}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.text);
+    tap(cell);
+    EXPECT_EQ(label(), st.text);
+    EXPECT_EQ(dg::Prefs::getInt(dg::kRenderQualityKey, -1), static_cast<int>(st.quality));
+    EXPECT_EQ(engine->renderQuality(), st.quality);
+    EXPECT_FLOAT_EQ(dg::RenderSettings::renderScale, st.scale);
+  }
 }
 
 }  // namespace

@@ -105,8 +105,13 @@ dg::GameObject* ShellTest::find(const std::string& path) const {
 void ShellTest::tap(const std::string& path) {
   dg::GameObject* target = find(path);
   ASSERT_NE(target, nullptr) << path;
+  tapOn(target);
+}
+
+void ShellTest::tapOn(dg::GameObject* target) {
+  ASSERT_NE(target, nullptr);
   dg::Vec2 at;
-  ASSERT_TRUE(dg::UiSystem::screenCenterOf(target, at)) << path;
+  ASSERT_TRUE(dg::UiSystem::screenCenterOf(target, at)) << target->name();
   pointer_.push_back({static_cast<int>(dg::PointerPhase::Down), at});
   frame();
   pointer_.push_back({static_cast<int>(dg::PointerPhase::Up), at});

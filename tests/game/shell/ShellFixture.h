@@ -40,6 +40,8 @@ class ShellTest : public testing::Test {
   dg::GameObject* find(const std::string& path) const;
   /// Presses and releases the pointer on the centre of a UI object, as a finger would.
   void tap(const std::string& path);
+  /// The same on an object of any scene (the ad's overlay lives in the persistent one).
+  void tapOn(dg::GameObject* target);
   SceneNavigator* navigator() const;
   LoadingScreenController* loadingScreen() const;
   /// Warnings and errors logged since start.
