@@ -27,6 +27,9 @@ struct Voice {
   bool busy = false;
   uint64_t order = 0;
   const AudioClip* clip = nullptr;
+  // The buffer the OpenAL source holds. It stays on the source after the sound ends: binding a
+  // buffer makes OpenAL allocate, so a voice that plays the same clip again skips that.
+  ALuint attached = 0;
   float gain = -1.0f;
   float pitch = -1.0f;
   bool loop = false;
@@ -56,10 +59,7 @@ bool live() {
 }
 
 void stopVoice(Voice& v) {
-  if (live()) {
-    alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
-  }
+  if (live()) alSourceStop(v.source);
   v.busy = false;
   v.clip = nullptr;
   v.paused = false;
@@ -85,6 +85,37 @@ ALuint ensureBuffer(AudioClip& clip) {
   return b;
 }
 
+// OpenAL Soft hands every playing sound a block for its pending property changes, allocated
+// the first time more sounds play at once than ever before. Playing every voice once, with a
+// change, at start-up makes those blocks now, so a busy moment in a race finds them.
+void warmVoices() {
+  State& s = state();
+  if (s.voiceCount == 0 || !live()) return;
+  alGetError();
+  ALuint b = 0;
+  alGenBuffers(1, &b);
+  const int16_t silence[64] = {};
+  alBufferData(b, AL_FORMAT_MONO16, silence, sizeof silence, 22050);
+  if (alGetError() != AL_NO_ERROR) {
+    if (b) alDeleteBuffers(1, &b);
+    return;
+  }
+  for (int i = 0; i < s.voiceCount; ++i) {
+    const Voice& v = s.voices[i];
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(b));
+    alSourcef(v.source, AL_GAIN, 0.0f);
+    alSourcePlay(v.source);
+    alSourcef(v.source, AL_PITCH, 1.0f);
+  }
+  for (int i = 0; i < s.voiceCount; ++i) {
+    alSourceStop(s.voices[i].source);
+    alSourcei(s.voices[i].source, AL_BUFFER, 0);
+    alSourcef(s.voices[i].source, AL_GAIN, 1.0f);
+  }
+  alDeleteBuffers(1, &b);
+  alGetError();
+}
+
 }  // namespace
 
 namespace audio_backend {
@@ -94,12 +125,19 @@ VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double sta
   if (s.voiceCount == 0) return {};
   const ALuint buffer = live() ? ensureBuffer(clip) : 0;
   if (live() && buffer == 0) return {};
-  int pick = -1;
-  for (int i = 0; i < s.voiceCount; ++i)
-    if (!s.voices[i].busy) {
+  // An idle voice already holding this clip first, then one holding nothing, then any.
+  int pick = -1, empty = -1, other = -1;
+  for (int i = 0; i < s.voiceCount && pick < 0; ++i) {
+    const Voice& v = s.voices[i];
+    if (v.busy) continue;
+    if (v.attached == buffer)
       pick = i;
-      break;
-    }
+    else if (v.attached == 0 && empty < 0)
+      empty = i;
+    else if (other < 0)
+      other = i;
+  }
+  if (pick < 0) pick = empty >= 0 ? empty : other;
   if (pick < 0) {
     pick = 0;
     for (int i = 1; i < s.voiceCount; ++i)
@@ -120,7 +158,10 @@ VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double sta
   v.loop = loop;
   v.paused = false;
   if (!live()) return {static_cast<int16_t>(pick), v.generation};
-  alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+  if (v.attached != buffer) {
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+    v.attached = buffer;
+  }
   alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   alSourcef(v.source, AL_GAIN, gain);
   alSourcef(v.source, AL_PITCH, pitch);
@@ -182,6 +223,12 @@ void clipDestroyed(AudioClip& clip) {
   for (int i = 0; i < s.voiceCount; ++i)
     if (s.voices[i].busy && s.voices[i].clip == &clip) stopVoice(s.voices[i]);
   if (clip.buffer() == 0) return;
+  for (int i = 0; i < s.voiceCount; ++i) {
+    Voice& v = s.voices[i];
+    if (v.attached != clip.buffer()) continue;
+    if (live()) alSourcei(v.source, AL_BUFFER, 0);
+    v.attached = 0;
+  }
   if (live()) {
     const ALuint b = clip.buffer();
     alDeleteBuffers(1, &b);
@@ -257,12 +304,31 @@ bool Audio::init(bool wantDevice) {
     alSourcef(v.source, AL_MAX_GAIN, 10.0f);
 #endif
     v.busy = false;
+    v.attached = 0;
     ++v.generation;
     s.voiceCount = i + 1;
   }
   if (s.voiceCount < kVoiceCount)
     Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+  warmVoices();
   return true;
+}
+
+void Audio::prepare(AudioClip* clip) {
+  State& s = state();
+  if (!clip || !live()) return;
+  const ALuint buffer = ensureBuffer(*clip);
+  if (buffer == 0) return;
+  for (int i = 0; i < s.voiceCount; ++i)
+    if (s.voices[i].attached == buffer) return;
+  for (int i = 0; i < s.voiceCount; ++i) {
+    Voice& v = s.voices[i];
+    if (!v.busy && v.attached == 0) {
+      alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+      v.attached = buffer;
+      return;
+    }
+  }
 }
 
 void Audio::update(float unscaledDt) {
@@ -279,6 +345,7 @@ void Audio::shutdown() {
     if (v.busy) stopVoice(v);
     if (s.context) alDeleteSources(1, &v.source);
     v.source = 0;
+    v.attached = 0;
     ++v.generation;
   }
   if (s.context) {

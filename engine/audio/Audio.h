@@ -3,6 +3,7 @@
 
 namespace dg {
 
+class AudioClip;
 class AudioMixer;
 
 /// The sound system: the OpenAL Soft device, a fixed pool of voices shared by every AudioSource
@@ -24,6 +25,9 @@ class Audio {
   /// clocks by dt x pitch, ends finished sounds, applies volume, mixer gain and pitch to the
   /// voices. Never allocates.
   static void update(float unscaledDt);
+  /// Uploads clip and binds it to an idle voice now (set-up), so that its first play, in the
+  /// middle of a race, costs OpenAL no allocation. No-op without OpenAL.
+  static void prepare(AudioClip* clip);
   /// Stops every voice and closes the device. Sources and clips stay valid and keep their
   /// clocks; a later init gives them voices again on their next play.
   static void shutdown();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
@@ -13,12 +15,14 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FullScreenPass.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
@@ -540,4 +544,28 @@ TEST_F(OffscreenRender, UiStaysPixelSharpAtEveryRenderScale) {
         EXPECT_EQ(c.sum(), 0) << "black line at " << x << ", scale " << scale;
     }
   }
+}
+
+TEST_F(OffscreenRender, StreamBuffersKeepTheirSizeWhenOrphaned) {
+  // Where the driver may still read a slot its storage is orphaned (always in a browser, whose
+  // fences are only polled): fresh storage of the same size, not double the last one.
+  detail::FrameFences fences;
+  detail::StreamRing ring;
+  ring.create([] {});
+  const std::vector<uint8_t> small(256), large(1000);
+  auto sizes = [] {
+    GLint v = 0, i = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &v);
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &i);
+    return std::pair{v, i};
+  };
+  for (int k = 0; k < 12; ++k) {  // all in one frame: every upload after the first two orphans
+    ring.upload(fences, small.data(), small.size(), small.data(), small.size() / 2);
+    EXPECT_EQ(sizes(), (std::pair{256, 128})) << "upload " << k;
+  }
+  ring.upload(fences, large.data(), large.size(), large.data(), 100);
+  EXPECT_EQ(sizes().first, 1000) << "data that does not fit grows the storage";
+  glBindVertexArray(0);
+  ring.destroy();
+  fences.reset();
 }
