@@ -175,7 +175,13 @@ class PairFilter : public btOverlapFilterCallback {
 
 World::World() {
   installBulletMemory();  // before Bullet allocates anything
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, built (and so
+  // resident) up front: about 4 MB. A race has a few dozen pairs at once; past the pools Bullet
+  // takes its memory from the free lists above, so a busier scene still never waits on the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   filter_ = std::make_unique<PairFilter>();
