@@ -20,6 +20,8 @@ dg::Vec3 directionTo(const dg::Vec3& from, const dg::Vec3& to) {
 
 void BotReboundingState::Awake() {
   if (auto* brain = gameObject().getComponent<BotBrain>()) Bot = brain->Bot;
+  // The path is rebuilt at every rebound: its storage is kept from set-up on.
+  reboundPathPoints.reserve(static_cast<size_t>(pathPointCount()));
 }
 
 void BotReboundingState::OnEnable() {
@@ -48,8 +50,15 @@ int BotReboundingState::pathPointCount() const {
 
 std::vector<dg::Vec3> BotReboundingState::buildPath(const dg::Vec3& start,
                                                     const dg::Vec3& target) const {
-  const int n = pathPointCount();
   std::vector<dg::Vec3> points;
+  buildPath(start, target, points);
+  return points;
+}
+
+void BotReboundingState::buildPath(const dg::Vec3& start, const dg::Vec3& target,
+                                   std::vector<dg::Vec3>& points) const {
+  const int n = pathPointCount();
+  points.clear();
   points.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n - 1);
@@ -60,7 +69,6 @@ std::vector<dg::Vec3> BotReboundingState::buildPath(const dg::Vec3& start,
     else
       points.push_back(p);
   }
-  return points;
 }
 
 dg::Routine BotReboundingState::FlippingProtocol() {
@@ -82,7 +90,7 @@ dg::Routine BotReboundingState::FlippingProtocol() {
 dg::Routine BotReboundingState::ReboundToTarget() {
   if (auto* brain = Bot->controller.get())
     if (auto* d = brain->driver.get()) d->FindClosestSmoothIndex();
-  reboundPathPoints = buildPath(transform().position(), Bot->TargetPosition);
+  buildPath(transform().position(), Bot->TargetPosition, reboundPathPoints);
 
   for (const dg::Vec3& point : reboundPathPoints) {
     for (;;) {

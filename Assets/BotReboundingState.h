@@ -24,6 +24,8 @@ class BotReboundingState : public dg::Component {
   dg::Routine ReboundToTarget();
   /// The straight path from start to target with n points, each set onto the road.
   std::vector<dg::Vec3> buildPath(const dg::Vec3& start, const dg::Vec3& target) const;
+  /// The same into out, reusing its storage.
+  void buildPath(const dg::Vec3& start, const dg::Vec3& target, std::vector<dg::Vec3>& out) const;
   /// Number of path points PathQuality asks for.
   int pathPointCount() const;
 

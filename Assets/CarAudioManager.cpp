@@ -4,6 +4,7 @@
 
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@ void CarAudioManager::Start() {
   if (dg::AudioSource* tires = Tires.get()) {
     tires->setLoop(true);
     tires->setVolume(0.0f);
+    dg::Audio::prepare(tires->clip());  // first heard at the first drift, in the race
   }
 }
 

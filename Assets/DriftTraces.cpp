@@ -29,6 +29,16 @@ float DriftTraces::driftAngle(const dg::Vec3& velocity, const dg::Vec3& forward)
 
 void DriftTraces::Awake() {
   if (auto* car = gameObject().getComponent<RaceCarController>()) mainCar = car->MainCar;
+  // Room for a long drift's marks from set-up on (a point every half metre: about 1 km), so
+  // laying them in a race does not grow the lines.
+  constexpr int kTrailPoints = 2048;
+  if (Player)
+    for (dg::LineRenderer* t : {Player->tyreTrail.get(), Player->tyreTrail2.get()})
+      if (t && t->capacity() < kTrailPoints) {
+        const int kept = t->positionCount();
+        t->setPositionCount(kTrailPoints);
+        t->setPositionCount(kept);
+      }
 }
 
 void DriftTraces::OnEnable() {

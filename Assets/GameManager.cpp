@@ -21,6 +21,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
@@ -37,6 +39,19 @@ void setNumber(dg::Text* text, int value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d", value);
   text->setText(buf);
+}
+
+// Bakes the glyphs a text needs at its own scale 1 and at every size a tween passes while
+// scaling it up to maxScale, so that its first showing or pulse in the race rasterizes nothing
+// (drawn runs only: headless ones draw no glyphs).
+void bakeText(dg::Text* text, float maxScale = 1.0f) {
+  if (!text || !dg::Renderer::available()) return;
+  const dg::Vec3 s = text->transform().lossyScale(), own = text->transform().localScale();
+  if (own.x == 0.0f || own.y == 0.0f) return;
+  const float base = std::max(std::fabs(s.x / own.x), std::fabs(s.y / own.y));  // at scale 1
+  if (!(base > 0.0f) || !std::isfinite(base)) return;
+  for (float k = 1.0f; k < maxScale + 0.01f; k += 0.01f) (void)text->layout(base * k);
+  (void)text->layout(base * std::max(std::fabs(own.x), std::fabs(own.y)));
 }
 
 void playEffect(dg::Ref<dg::AudioClip> SoundManager::*clip) {
@@ -116,6 +131,19 @@ dg::Routine GameManager::ValueChanger(float turnSeconds) {
     co_await dg::nextFrame();
   }
   if (dg::VirtualCamera* rig = virtualCamera.get()) rig->priority = 0;
+  // The brake lights' own material copy is made before the start, not at the first brake, and
+  // the rank's and the drift bonus's pulses find their glyphs baked.
+  if (RaceCarController* car = RaceCarController::instance.get()) {
+    if (dg::MeshRenderer* r = car->CarRenderer.get()) (void)r->material(0);
+    if (auto* drift = car->gameObject().getComponent<DriftTraces>())
+      bakeText(drift->driftBonusText.get(), 1.2f);
+  }
+  bakeText(Rank.get(), 1.5f);
+  // The race panels are first drawn as they fade in at the start, the lap split and the hints
+  // later: every text of the track bakes its size now.
+  std::vector<dg::Text*> texts;
+  gameObject().scene().findAll<dg::Text>(texts, true);
+  for (dg::Text* t : texts) bakeText(t);
   startRoutine(CountDown(countDown));
   co_await dg::seconds(static_cast<double>(countDown) + 0.5);
   if (RaceFinished) co_return;  // ended with H during the intro: nothing is released

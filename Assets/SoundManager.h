@@ -27,6 +27,8 @@ class SoundManager : public dg::Component {
   dg::Ref<dg::AudioClip> Change;
 
   void Awake() override;
+  /// Uploads the effect clips and binds them to voices (load time).
+  void prepareClips();
   /// Stops whatever plays on SoundEffect, then plays the clip once on it.
   void PlaySound(dg::AudioClip* audio);
   /// The same on SoundEffect2.

@@ -1,6 +1,7 @@
 #include "Assets/UpgradeManager.h"
 
 #include "Assets/RaceCarController.h"
+#include "Assets/UpgradeScript.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -54,7 +55,13 @@ void UpgradeManager::OnEnable() {
   const int n = static_cast<int>(upgrades.size());
   // Every gate gets its material copies now, before the race, not when it is first passed.
   for (auto& g : upgrades)
-    if (dg::Transform* t = g.get()) ownMaterials(*t, mat);
+    if (dg::Transform* t = g.get()) {
+      ownMaterials(*t, mat);
+      // A gate first shown in the race must not build its list then.
+      if (auto* script = t->gameObject().getComponent<UpgradeScript>();
+          script && script->mat.empty())
+        script->mat = mat;
+    }
   i = ((i % n) + n) % n;
   dg::Transform* gate = upgrades[static_cast<size_t>(i)].get();
   if (!gate) return;

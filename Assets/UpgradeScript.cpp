@@ -9,7 +9,8 @@
 #include "engine/render/Material.h"
 
 void UpgradeScript::Awake() {
-  mat = UpgradeManager::materialsOf(transform());
+  // The chain hands every gate its materials before the race; a gate on its own takes them now.
+  if (mat.empty()) mat = UpgradeManager::materialsOf(transform());
 }
 
 void UpgradeScript::OnTriggerEnter(dg::Collider& other) {

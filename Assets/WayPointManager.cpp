@@ -26,6 +26,7 @@ constexpr float kMovingAlong = 2.0f;
 
 void WayPointManager::Awake() {
   instance = this;
+  passedBefore_.reserve(WayPoints.size());  // refilled at every lap line crossing
 }
 
 void WayPointManager::Start() {

@@ -126,6 +126,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   content::installTools(engine);
+#ifdef __EMSCRIPTEN__
+  // A browser page never quits: it is hidden, reloaded or closed, and what the game saves on
+  // leaving may not reach the browser's storage before the page is gone. So each page load is
+  // the next start after a quit: through the loading scene into the garage (scene 1), never
+  // straight back into the track the garage had chosen.
+  if (o.startScene == 0) dg::Prefs::setInt("SelectedMap", 1);
+#endif
   const int code = engine.run();
   engine.shutdown();
   return code;

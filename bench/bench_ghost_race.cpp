@@ -38,6 +38,7 @@ void race(const std::string& prefs, Totals* totals) {
   while (frames < kMaxFrames && !GameManager::RaceFinished) {
     const RaceCarController* car = RaceCarController::instance.get();
     const bool counted = totals && car && car->isActiveAndEnabled() && ++racing > kWarmFrames;
+    alloccount::setTracing(counted);  // DG_ALLOC_TRACE=FILE: where they come from
     const uint64_t before = gAllocCount.load(std::memory_order_relaxed);
     engine.frame(kFrame);
     ++frames;
@@ -49,6 +50,7 @@ void race(const std::string& prefs, Totals* totals) {
       if (const GhostCar* g = GhostCar::instance.get(); g && g->shown()) ++totals->ghostFrames;
     }
   }
+  alloccount::setTracing(false);
   if (totals) {
     totals->wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     totals->simulated += frames * static_cast<double>(kFrame);

@@ -1,5 +1,6 @@
-// Memory: what the game itself adds on top of a bare GL context, measured in the same process
-// (the context first, then the race on it), and what the audio set-up allocates. Peaks are
+// Memory: what the game itself adds on top of a bare GL context (see drawBareFrames), measured
+// in the same process (the context first, then the race on it), and what the audio set-up
+// allocates. Peaks are
 // process-wide, so scripts/bench runs each of these in a process of its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -14,7 +15,9 @@
 #include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Engine.h"
@@ -47,9 +50,65 @@ double heapBytes() {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// A windowed race at 1280x720 on the offscreen driver: bare = the process with just a window
-/// and its GL context (two presented frames), peak = the highest resident size during 40 s of
-/// racing on that context. The game's share is the difference.
+/// The bare context: what any GL program pays before it draws content of its own. On the open
+/// window, one trivial program draws one depth-tested triangle over a cleared frame, presented
+/// a few times. That is what starts the software rasteriser's threads and its shader compiler
+/// (code pages of the compiler, its one-time set-up) and has it build one fragment-shader
+/// variant; none of it is the game's. The GL objects are deleted again before the game starts.
+void drawBareFrames(int frames) {
+  const char* header =
+      gl::desktop() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
+  const char* vs =
+      "void main() {\n"
+      "  vec2 p = vec2(float(gl_VertexID == 1), float(gl_VertexID == 2)) - 0.25;\n"
+      "  gl_Position = vec4(p, 0.5, 1.0);\n"
+      "}\n";
+  const char* fs =
+      "uniform vec4 u_color;\n"
+      "out vec4 o_color;\n"
+      "void main() { o_color = u_color; }\n";
+  GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
+  const char* vsParts[2] = {header, vs};
+  const char* fsParts[2] = {header, fs};
+  glShaderSource(v, 2, vsParts, nullptr);
+  glShaderSource(f, 2, fsParts, nullptr);
+  glCompileShader(v);
+  glCompileShader(f);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glViewport(0, 0, Screen::width, Screen::height);
+  for (int i = 0; i < frames; ++i) {
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(p);
+    glUniform4f(glGetUniformLocation(p, "u_color"), 1.0f, 0.5f, 0.2f, 1.0f);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Window::swap();
+  }
+  glFinish();
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDisable(GL_DEPTH_TEST);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(p);
+}
+
+/// A windowed race at 1280x720 on the offscreen driver, all in one process:
+///   bareWindowMB  the process with just a window and its GL context, two empty frames presented
+///                 (what this benchmark called the bare context before; nothing drawn yet, so the
+///                 rasteriser threads and shader compiler have not started);
+///   bareContextMB the same after drawBareFrames: a context that has drawn something;
+///   racePeakMB    the highest resident size (VmHWM) during 40 s of racing on that context.
+/// gameShareMB = racePeakMB - bareContextMB is the game's own memory; gameShareOverWindowMB is the
+/// same over the old, emptier base.
 void BM_RaceMemory(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const std::string prefs = "/tmp/dg-bench-memory-" + std::to_string(::getpid()) + ".db";
@@ -67,6 +126,8 @@ void BM_RaceMemory(benchmark::State& state) {
     }
     Window::swap();
     Window::swap();
+    const double windowOnly = statusMb("VmRSS");
+    drawBareFrames(10);
     const double bare = statusMb("VmRSS");
     content::registerScenes();
     EngineOptions o;
@@ -88,9 +149,11 @@ void BM_RaceMemory(benchmark::State& state) {
       Renderer::finish();
       const double peak = statusMb("VmHWM");
       state.counters["processStartMB"] = start;
+      state.counters["bareWindowMB"] = windowOnly;
       state.counters["bareContextMB"] = bare;
       state.counters["racePeakMB"] = peak;
       state.counters["gameShareMB"] = peak - bare;
+      state.counters["gameShareOverWindowMB"] = peak - windowOnly;
       engine.shutdown();
     }
   }

@@ -9,7 +9,7 @@
 
 #include "AllocCounter.h"
 #include "Assets/GameManager.h"
-#include "Assets/RaceCarController.h"
+#include "RacePhase.h"
 #include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/runtime/Engine.h"
@@ -19,15 +19,17 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // A race that has not ended by then counts as a failed run.
 constexpr int kMaxFrames = 60 * 400;
-// Frames after the release before allocations are counted: the launch, the first rank and the
-// first tyre marks settle their buffers.
-constexpr int kWarmFrames = 60 * 5;
+// Frames run after the race's end: the result card fades in and the prize is counted.
+constexpr int kEndFrames = 60 * 6;
 
+// Allocations are counted from the frame that shows "GO!" to the end of the race (goal: none),
+// and the race's end apart. DG_ALLOC_TRACE=FILE writes the call stack of every allocation
+// during the race to FILE.
 void BM_HeadlessRace(benchmark::State& state) {
   const std::string prefs = "/tmp/dg-bench-race-" + std::to_string(::getpid()) + ".db";
   content::registerScenes();
   double simulated = 0.0, wall = 0.0;
-  uint64_t allocs = 0, countedFrames = 0, allocatingFrames = 0;
+  RaceAllocs allocs;
   int races = 0, finished = 0;
   for (auto _ : state) {
     std::remove(prefs.c_str());
@@ -37,25 +39,27 @@ void BM_HeadlessRace(benchmark::State& state) {
       break;
     }
     content::installTools(engine);
+    RaceAllocs race;
     const auto t0 = std::chrono::steady_clock::now();
-    int frames = 0, racing = 0;
-    while (frames < kMaxFrames && !GameManager::RaceFinished) {
-      const RaceCarController* car = RaceCarController::instance.get();
-      const bool counted = car && car->isActiveAndEnabled() && ++racing > kWarmFrames;
-      const uint64_t before = gAllocCount.load(std::memory_order_relaxed);
+    int frames = 0, after = 0;
+    while (frames < kMaxFrames && after < kEndFrames) {
+      alloccount::setTracing(race.started && !race.ended);
+      const uint64_t before = race.before();
       engine.frame(kFrame);
+      race.after(before);
       ++frames;
-      if (counted) {
-        const uint64_t n = gAllocCount.load(std::memory_order_relaxed) - before;
-        allocs += n;
-        allocatingFrames += n > 0;
-        ++countedFrames;
-      }
+      after += race.ended ? 1 : 0;
     }
+    alloccount::setTracing(false);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     simulated += frames * static_cast<double>(kFrame);
     finished += GameManager::RaceFinished ? 1 : 0;
     ++races;
+    allocs.raceAllocs += race.raceAllocs;
+    allocs.raceFrames += race.raceFrames;
+    allocs.allocatingFrames += race.allocatingFrames;
+    allocs.endAllocs += race.endAllocs;
+    allocs.endFrames += race.endFrames;
     state.PauseTiming();
     engine.shutdown();
     state.ResumeTiming();
@@ -65,11 +69,12 @@ void BM_HeadlessRace(benchmark::State& state) {
   state.counters["realtime_factor"] = wall > 0.0 ? simulated / wall : 0.0;
   state.counters["race_seconds"] = simulated / races;
   state.counters["finished"] = static_cast<double>(finished) / races;
-  state.counters["allocs_per_frame"] =
-      countedFrames ? static_cast<double>(allocs) / static_cast<double>(countedFrames) : 0.0;
-  state.counters["allocating_frames"] =
-      countedFrames ? static_cast<double>(allocatingFrames) / static_cast<double>(countedFrames)
-                    : 0.0;
+  state.counters["allocs_per_frame"] = allocs.perFrame();
+  state.counters["race_allocs"] = static_cast<double>(allocs.raceAllocs) / races;
+  state.counters["race_frames"] = static_cast<double>(allocs.raceFrames) / races;
+  state.counters["allocating_frames"] = static_cast<double>(allocs.allocatingFrames) / races;
+  state.counters["end_allocs"] = static_cast<double>(allocs.endAllocs) / races;
+  state.counters["counts_malloc"] = alloccount::coversMalloc() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_HeadlessRace)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,7 +1,10 @@
-# Writes build-stamp.js: a hash of the built files, the service worker's cache version.
+# Writes build-stamp.js, the service worker's cache version: a hash of the built files and the
+# page.
 file(SHA256 ${DIR}/driftgate.wasm wasm)
 file(SHA256 ${DIR}/driftgate.data data)
 file(SHA256 ${DIR}/driftgate.js js)
-string(SHA256 all "${wasm}${data}${js}")
+file(SHA256 ${DIR}/index.html page)
+file(SHA256 ${DIR}/sw.js worker)
+string(SHA256 all "${wasm}${data}${js}${page}${worker}")
 string(SUBSTRING "${all}" 0 16 stamp)
 file(WRITE ${DIR}/build-stamp.js "self.DG_BUILD = '${stamp}';\n")

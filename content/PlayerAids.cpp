@@ -62,6 +62,7 @@ void setLayerDeep(dg::Transform& t, int layer,
 
 std::vector<std::pair<dg::Ref<dg::GameObject>, int>> gSavedLayers;
 std::vector<dg::Ref<dg::MeshRenderer>> gBlinking;
+std::vector<dg::MeshRenderer*> gCarRenderers;  // scratch of setGhost
 
 // Degrees the road turns over the next `metres` from a centre point.
 float turnAhead(const TrackData& t, int from, float metres) {
@@ -93,6 +94,10 @@ float PlayerAids::assistFor(float playerWheel, float lineWheel) {
 }
 
 void PlayerAids::Awake() {
+  // A respawn's see-through flight in the race then finds its lists sized.
+  gSavedLayers.reserve(128);
+  gBlinking.reserve(64);
+  gCarRenderers.reserve(64);
   autoGas = PlayOptions::get(PlayOptions::kAutoGas);
   steeringAssist = PlayOptions::get(PlayOptions::kSteeringAssist);
   vibration = PlayOptions::get(PlayOptions::kVibration);
@@ -210,7 +215,8 @@ void PlayerAids::setGhost(bool on) {
     gBlinking.clear();
     if (!car) return;
     setLayerDeep(car->transform(), kGhostLayer, &gSavedLayers);
-    std::vector<dg::MeshRenderer*> renderers;
+    std::vector<dg::MeshRenderer*>& renderers = gCarRenderers;
+    renderers.clear();
     if (dg::Transform* body = car->MainCar.get())
       body->gameObject().getComponentsInChildren<dg::MeshRenderer>(renderers);
     for (auto* r : renderers)
@@ -253,6 +259,12 @@ void FirstRaceHints::Start() {
   if (skipGas) done_[Gas] = true;
   if (dg::PanelGroup* g = group.get()) g->setAlpha(0.0f);
   if (!active_) setEnabled(false);
+  // The longest hint sizes the label's text storage now, not in the race.
+  if (dg::Text* t = label.get(); active_ && t) {
+    const std::string shown = t->text();
+    t->setText(text(Gate));
+    t->setText(shown);
+  }
 }
 
 bool FirstRaceHints::relevant(Hint h) const {
@@ -333,12 +345,26 @@ void FirstRaceHints::placeBanner() {
 }
 
 void FirstRaceHints::finish() {
-  PlayOptions::set(PlayOptions::kHintsDone, true);
+  // Stored when the race ends (with its other writes), not in the middle of it: a store write
+  // costs the frame a disk sync.
+  if (GameManager::RaceFinished)
+    PlayOptions::set(PlayOptions::kHintsDone, true);
+  else
+    storeAtEnd_ = true;
   show(Count);
   active_ = false;
 }
 
+void FirstRaceHints::OnDestroy() {
+  if (storeAtEnd_) PlayOptions::set(PlayOptions::kHintsDone, true);  // left mid-race
+  storeAtEnd_ = false;
+}
+
 void FirstRaceHints::Update() {
+  if (storeAtEnd_ && GameManager::RaceFinished) {
+    PlayOptions::set(PlayOptions::kHintsDone, true);
+    storeAtEnd_ = false;
+  }
   if (!active_) return;
   RaceCarController* car = playerCar();
   if (GameManager::RaceFinished) {

@@ -78,6 +78,7 @@ class FirstRaceHints : public dg::Component {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   /// The hint on screen, or Count when none.
   Hint showing() const { return showing_; }
   bool followed(Hint h) const { return done_[h]; }
@@ -90,6 +91,7 @@ class FirstRaceHints : public dg::Component {
   void placeBanner();
   float bannerY_ = 0.0f;
   bool active_ = false;
+  bool storeAtEnd_ = false;  // all followed in the race: the flag waits for its end
   bool done_[Count] = {false, false, false, false};
   Hint showing_ = Count;
   float steerHeld_ = 0.0f;

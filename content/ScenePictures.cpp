@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/render/Texture.h"
 
 namespace content {
@@ -163,35 +164,40 @@ std::vector<uint8_t> paintDuskTrack() {
   return c.take();
 }
 
+struct Pictures {
+  std::array<std::once_flag, 3> painted;
+  std::array<std::vector<uint8_t>, 3> pixels;  // until the textures take them
+  std::array<std::shared_ptr<dg::Texture>, 3> textures;
+};
+Pictures& pictures() {
+  (void)dg::Object::liveCount();  // the object registry must outlive the textures
+  static Pictures p;
+  return p;
+}
+
 }  // namespace
 
-const std::vector<uint8_t>& scenePicturePixels(int scene) {
-  static std::once_flag once;
-  static std::array<std::vector<uint8_t>, 3> pictures;
-  std::call_once(once, [] {
-    pictures[0] = paintGarage();
-    pictures[1] = paintDayTrack();
-    pictures[2] = paintDuskTrack();
+void paintScenePicture(int scene) {
+  Pictures& p = pictures();
+  const size_t i = static_cast<size_t>(std::clamp(scene, 1, 3) - 1);
+  std::call_once(p.painted[i], [&p, i] {
+    p.pixels[i] = i == 0 ? paintGarage() : i == 1 ? paintDayTrack() : paintDuskTrack();
   });
-  return pictures[static_cast<size_t>(std::clamp(scene, 1, 3) - 1)];
 }
 
 std::vector<dg::Sprite> scenePictures() {
-  // Made once and shared by every scene that shows them (the loading screen, the garage twice,
-  // each track's overlay). A set each was twelve new 0.5 MB textures a race; where they landed
-  // in the heap drifted from race to race, and after some 20 races the garage's copies no
-  // longer fit the holes the race left, so the process grew by 1 MB it never gave back.
-  static const std::array<std::shared_ptr<dg::Texture>, 3> textures = [] {
-    std::array<std::shared_ptr<dg::Texture>, 3> t;
-    for (int scene = 1; scene <= 3; ++scene)
-      t[static_cast<size_t>(scene - 1)] = std::make_shared<dg::Texture>(
-          kPictureWidth, kPictureHeight, scenePicturePixels(scene), false, true);
-    return t;
-  }();
+  Pictures& p = pictures();
   std::vector<dg::Sprite> sprites;
-  for (const auto& texture : textures) {
+  for (int scene = 1; scene <= 3; ++scene) {
+    const size_t i = static_cast<size_t>(scene - 1);
+    if (!p.textures[i]) {
+      paintScenePicture(scene);
+      p.textures[i] = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight,
+                                                    std::move(p.pixels[i]), false, true);
+      p.pixels[i] = {};
+    }
     dg::Sprite s;
-    s.texture = texture;
+    s.texture = p.textures[i];
     sprites.push_back(s);
   }
   return sprites;

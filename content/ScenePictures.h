@@ -11,9 +11,9 @@ namespace content {
 inline constexpr int kPictureWidth = 480;
 inline constexpr int kPictureHeight = 270;
 
-/// RGBA8 pixels of the picture of build index `scene` (1..3), kPictureWidth x kPictureHeight,
-/// row 0 at the top. Painted once and kept; safe to call from a loader thread (warms the cache).
-const std::vector<uint8_t>& scenePicturePixels(int scene);
+/// Paints the picture of build index `scene` (1..3) once: RGBA8, kPictureWidth x
+/// kPictureHeight, row 0 at the top. Safe to call from a loader thread; later calls do nothing.
+void paintScenePicture(int scene);
 
 /// Paints the scene pictures one a call, for a scene whose preparation needs them: true once
 /// all three are painted; progress runs to 1 with them.
@@ -21,7 +21,7 @@ class ScenePicturePainter {
  public:
   bool paintNext(std::atomic<float>& progress) {
     if (next_ <= 3) {
-      (void)scenePicturePixels(next_);
+      paintScenePicture(next_);
       progress = static_cast<float>(next_) / 3.0f;
       ++next_;
     }
@@ -33,7 +33,8 @@ class ScenePicturePainter {
 };
 
 /// One sprite a scene, index i for build index i + 1, as the navigator and the loading screen
-/// index them. Main thread: the first call makes the textures, every later one shares them.
+/// index them. Every caller shares the same three textures, made on the first call from the
+/// painted pixels (which they take over, so the pictures are in memory once). Main thread.
 std::vector<dg::Sprite> scenePictures();
 
 }  // namespace content

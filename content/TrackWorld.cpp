@@ -238,6 +238,9 @@ Frame lerpFrame(const Frame& a, const Frame& b, float t) {
 dg::GameObject* addMesh(dg::Scene& scene, const char* name, std::shared_ptr<dg::Mesh> mesh,
                         std::shared_ptr<dg::Material> mat, dg::Transform* parent = nullptr) {
   dg::GameObject* go = scene.createObject(name, parent);
+  // The track's scenery is built per load and never read back (colliders have their own
+  // copies): once drawn, it lives only in GL.
+  mesh->keepArraysAfterUpload = false;
   go->addComponent<dg::MeshRenderer>(finish(std::move(mesh)), std::move(mat));
   return go;
 }

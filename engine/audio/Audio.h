@@ -3,6 +3,7 @@
 
 namespace dg {
 
+class AudioClip;
 class AudioMixer;
 
 /// The sound system: the OpenAL Soft device, a fixed pool of voices shared by every AudioSource
@@ -16,14 +17,17 @@ class Audio {
   static constexpr int kVoiceCount = 32;
 
   /// Opens the default output device when wantDevice is true. Without a usable device (no sound
-  /// card, or wantDevice false) it opens OpenAL Soft's silent loopback output, and failing that
-  /// runs without OpenAL; either way one log line and everything else keeps working. Returns
-  /// true when a real output device is open. Calling it again while open re-initialises.
+  /// card, or wantDevice false) it runs without OpenAL: one log line, and the voice pool and
+  /// every clock work as with sound. Returns true when a real output device is open. Calling it
+  /// again while open re-initialises.
   static bool init(bool wantDevice);
   /// Once a frame with the frame's unscaled seconds (usually 1/60): advances the playback
   /// clocks by dt x pitch, ends finished sounds, applies volume, mixer gain and pitch to the
   /// voices. Never allocates.
   static void update(float unscaledDt);
+  /// Uploads clip and binds it to an idle voice now (set-up), so that its first play, in the
+  /// middle of a race, costs OpenAL no allocation. No-op without OpenAL.
+  static void prepare(AudioClip* clip);
   /// Stops every voice and closes the device. Sources and clips stay valid and keep their
   /// clocks; a later init gives them voices again on their next play.
   static void shutdown();
@@ -32,7 +36,7 @@ class Audio {
   static bool initialised();
   /// True when sound reaches a real output device.
   static bool hasDevice();
-  /// True when OpenAL is running (real device or the silent loopback output).
+  /// True when OpenAL is running (only with a real output device).
   static bool hasOpenAL();
   /// Voices currently bound to a playing sound, 0..kVoiceCount.
   static int busyVoices();

@@ -181,7 +181,7 @@ void AudioSource::applyVoice(Playback& p, bool loop) {
   }
   // Lost its voice (taken by a newer sound, or the device was re-opened): take one back once
   // one is idle, at the position our clock says.
-  if (Audio::hasOpenAL() && audio_backend::hasFreeVoice()) {
+  if (audio_backend::hasFreeVoice()) {
     ref = audio_backend::acquire(*p.clip.get(), loop, gain, pitch_, p.frame);
     p.voice.index = ref.index;
     p.voice.generation = ref.generation;

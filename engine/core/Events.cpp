@@ -42,7 +42,12 @@ struct Writer {
   std::string& buf;
   explicit Writer(bool nested) : buf(nested ? local : shared()) { buf.clear(); }
   static std::string& shared() {
-    static std::string line;
+    // Room for any usual line from the first one on (a first long log line in a race included).
+    static std::string line = [] {
+      std::string s;
+      s.reserve(1024);
+      return s;
+    }();
     return line;
   }
   void put(const char* s) { buf += s; }

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/MeshCollider.h"
 
 namespace dg::physics_detail {
@@ -99,13 +100,15 @@ void sendSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* o
               bool trigger, const Vec3& vSelf, const Vec3& vOther,
               std::vector<ContactPoint>& contacts, bool flip) {
   Collision col;
+  // Swapped in for triggers too (empty then), so that the swap back below always returns the
+  // storage it took instead of handing it to col to be freed.
+  col.contacts.swap(contacts);
   if (!trigger) {
     col.collider = &other;
     col.rigidbody = otherBody;
     col.gameObject = &other.gameObject();
     col.transform = &other.transform();
     col.relativeVelocity = vOther - vSelf;
-    col.contacts.swap(contacts);
     if (flip)
       for (ContactPoint& p : col.contacts) p.normal = -p.normal;
   }
@@ -149,6 +152,19 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
+// The solver's work lists are sized at set-up for a pile-up of cars, so that the first big one
+// in a race does not grow them.
+class Solver : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    m_tmpSolverBodyPool.reserve(32);
+    m_tmpSolverContactConstraintPool.reserve(128);
+    m_tmpSolverContactFrictionConstraintPool.reserve(256);
+    m_orderTmpConstraintPool.reserve(128);
+    m_orderFrictionConstraintPool.reserve(256);
+  }
+};
+
 class PairFilter : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -158,12 +174,19 @@ class PairFilter : public btOverlapFilterCallback {
 };
 
 World::World() {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  installBulletMemory();  // before Bullet allocates anything
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, built (and so
+  // resident) up front: about 4 MB. A race has a few dozen pairs at once; past the pools Bullet
+  // takes its memory from the free lists above, so a busier scene still never waits on the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   filter_ = std::make_unique<PairFilter>();
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<Solver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), config_.get());
   world_->setGravity(bt(Settings::get().gravity));
@@ -175,8 +198,8 @@ World::World() {
   static uint64_t worlds = 0;
   serial_ = ++worlds;
   events_.reserve(32);
-  eventContacts_.reserve(128);
-  sideContacts_.reserve(16);
+  eventContacts_.reserve(256);
+  sideContacts_.reserve(256);
   spareColliders_.reserve(64);
 }
 

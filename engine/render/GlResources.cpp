@@ -52,20 +52,18 @@ void releaseTexture(Texture& t) {
 }
 
 uint32_t meshVao(Mesh& m) {
-  if (gContext == 0 || m.positions.empty() || m.indices.empty()) return 0;
+  if (gContext == 0) return 0;
   Mesh::Gpu& g = m.gpu;
   if (g.context == gContext && g.version == m.version() && g.vao) return g.vao;
   if (g.context != gContext) g = {};
-  static std::vector<MeshVertex> scratch;  // grows to the largest mesh once, then reused
-  scratch.resize(m.positions.size());
-  for (size_t i = 0; i < m.positions.size(); ++i) {
-    MeshVertex& v = scratch[i];
-    const Vec3& p = m.positions[i];
-    const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
-    const Color c = i < m.colors.size() ? m.colors[i] : Color{};
-    const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
-    v = {p.x, p.y, p.z, n.x, n.y, n.z, unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a), uv.x, uv.y};
+  if (m.arraysReleased()) {
+    // Its arrays went with the GL copy of an earlier context: nothing left to upload.
+    static bool warned = false;
+    if (!warned) Log::warning("mesh: its arrays were freed after an earlier upload; not drawn");
+    warned = true;
+    return 0;
   }
+  if (m.positions.empty() || m.indices.empty()) return 0;
   // Indices past the vertex array would read garbage on the GPU: clamp them to vertex 0.
   const uint32_t nv = static_cast<uint32_t>(m.positions.size());
   size_t bad = 0;
@@ -75,19 +73,46 @@ uint32_t meshVao(Mesh& m) {
       ++bad;
     }
   if (bad) Log::warning("mesh: %zu indices point past its %u vertices; drawn as vertex 0", bad, nv);
+  // Flat-shaded meshes give every triangle its own vertices, so their indices often just count
+  // up: then they are drawn as arrays and keep no index buffer.
+  bool counting = m.indices.size() == m.positions.size();
+  for (size_t i = 0; counting && i < m.indices.size(); ++i) counting = m.indices[i] == i;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
+  }
+  if (counting && g.ibo) {
+    glDeleteBuffers(1, &g.ibo);
+    g.ibo = 0;
+  } else if (!counting && !g.ibo) {
     glGenBuffers(1, &g.ibo);
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(MeshVertex)),
-               scratch.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.positions.size() * sizeof(MeshVertex)),
+               nullptr, GL_STATIC_DRAW);
+  // Interleaved in slices through a small buffer, not a copy of the whole mesh.
+  constexpr size_t kSlice = 4096;
+  static std::vector<MeshVertex> scratch(kSlice);
+  for (size_t first = 0; first < m.positions.size(); first += kSlice) {
+    const size_t n = std::min(kSlice, m.positions.size() - first);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = first + k;
+      const Vec3& p = m.positions[i];
+      const Vec3 nrm = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+      const Color c = i < m.colors.size() ? m.colors[i] : Color{};
+      const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
+      scratch[k] = {p.x,        p.y,        p.z,        nrm.x,      nrm.y, nrm.z,
+                    unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a), uv.x,  uv.y};
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(MeshVertex)),
+                    static_cast<GLsizeiptr>(n * sizeof(MeshVertex)), scratch.data());
+  }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-               GL_STATIC_DRAW);
+  if (g.ibo)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
   const GLsizei stride = sizeof(MeshVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -104,6 +129,7 @@ uint32_t meshVao(Mesh& m) {
   glBindVertexArray(0);
   g.version = m.version();
   g.context = gContext;
+  if (!m.keepArraysAfterUpload) m.releaseArrays();
   return g.vao;
 }
 

@@ -11,9 +11,21 @@ Mesh::~Mesh() {
 }
 
 SubMesh Mesh::subMesh(int i) const {
-  if (subMeshes.empty()) return {0, static_cast<uint32_t>(indices.size())};
+  if (subMeshes.empty()) return {0, static_cast<uint32_t>(indexCount())};
   if (i < 0 || i >= static_cast<int>(subMeshes.size())) return {};
   return subMeshes[static_cast<size_t>(i)];
+}
+
+void Mesh::releaseArrays() {
+  releasedVertices_ = positions.size();
+  releasedIndices_ = indices.size();
+  released_ = true;
+  // Swap with empties: clear() would keep the capacity.
+  std::vector<Vec3>().swap(positions);
+  std::vector<Vec3>().swap(normals);
+  std::vector<Color>().swap(colors);
+  std::vector<Vec2>().swap(uvs);
+  std::vector<uint32_t>().swap(indices);
 }
 
 void Mesh::recalculateBounds() {

@@ -1,6 +1,7 @@
 #pragma once
-// Triangle mesh: CPU arrays always (headless code and tests read them), uploaded to GL lazily by
-// the renderer the first time it is drawn and again after markDirty().
+// Triangle mesh: CPU arrays (headless code and tests read them), uploaded to GL lazily by the
+// renderer the first time it is drawn and again after markDirty(). A mesh nothing reads back
+// (static scenery) may let the renderer free its arrays once they are in GL.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,16 +31,31 @@ class Mesh {
   /// Empty: one submesh of all indices.
   std::vector<SubMesh> subMeshes;
 
+  /// false: once uploaded, the renderer frees positions, normals, colours, uvs and indices
+  /// (counts, submeshes and bounds stay). Only for meshes nothing reads or changes afterwards and
+  /// that live no longer than their GL context; headless runs never upload, so keep them all.
+  bool keepArraysAfterUpload = true;
+
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh subMesh(int i) const;
-  size_t triangleCount() const { return indices.size() / 3; }
+  /// Counts of the arrays, also after the renderer freed them.
+  size_t vertexCount() const { return released_ ? releasedVertices_ : positions.size(); }
+  size_t indexCount() const { return released_ ? releasedIndices_ : indices.size(); }
+  size_t triangleCount() const { return indexCount() / 3; }
+  /// True while the arrays live only in GL (see keepArraysAfterUpload).
+  bool arraysReleased() const { return released_; }
+  /// Renderer-private: frees the arrays after an upload, keeping their counts.
+  void releaseArrays();
 
   /// Recomputes the local bounds; call after editing positions (builders do it).
   void recalculateBounds();
   /// Replaces normals with face normals, splitting shared vertices (the flat low-poly look).
   void makeFlat();
-  /// Call after changing any array so the GL copy is refreshed.
-  void markDirty() { ++version_; }
+  /// Call after changing any array so the GL copy is refreshed (the arrays count again).
+  void markDirty() {
+    ++version_;
+    released_ = false;
+  }
   uint32_t version() const { return version_; }
   Vec3 boundsMin() const { return boundsMin_; }
   Vec3 boundsMax() const { return boundsMax_; }
@@ -48,7 +64,7 @@ class Mesh {
 
   /// Renderer-private GL state.
   struct Gpu {
-    uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint32_t vao = 0, vbo = 0, ibo = 0;  ///< ibo 0: indices were 0, 1, 2, ... (drawn as arrays)
     uint32_t version = 0;
     uint32_t context = 0;
   } gpu;
@@ -57,6 +73,8 @@ class Mesh {
   Vec3 boundsMin_{0.0f};
   Vec3 boundsMax_{0.0f};
   uint32_t version_ = 1;
+  bool released_ = false;
+  size_t releasedVertices_ = 0, releasedIndices_ = 0;
 };
 
 }  // namespace dg

@@ -34,7 +34,8 @@ bool isLitKind(ShaderKind k) {
   return k == ShaderKind::Lit || k == ShaderKind::TransparentLit;
 }
 
-/// The cheapest program variant that draws this material (forceTex: the particle sprite).
+/// The cheapest program that draws this material (forceTex: the particle sprite). A textured
+/// program that cannot be compiled falls back to colour per vertex.
 const SceneProgram& programFor(const Material& m, bool forceTex) {
   const auto* mt = prop(m.textures(), "_MainTex");
   const auto* et = prop(m.textures(), "_EmissionMap");
@@ -42,7 +43,9 @@ const SceneProgram& programFor(const Material& m, bool forceTex) {
   const float* ef = prop(m.floats(), "_Emission");
   const float k = ef ? *ef : 1.0f;
   const bool emission = ec && k != 0.0f && (ec->r != 0.0f || ec->g != 0.0f || ec->b != 0.0f);
-  return S().scene[sceneVariant(isLitKind(m.kind()), forceTex || (mt && *mt), emission, et && *et)];
+  // An emission map only matters under a non-zero emission colour.
+  const int v = sceneVariant(forceTex || (mt && *mt), emission && et && *et);
+  return buildSceneProgram(v) ? S().scene[v] : S().scene[0];
 }
 
 struct FrameCtx {
@@ -55,6 +58,7 @@ struct FrameCtx {
   const Material* material = nullptr;
   int lastLights[8] = {};
   int lastLightCount = -1;  // -1: nothing uploaded to this program yet
+  int lit = -1;             // u_lit of the current program (-1: not set yet)
   int cull = -1;            // cached GL_CULL_FACE state
 };
 
@@ -63,6 +67,7 @@ void useProgram(FrameCtx& f, const SceneProgram& p) {
   f.program = &p;
   f.material = nullptr;
   f.lastLightCount = -1;
+  f.lit = -1;
   glUseProgram(p.id);
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   glUniform3fv(p.camPos, 1, &f.camPos[0]);
@@ -71,12 +76,17 @@ void useProgram(FrameCtx& f, const SceneProgram& p) {
               RenderSettings::fog && span > 1e-3f ? 1.0f / span : 0.0f);
   const Vec3 fogc = rgb(RenderSettings::fogColor);
   glUniform3fv(p.fogColor, 1, &fogc[0]);
-  if (p.ambient >= 0) {
-    const Vec3 amb = rgb(RenderSettings::ambient);
-    glUniform3fv(p.ambient, 1, &amb[0]);
-    glUniform3fv(p.sunDir, 1, &f.sunDir[0]);
-    glUniform3fv(p.sunColor, 1, &f.sunColor[0]);
-  }
+  const Vec3 amb = rgb(RenderSettings::ambient);
+  glUniform3fv(p.ambient, 1, &amb[0]);
+  glUniform3fv(p.sunDir, 1, &f.sunDir[0]);
+  glUniform3fv(p.sunColor, 1, &f.sunColor[0]);
+}
+
+/// Lit materials take the sun and lamps; the others draw their colour as it is.
+void setLit(FrameCtx& f, bool lit) {
+  if (f.lit == static_cast<int>(lit)) return;
+  f.lit = lit ? 1 : 0;
+  glUniform1i(f.program->lit, f.lit);
 }
 
 void bindMaterial(FrameCtx& f, const Material& m, Texture* defaultMain) {
@@ -157,7 +167,9 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
   const SceneProgram& p = programFor(*d.material, false);
   useProgram(f, p);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, &s.matrices[d.matrix][0][0]);
-  if (p.lit) uploadLights(f, d.centre, d.radius);
+  const bool lit = isLitKind(d.material->kind());
+  setLit(f, lit);
+  if (lit) uploadLights(f, d.centre, d.radius);
   bindMaterial(f, *d.material, s.white.get());
   const int cull = d.material->doubleSided ? 0 : 1;
   if (cull != f.cull) {
@@ -168,9 +180,13 @@ void drawItem(FrameCtx& f, const DrawItem& d) {
     f.cull = cull;
   }
   glBindVertexArray(vao);
-  glDrawElements(
-      GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
+  if (d.mesh->gpu.ibo)
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * sizeof(uint32_t)));
+  else
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.sub.firstIndex),
+                 static_cast<GLsizei>(d.sub.indexCount));
   ++s.stats.drawCalls;
   s.stats.triangles += d.sub.indexCount / 3;
 }
@@ -193,7 +209,7 @@ void collect(FrameCtx& f) {
   const Frustum frustum(f.viewProj);
   for (MeshRenderer* r : MeshRenderer::all()) {
     Mesh* mesh = r->mesh.get();
-    if (!mesh || mesh->indices.empty() || mesh->positions.empty()) continue;
+    if (!mesh || mesh->indexCount() == 0 || mesh->vertexCount() == 0) continue;
     const Mat4 m = r->transform().localToWorld();
     const Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     const Vec3 ext = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
@@ -210,7 +226,7 @@ void collect(FrameCtx& f) {
     s.matrices.push_back(m);
     const auto& mats = r->sharedMaterials();
     const int subs = mesh->subMeshCount();
-    const size_t nIdx = mesh->indices.size();
+    const size_t nIdx = mesh->indexCount();
     for (int i = 0; i < subs; ++i) {
       Material* mat = mats.empty()                        ? s.defaultMaterial.get()
                       : i < static_cast<int>(mats.size()) ? mats[static_cast<size_t>(i)].get()
@@ -314,7 +330,9 @@ void drawDynamic(FrameCtx& f) {
     const SceneProgram& p = programFor(*d.material, d.particle);
     useProgram(f, p);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
-    if (p.lit && f.lastLightCount != 0) {
+    const bool lit = isLitKind(d.material->kind());
+    setLit(f, lit);
+    if (lit && f.lastLightCount != 0) {
       glUniform1i(p.lightCount, 0);
       f.lastLightCount = 0;
     }
@@ -415,6 +433,65 @@ void ensureFbo(int w, int h) {
   s.fboH = h;
 }
 
+/// Puts the UI commands in an order that needs fewer texture changes without changing a pixel:
+/// a command may move ahead of earlier ones it does not overlap (blending over disjoint pixels
+/// commutes), never ahead of one it overlaps. Each command's layer is one above the highest
+/// overlapping earlier command of another texture (the same layer over one of its own texture,
+/// which it then follows inside one draw); commands are drawn by layer, then by texture, then in
+/// their own order. Every texture change costs the software rasteriser a whole copy of the
+/// shading state in each binned frame, and the HUD alternates panels and text on every widget.
+/// Fills s.uiOrder with the commands' indices in drawing order.
+void orderUiCommands(const UiDrawList& ui, size_t nIdx, size_t nVert) {
+  State& s = S();
+  s.uiOrder.clear();
+  s.uiCmds.clear();
+  for (uint32_t i = 0; i < ui.commands.size(); ++i) {
+    const UiDrawCmd& c = ui.commands[i];
+    if (c.firstIndex >= nIdx || c.indexCount == 0) continue;
+    UiCmdInfo info;
+    info.command = i;
+    info.count = std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+    info.x0 = info.y0 = 1e30f;
+    info.x1 = info.y1 = -1e30f;
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + info.count; ++k) {
+      if (ui.indices[k] >= nVert) continue;
+      const UiVertex& v = ui.vertices[ui.indices[k]];
+      info.x0 = std::min(info.x0, v.x);
+      info.x1 = std::max(info.x1, v.x);
+      info.y0 = std::min(info.y0, v.y);
+      info.y1 = std::max(info.y1, v.y);
+    }
+    s.uiCmds.push_back(info);
+  }
+  const size_t n = s.uiCmds.size();
+  // Pairwise overlap tests grow with the square of the count: a list far beyond any screen's
+  // keeps its own order.
+  constexpr size_t kMaxReordered = 1024;
+  const bool reorder = n <= kMaxReordered;
+  for (size_t i = 0; i < n && reorder; ++i) {
+    UiCmdInfo& c = s.uiCmds[i];
+    const Texture* tex = ui.commands[c.command].texture;
+    c.key = static_cast<uint32_t>(i);
+    for (size_t j = 0; j < i; ++j) {
+      const UiCmdInfo& p = s.uiCmds[j];
+      const bool same = ui.commands[p.command].texture == tex;
+      if (same) c.key = std::min(c.key, p.key);
+      // A pixel of slack: quads that only touch count as overlapping.
+      if (p.x0 > c.x1 + 1.0f || c.x0 > p.x1 + 1.0f || p.y0 > c.y1 + 1.0f || c.y0 > p.y1 + 1.0f)
+        continue;
+      c.layer = std::max(c.layer, p.layer + (same ? 0u : 1u));
+    }
+  }
+  for (size_t i = 0; i < n; ++i) s.uiOrder.push_back(static_cast<uint32_t>(i));
+  if (reorder)
+    std::sort(s.uiOrder.begin(), s.uiOrder.end(), [&](uint32_t a, uint32_t b) {
+      const UiCmdInfo &x = s.uiCmds[a], &y = s.uiCmds[b];
+      if (x.layer != y.layer) return x.layer < y.layer;
+      if (x.key != y.key) return x.key < y.key;
+      return a < b;
+    });
+}
+
 /// Draws a UI-style list (screen pixels, origin top left) over a target of w x h pixels,
 /// merging commands into as few draws as their textures allow.
 void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
@@ -426,27 +503,31 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
     const UiVertex& v = ui.vertices[i];
     s.uiGpu[i] = {v.x, v.y, v.u, v.v, v.rgba, kUiColour, {0, 0, 0}};
   }
+  orderUiCommands(ui, nIdx, nVert);
   // The mode travels with the vertices, so only a change of texture ends a draw; plain colour
   // quads join whichever texture is bound.
   s.uiBatches.clear();
-  for (const UiDrawCmd& c : ui.commands) {
-    if (c.firstIndex >= nIdx) continue;
-    const uint32_t count =
-        std::min<uint32_t>(c.indexCount, static_cast<uint32_t>(nIdx - c.firstIndex));
+  s.uiIndices.clear();
+  for (const uint32_t o : s.uiOrder) {
+    const UiCmdInfo& info = s.uiCmds[o];
+    const UiDrawCmd& c = ui.commands[info.command];
     const Texture* tex = c.texture;
     const uint8_t mode = !tex                                 ? kUiColour
                          : c.alphaFromRed                     ? kUiCoverage
                          : tex->format() == TextureFormat::R8 ? kUiGrey
                                                               : kUiTexture;
-    for (uint32_t k = c.firstIndex; k < c.firstIndex + count; ++k)
-      if (ui.indices[k] < nVert) s.uiGpu[ui.indices[k]].mode = mode;
+    const uint32_t first = static_cast<uint32_t>(s.uiIndices.size());
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + info.count; ++k) {
+      const uint32_t vi = ui.indices[k];
+      if (vi < nVert) s.uiGpu[vi].mode = mode;
+      s.uiIndices.push_back(vi);
+    }
     UiBatch* last = s.uiBatches.empty() ? nullptr : &s.uiBatches.back();
-    if (last && last->firstIndex + last->indexCount == c.firstIndex &&
-        (!tex || !last->texture || last->texture == tex)) {
-      last->indexCount += count;
+    if (last && (!tex || !last->texture || last->texture == tex)) {
+      last->indexCount += info.count;
       if (!last->texture) last->texture = tex;
     } else {
-      s.uiBatches.push_back({tex, c.firstIndex, count});
+      s.uiBatches.push_back({tex, first, info.count});
     }
   }
   glDisable(GL_DEPTH_TEST);
@@ -455,8 +536,8 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(s.ui);
   glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
-  stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), ui.indices.data(),
-                nIdx * sizeof(uint32_t));
+  stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), s.uiIndices.data(),
+                s.uiIndices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
   for (const UiBatch& b : s.uiBatches) {
     glBindTexture(GL_TEXTURE_2D,
@@ -542,7 +623,8 @@ void Renderer::render(const UiDrawList& ui) {
 
   const int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
   const float scale = math::clamp(RenderSettings::renderScale, 0.25f, 1.0f);
-  const bool scaled = scale < 0.999f;
+  // Without its upscale program a reduced view could not reach the screen: draw at full size.
+  const bool scaled = scale < 0.999f && buildBlitProgram();
   const int w3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(w) * scale)) : w;
   const int h3 = scaled ? std::max(1, static_cast<int>(static_cast<float>(h) * scale)) : h;
   if (scaled) {

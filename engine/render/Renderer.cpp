@@ -52,36 +52,24 @@ bool Renderer::init() {
     Log::error("Renderer: no OpenGL 3.3 context; the game runs without drawing");
     return false;
   }
-  const bool es = !gl::desktop();
-  bool sceneOk = true;
-  for (int v = 0; v < 16; ++v) {
-    if ((v & 1) && !(v & 2)) continue;  // an emission map without emission is never used
-    char defines[96];
-    std::snprintf(defines, sizeof defines, "%s%s%s%s", (v & 8) ? "#define LIT\n" : "",
-                  (v & 4) ? "#define TEX\n" : "", (v & 2) ? "#define EMISSION\n" : "",
-                  (v & 1) ? "#define EMISSION_MAP\n" : "");
-    s.scene[v].id = detail::buildProgram((v & 8) ? "lit" : "unlit", detail::kSceneVs,
-                                         detail::kSceneFs, defines, es);
-    s.scene[v].lit = (v & 8) != 0;
-    sceneOk = sceneOk && s.scene[v].id != 0;
-  }
-  s.sky = detail::buildProgram("sky", detail::kSkyVs, detail::kSkyFs, "", es);
-  s.ui = detail::buildProgram("ui", detail::kUiVs, detail::kUiFs, "", es);
-  s.blit = detail::buildProgram("blit", detail::kPassVs, detail::kBlitFs, "", es);
-  if (!sceneOk || !s.sky || !s.ui || !s.blit) {
+  s.es = !gl::desktop();
+  // The colour-per-vertex program draws nearly everything and proves the sources compile here;
+  // the textured ones and the upscale follow when first needed.
+  const bool sceneOk = detail::buildSceneProgram(0);
+  s.sky = detail::buildProgram("sky", detail::kSkyVs, detail::kSkyFs, "", s.es);
+  s.ui = detail::buildProgram("ui", detail::kUiVs, detail::kUiFs, "", s.es);
+  if (!sceneOk || !s.sky || !s.ui) {
     Log::error("Renderer: shaders failed; the game runs without drawing");
     for (SceneProgram& p : s.scene) {
       if (p.id) glDeleteProgram(p.id);
-      p.id = 0;
+      p = {};
     }
-    for (GLuint p : {s.sky, s.ui, s.blit})
+    for (GLuint p : {s.sky, s.ui})
       if (p) glDeleteProgram(p);
-    s.sky = s.ui = s.blit = 0;
+    s.sky = s.ui = 0;
     return false;
   }
   detail::setCurrentContext(++s.contextCounter);
-  for (SceneProgram& p : s.scene)
-    if (p.id) p.locate();
   s.skyInv = glGetUniformLocation(s.sky, "u_invViewProj");
   s.skyTop = glGetUniformLocation(s.sky, "u_top");
   s.skyHorizon = glGetUniformLocation(s.sky, "u_horizon");
@@ -89,7 +77,6 @@ bool Renderer::init() {
   s.uiScreen = glGetUniformLocation(s.ui, "u_screen");
   glUseProgram(s.ui);
   glUniform1i(glGetUniformLocation(s.ui, "u_tex"), 0);
-  s.blitTex = glGetUniformLocation(s.blit, "u_tex");
   glGenVertexArrays(1, &s.emptyVao);
 
   s.fences.reset();
@@ -137,6 +124,9 @@ bool Renderer::init() {
   s.particleOrder.reserve(64);
   s.uiGpu.reserve(8192);
   s.uiBatches.reserve(256);
+  s.uiCmds.reserve(512);
+  s.uiOrder.reserve(512);
+  s.uiIndices.reserve(12288);
   s.effectList.vertices.reserve(6144);
   s.effectList.indices.reserve(9216);
   s.ready = true;
@@ -154,9 +144,12 @@ void Renderer::shutdown() {
   for (StreamRing* r : {&s.dynStream, &s.uiStream, &s.effectStream, &s.overlayStream}) r->destroy();
   for (SceneProgram& p : s.scene) {
     if (p.id) glDeleteProgram(p.id);
-    p.id = 0;
+    p = {};
   }
-  for (GLuint p : {s.sky, s.ui, s.blit}) glDeleteProgram(p);
+  for (GLuint p : {s.sky, s.ui, s.blit})
+    if (p) glDeleteProgram(p);
+  s.sky = s.ui = s.blit = 0;
+  s.blitFailed = false;
   glDeleteVertexArrays(1, &s.emptyVao);
   if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
   if (s.fboColor) glDeleteTextures(1, &s.fboColor);
@@ -166,6 +159,34 @@ void Renderer::shutdown() {
   detail::setCurrentContext(0);  // names still held by meshes and textures are now stale
   s.ready = false;
 }
+
+namespace detail {
+
+bool buildSceneProgram(int v) {
+  State& s = S();
+  SceneProgram& p = s.scene[v];
+  if (p.id || p.failed) return p.id != 0;
+  const char* defines[] = {"", "#define TEX\n", "#define EMISSION_MAP\n",
+                           "#define TEX\n#define EMISSION_MAP\n"};
+  p.id = buildProgram("scene", kSceneVs, kSceneFs, defines[v], s.es);
+  if (!p.id) {
+    p.failed = true;
+    return false;
+  }
+  p.locate();
+  return true;
+}
+
+bool buildBlitProgram() {
+  State& s = S();
+  if (s.blit || s.blitFailed) return s.blit != 0;
+  s.blit = buildProgram("blit", kPassVs, kBlitFs, "", s.es);
+  s.blitFailed = s.blit == 0;
+  if (s.blit) s.blitTex = glGetUniformLocation(s.blit, "u_tex");
+  return s.blit != 0;
+}
+
+}  // namespace detail
 
 void Renderer::finish() {
   if (S().ready) glFinish();

@@ -23,14 +23,16 @@ using Clock = std::chrono::steady_clock;
 
 struct SceneProgram {
   GLuint id = 0;
-  GLint model, viewProj, camPos, fog, ambient, sunDir, sunColor, lightPos, lightColor, lightCount;
+  bool failed = false;  ///< compiling it failed once; not tried again
+  GLint model, viewProj, camPos, fog, lit, ambient, sunDir, sunColor, lightPos, lightColor,
+      lightCount;
   GLint color, mainTex, emissionMap, emission, fogColor, alpha;
-  bool lit = false;
   void locate() {
     model = glGetUniformLocation(id, "u_model");
     viewProj = glGetUniformLocation(id, "u_viewProj");
     camPos = glGetUniformLocation(id, "u_camPos");
     fog = glGetUniformLocation(id, "u_fog");
+    lit = glGetUniformLocation(id, "u_lit");
     ambient = glGetUniformLocation(id, "u_ambient");
     sunDir = glGetUniformLocation(id, "u_sunDir");
     sunColor = glGetUniformLocation(id, "u_sunColor");
@@ -89,6 +91,15 @@ struct UiGpuVertex {
 };
 enum UiMode : uint8_t { kUiColour = 0, kUiTexture = 1, kUiCoverage = 2, kUiGrey = 3 };
 
+/// A UI command's screen bounds and its place in the drawing order (see orderUiCommands).
+struct UiCmdInfo {
+  uint32_t command = 0;  ///< index into the list's commands
+  uint32_t count = 0;    ///< its index count, clamped to the list
+  uint32_t layer = 0;
+  uint32_t key = 0;  ///< first command with the same texture
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 /// Consecutive UI commands that can share one draw: the same texture, or no texture at all.
 struct UiBatch {
   const Texture* texture;
@@ -99,9 +110,12 @@ struct UiBatch {
 struct State {
   bool ready = false;
   uint32_t contextCounter = 0;
-  /// Scene program variants, indexed by sceneVariant().
-  SceneProgram scene[16];
-  GLuint sky = 0, ui = 0, blit = 0;
+  /// Scene programs by the textures they read, indexed by sceneVariant(); each is compiled the
+  /// first time a material needs it (most scenes never read an emission map).
+  SceneProgram scene[4];
+  bool es = false;                   ///< the context takes GLSL ES
+  GLuint sky = 0, ui = 0, blit = 0;  // blit: made the first time the 3D view is scaled
+  bool blitFailed = false;
   GLint skyInv, skyTop, skyHorizon, skyGround;
   GLint uiScreen, blitTex;
   GLuint emptyVao = 0;
@@ -123,6 +137,8 @@ struct State {
   UiDrawList effectList;
   std::vector<UiGpuVertex> uiGpu;
   std::vector<UiBatch> uiBatches;
+  std::vector<UiCmdInfo> uiCmds;
+  std::vector<uint32_t> uiOrder, uiIndices;
   RenderStats stats;
   bool overlay = false;
   float frameTimes[120] = {};
@@ -134,14 +150,24 @@ struct State {
   std::shared_ptr<Material> defaultMaterial;
 };
 
-/// Frames the driver may hold at once: the one drawing and the one being built. A software
-/// rasteriser otherwise queues many, each with its own copy of the draw state and bins.
-constexpr int kFramesInFlight = 2;
+/// Submitted frames the driver may still hold when the CPU starts building the next one: the
+/// one being drawn while the CPU builds the next. The software rasteriser keeps a binned scene
+/// (every visible triangle and its per-tile commands) per frame in flight, and keeps each
+/// scene's memory for reuse, so every extra frame in flight costs the size of a whole frame's
+/// bins for good. One keeps the CPU and the rasteriser working side by side; two was measured
+/// no faster.
+constexpr int kFramesInFlight = 1;
 
-/// Variant index: lit, main texture, emission, emission map.
-constexpr int sceneVariant(bool lit, bool tex, bool emission, bool emissionMap) {
-  return (lit ? 8 : 0) | (tex ? 4 : 0) | (emission ? 2 : 0) | (emission && emissionMap ? 1 : 0);
+/// Scene program index: main texture, emission map (0 reads no texture: colour per vertex).
+constexpr int sceneVariant(bool tex, bool emissionMap) {
+  return (tex ? 1 : 0) | (emissionMap ? 2 : 0);
 }
+
+/// Compiles scene program v (see sceneVariant) unless it is there or failed before; false when it
+/// cannot be had. Defined in Renderer.cpp.
+bool buildSceneProgram(int v);
+/// The same for the upscale of a reduced 3D view.
+bool buildBlitProgram();
 
 inline State& S() {
   static State s;

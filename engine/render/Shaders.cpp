@@ -8,6 +8,9 @@ namespace dg::detail {
 
 // Scene: lamps and the sun are lit per vertex (flat low-poly meshes carry face normals, so the
 // result equals per-pixel lighting at a fraction of the cost); fog is per vertex too.
+// Lit or not and a plain emission colour are uniforms, not variants: every program costs the
+// software rasteriser its own compiled code per blend and depth state, so the whole scene draws
+// with as few programs as the texture reads allow (none, main texture, emission map, both).
 const char* const kSceneVs = R"(
 #if !defined(TEX) && !defined(EMISSION_MAP)
 #define VERTEX_COLOUR
@@ -20,19 +23,18 @@ uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
 uniform vec2 u_fog;  // start, 1 / (end - start); y = 0 turns fog off
-#ifdef LIT
+uniform int u_lit;   // 0: the material ignores the sun and lamps (light 1)
 uniform vec3 u_ambient;
 uniform vec3 u_sunDir;   // toward the sun
 uniform vec3 u_sunColor;
 uniform vec4 u_lightPos[8];  // xyz, 1 / range^2
 uniform vec4 u_lightColor[8];
 uniform int u_lightCount;
-#endif
 #ifdef VERTEX_COLOUR
 // Nothing to read per pixel: the whole colour is worked out here, so the rasteriser carries one
 // colour per vertex instead of four inputs (cheaper to set up, to store and to fill).
 uniform vec4 u_color;
-uniform vec3 u_emission;
+uniform vec3 u_emission;  // zero without emission
 uniform vec3 u_fogColor;
 uniform float u_alpha;
 out vec4 v_final;
@@ -46,26 +48,23 @@ void main() {
   vec4 wp = u_model * vec4(a_pos, 1.0);
   gl_Position = u_viewProj * wp;
   vec3 light = vec3(1.0);
-#ifdef LIT
-  vec3 n = normalize(mat3(u_model) * a_normal);
-  light = u_ambient + u_sunColor * max(dot(n, u_sunDir), 0.0);
-  for (int i = 0; i < 8; ++i) {
-    if (i >= u_lightCount) break;
-    vec3 d = u_lightPos[i].xyz - wp.xyz;
-    float d2 = dot(d, d);
-    float win = clamp(1.0 - d2 * u_lightPos[i].w, 0.0, 1.0);
-    float lambert = max(dot(n, d * inversesqrt(max(d2, 1e-6))), 0.0) * 0.8 + 0.2;
-    light += u_lightColor[i].rgb * (lambert * win * win / (1.0 + d2));
+  if (u_lit != 0) {
+    vec3 n = normalize(mat3(u_model) * a_normal);
+    light = u_ambient + u_sunColor * max(dot(n, u_sunDir), 0.0);
+    for (int i = 0; i < 8; ++i) {
+      if (i >= u_lightCount) break;
+      vec3 d = u_lightPos[i].xyz - wp.xyz;
+      float d2 = dot(d, d);
+      float win = clamp(1.0 - d2 * u_lightPos[i].w, 0.0, 1.0);
+      float lambert = max(dot(n, d * inversesqrt(max(d2, 1e-6))), 0.0) * 0.8 + 0.2;
+      light += u_lightColor[i].rgb * (lambert * win * win / (1.0 + d2));
+    }
   }
-#endif
   float dist = length(wp.xyz - u_camPos);
   float fog = 1.0 - clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
 #ifdef VERTEX_COLOUR
   vec4 base = u_color * a_color;
-  vec3 rgb = base.rgb * light;
-#ifdef EMISSION
-  rgb += u_emission;
-#endif
+  vec3 rgb = base.rgb * light + u_emission;
   v_final = vec4(mix(u_fogColor, rgb, fog), base.a * u_alpha);
 #else
   v_color = a_color;
@@ -104,7 +103,7 @@ void main() {
   vec3 rgb = base.rgb * v_light;
 #ifdef EMISSION_MAP
   rgb += texture(u_emissionMap, v_uv).rgb * u_emission;
-#elif defined(EMISSION)
+#else
   rgb += u_emission;
 #endif
   rgb = mix(u_fogColor, rgb, v_fog);
@@ -227,6 +226,10 @@ uint32_t buildProgram(const char* name, const char* vs, const char* fs, const ch
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
+  // Detached, the shader objects really go: attached ones live on with the program, and with
+  // them the compiler's whole intermediate form of each stage.
+  glDetachShader(p, v);
+  glDetachShader(p, f);
   glDeleteShader(v);
   glDeleteShader(f);
   GLint ok = 0;

@@ -21,11 +21,13 @@ GLsync sync(void* p) {
   return static_cast<GLsync>(p);
 }
 
-/// Grows or orphans the buffer storage, then writes the data at its start.
+/// Grows or orphans the buffer storage, then writes the data at its start. Orphaning gives the
+/// buffer fresh storage of the same size: only data that no longer fits grows it (doubling on
+/// every orphan ran a browser's buffer memory out within seconds, and lost the GL context).
 void write(GLenum target, GLuint buf, const void* data, size_t bytes, size_t& cap, bool orphan) {
   glBindBuffer(target, buf);
   if (bytes > cap || orphan) {
-    cap = std::max(bytes, cap * 2);
+    if (bytes > cap) cap = std::max(bytes, cap * 2);
     glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
   }
   if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);

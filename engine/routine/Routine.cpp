@@ -32,6 +32,22 @@ struct FreeFrame {
 struct FramePool {
   std::array<FreeFrame*, kFrameClasses> free{};
   uint64_t fromHeap = 0;
+  // A few frames of every class wait from the start (one block of about 90 KiB), so a kind of
+  // routine first started in the middle of a race (a bot's first attack, a first drift) finds
+  // its frame here instead of on the heap.
+  static constexpr std::size_t warmCount(std::size_t k) { return k < 8 ? 16 : k < 16 ? 4 : 1; }
+  FramePool() {
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < kFrameClasses; ++k) bytes += warmCount(k) * (k + 1) * kFrameGrain;
+    auto* block = static_cast<unsigned char*>(::operator new(bytes));
+    for (std::size_t k = 0; k < kFrameClasses; ++k)
+      for (std::size_t i = 0; i < warmCount(k); ++i) {
+        auto* f = reinterpret_cast<FreeFrame*>(block);
+        f->next = free[k];
+        free[k] = f;
+        block += (k + 1) * kFrameGrain;
+      }
+  }
 };
 FramePool& framePool() {
   static FramePool p;
@@ -49,7 +65,9 @@ struct State {
   State() {
     tasks.reserve(256);
     spare.reserve(256);
-    for (int i = 0; i < 32; ++i) spare.push_back(std::make_unique<RoutineTask>());
+    // Enough for the routines a race has running at once (lamps, bots, the HUD), so one
+    // started in the race reuses a task instead of making one.
+    for (int i = 0; i < 128; ++i) spare.push_back(std::make_unique<RoutineTask>());
   }
 };
 State& state() {

@@ -310,6 +310,10 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
   source_ = sourceName;
   commands_.clear();
   next_ = 0;
+  // Sized here, so that the presses a script makes in a running race cost it no heap.
+  keysToRelease_.reserve(8);
+  pointersToRelease_.reserve(8);
+  pointerPositions_.reserve(16);
   std::istringstream lines(text);
   std::string line;
   int number = 0;

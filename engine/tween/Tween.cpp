@@ -103,7 +103,7 @@ struct TweenData {
   LoopType loopType = LoopType::Restart;
   std::function<void()> begin;
   std::function<void(float)> apply;
-  std::function<void()> onComplete;
+  InlineCallback onComplete;
   bool isSequence = false;
   std::vector<SeqEntry> entries;
   // A callback of this slot is running: a kill from inside it leaves the callables (and the
@@ -413,7 +413,7 @@ TweenHandle& TweenHandle::setLoops(int loops, LoopType type) {
   }
   return *this;
 }
-TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::onComplete(InlineCallback fn) {
   if (TweenData* d = lookup(id_)) d->onComplete = std::move(fn);
   return *this;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/InlineFunction.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -53,7 +54,9 @@ class TweenHandle {
   TweenHandle& setDelay(float seconds);
   /// loops -1 repeats forever.
   TweenHandle& setLoops(int loops, LoopType type = LoopType::Restart);
-  TweenHandle& onComplete(std::function<void()> fn);
+  /// The callback is kept inside the tween: a capture of a weak handle and a few pointers
+  /// costs no heap.
+  TweenHandle& onComplete(InlineCallback fn);
   /// Seconds the tween has run, within its current loop.
   float elapsed() const;
   float duration() const;

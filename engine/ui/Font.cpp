@@ -4,13 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define DG_FONT_MMAP 1
+#endif
 
 #ifndef DG_UI_FONT_DIR
 #define DG_UI_FONT_DIR "content/fonts"
@@ -18,19 +27,205 @@
 
 namespace dg {
 
+// The face keeps its whole file for as long as it lives. Where it can, it maps the file instead
+// of reading it: only the tables and glyphs in use are ever paged in (about a third of it), and
+// those pages are the system's to drop and read again, unlike heap.
 struct Font::Impl {
-  std::vector<unsigned char> data;
+  std::vector<unsigned char> data;  // the file, when read
+  const unsigned char* bytes = nullptr;
+  size_t size = 0;
+#ifdef DG_FONT_MMAP
+  void* mapped = nullptr;
+  ~Impl() {
+    if (mapped) munmap(mapped, size);
+  }
+#endif
   stbtt_fontinfo info{};
+  static constexpr std::streamoff kMaxFontBytes = 64 << 20;
+
+  bool open(const std::string& path) {
+#ifdef DG_FONT_MMAP
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        mapped = m;
+        bytes = static_cast<const unsigned char*>(m);
+        size = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+    if (bytes) return true;
+#endif
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    // Read at its exact size (a folder opens too, with a nonsense size: it reads as nothing).
+    const std::streamoff n = in.tellg();
+    std::error_code ec;
+    if (n > 0 && n <= kMaxFontBytes && std::filesystem::is_regular_file(path, ec)) {
+      data.resize(static_cast<size_t>(n));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(data.data()), n)) data.clear();
+    }
+    bytes = data.data();
+    size = data.size();
+    return true;
+  }
 };
 
 namespace {
-constexpr int kMaxAtlasHeight = 4096;
+// The page starts at 512x256 (128 KB) and doubles, height first, up to 4096x4096.
+constexpr int kStartWidth = 512, kStartHeight = 256, kMaxPageSide = 4096;
+// Sizes up to this bake the letters the game's texts use up front; bigger ones (titles, the
+// countdown) bake only the letters they show, which keeps the page small.
+constexpr int kPrebakeMaxSize = 48;
 const char* const kSystemDir = "/usr/share/fonts/truetype/dejavu";
+}  // namespace
 
+/// The coverage page glyphs are baked into: one R8 texture packed bottom-left along a skyline
+/// (the top edge of what is placed), so glyphs of every size pack together with little waste.
+class FontPage {
+ public:
+  FontPage() {
+    skyline_.reserve(256);
+    skyline_.push_back({0, 0, width_});
+    replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+  }
+  const Texture* texture() const { return texture_.get(); }
+  Texture& pixels() { return *texture_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint32_t generation() const { return generation_; }
+  void add(FontAtlas* a) { atlases_.push_back(a); }
+  void remove(FontAtlas* a) { std::erase(atlases_, a); }
+
+  /// Finds room for a w x h bitmap with a texel of gap around it, growing the page when it is
+  /// full. At the largest size it starts over: every atlas forgets its glyphs (they bake again
+  /// on their next use) and the generation bumps. False only for a bitmap no page can hold.
+  bool place(int w, int h, int& x, int& y) {
+    while (!tryPlace(w, h, x, y)) {
+      if (width_ < kMaxPageSide || height_ < kMaxPageSide) {
+        grow();
+        continue;
+      }
+      if (skyline_.size() == 1 && skyline_[0].y == 0) return false;  // empty, and still too big
+      for (FontAtlas* a : atlases_) a->glyphs_.clear();
+      skyline_.assign(1, {0, 0, width_});
+      replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+      ++generation_;
+    }
+    return true;
+  }
+
+  /// Drops the pages replaced before this frame (their draw lists are rendered by now).
+  void dropRetired() {
+    std::erase_if(retired_, [](const auto& r) { return r.first < Time::frameCount; });
+  }
+
+ private:
+  struct Span {
+    int x, y, w;  // columns x..x+w-1 are filled down to row y
+  };
+  /// The row a w x h box would sit on starting at span i, or -1 when it does not fit.
+  int fitAt(size_t i, int w, int h) const {
+    const int x = skyline_[i].x;
+    if (x + w > width_ - 1) return -1;  // the last column stays empty
+    int y = 0;
+    for (int left = w; left > 0; left -= skyline_[i].w, ++i) {
+      if (i == skyline_.size()) return -1;
+      y = std::max(y, skyline_[i].y);
+      if (y + h > height_ - 1) return -1;  // and so does the last row
+    }
+    return y;
+  }
+  // Each glyph takes a box a texel wider and taller than its bitmap and sits in its lower right,
+  // so neighbours keep a texel of empty coverage between them, and so do the page's edges
+  // (filtering clamps there, which would smear a glyph touching one).
+  bool tryPlace(int w, int h, int& x, int& y) {
+    const int bw = w + 1, bh = h + 1;
+    size_t best = SIZE_MAX;
+    int bestBottom = INT32_MAX, bestWidth = INT32_MAX, bestY = 0;
+    for (size_t i = 0; i < skyline_.size(); ++i) {
+      const int top = fitAt(i, bw, bh);
+      if (top < 0) continue;
+      if (top + bh < bestBottom || (top + bh == bestBottom && skyline_[i].w < bestWidth)) {
+        best = i;
+        bestBottom = top + bh;
+        bestWidth = skyline_[i].w;
+        bestY = top;
+      }
+    }
+    if (best == SIZE_MAX) return false;
+    const int bx = skyline_[best].x;
+    skyline_.insert(skyline_.begin() + static_cast<std::ptrdiff_t>(best), {bx, bestY + bh, bw});
+    // The spans the box now covers shrink or go.
+    for (size_t i = best + 1; i < skyline_.size();) {
+      const int end = skyline_[i - 1].x + skyline_[i - 1].w;
+      if (skyline_[i].x >= end) break;
+      const int cut = end - skyline_[i].x;
+      skyline_[i].x += cut;
+      skyline_[i].w -= cut;
+      if (skyline_[i].w > 0) break;
+      skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (size_t i = 0; i + 1 < skyline_.size();) {
+      if (skyline_[i].y == skyline_[i + 1].y) {
+        skyline_[i].w += skyline_[i + 1].w;
+        skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      } else {
+        ++i;
+      }
+    }
+    x = bx + 1;
+    y = bestY + 1;
+    return true;
+  }
+  void grow() {
+    const int w = height_ < width_ ? width_ : std::min(width_ * 2, kMaxPageSide);
+    const int h = height_ < width_ ? height_ * 2 : height_;
+    const std::vector<uint8_t>& old = texture_->pixels();
+    std::vector<uint8_t> coverage(static_cast<size_t>(w) * h, 0);
+    for (int row = 0; row < height_; ++row)
+      std::copy_n(old.data() + static_cast<size_t>(row) * width_, width_,
+                  coverage.data() + static_cast<size_t>(row) * w);
+    if (w > width_) {
+      if (skyline_.back().y == 0)
+        skyline_.back().w += w - width_;
+      else
+        skyline_.push_back({width_, 0, w - width_});
+    }
+    width_ = w;
+    height_ = h;
+    replaceTexture(std::move(coverage));
+    for (FontAtlas* a : atlases_) a->rescale(width_, height_);
+    ++generation_;
+  }
+  void replaceTexture(std::vector<uint8_t> coverage) {
+    dropRetired();
+    if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
+    // Drawn near 1:1 (one bake per pixel size): no mipmaps, linear filtering for fractional
+    // scales.
+    texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true,
+                                         TextureFormat::R8, false);
+  }
+
+  int width_ = kStartWidth, height_ = kStartHeight;
+  std::vector<Span> skyline_;         // left to right, covering the page's width
+  std::shared_ptr<Texture> texture_;  // its pixels are the coverage, one byte a texel
+  // Pages replaced by a grow stay alive for the frame: its draw list may still point at them.
+  std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> retired_;
+  uint32_t generation_ = 1;
+  std::vector<FontAtlas*> atlases_;
+};
+
+namespace {
 struct Fonts {
   std::string searchPath = DG_UI_FONT_DIR;
   std::unique_ptr<Font> faces[2];
   bool failed[2] = {false, false};
+  std::shared_ptr<FontPage> page;  // the faces' shared page
   uint32_t epoch = 1;
 };
 Fonts& fonts() {
@@ -98,17 +293,16 @@ void Font::releaseAll() {
   Fonts& f = fonts();
   f.faces[0].reset();
   f.faces[1].reset();
+  f.page.reset();
   f.failed[0] = f.failed[1] = false;
   ++f.epoch;
 }
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+  if (!impl->open(path)) return nullptr;
+  const int offset = impl->size < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl->bytes, 0);
+  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes, offset)) {
     Log::error("Font: '%s' is not a TrueType font", path.c_str());
     return nullptr;
   }
@@ -125,7 +319,11 @@ Font* Font::get(bool bold) {
   if (f.failed[k]) return bold ? get(false) : nullptr;
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
   for (const std::string& dir : {f.searchPath, std::string(kSystemDir)}) {
-    if ((f.faces[k] = load(dir + "/" + file))) return f.faces[k].get();
+    if ((f.faces[k] = load(dir + "/" + file))) {
+      if (!f.page) f.page = std::make_shared<FontPage>();
+      f.faces[k]->page_ = f.page;
+      return f.faces[k].get();
+    }
   }
   f.failed[k] = true;
   Log::error("Font: %s not found in '%s' or '%s'%s", file, f.searchPath.c_str(), kSystemDir,
@@ -145,13 +343,13 @@ int Font::bakedSize(int pixelSize) {
 
 FontAtlas& Font::atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 256);
+  if (!page_) page_ = std::make_shared<FontPage>();
+  page_->dropRetired();
   for (auto& a : atlases_)
-    if (a->pixelSize_ == pixelSize) {
-      a->dropRetired();
-      return *a;
-    }
+    if (a->pixelSize_ == pixelSize) return *a;
   auto a = std::make_unique<FontAtlas>();
   a->font_ = this;
+  a->page_ = page_;
   a->pixelSize_ = pixelSize;
   a->scale_ = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
   int asc = 0, desc = 0, gap = 0;
@@ -159,19 +357,30 @@ FontAtlas& Font::atlas(int pixelSize) {
   a->ascent_ = asc * a->scale_;
   a->descent_ = desc * a->scale_;
   a->lineHeight_ = (asc - desc + gap) * a->scale_;
-  // Big sizes start with a bigger page so the common letters fit without growing.
-  // (The pre-baked letters take about 60 px^2 per pixel size, shelf waste included.)
-  while (a->height_ < kMaxAtlasHeight && a->height_ * a->width_ < pixelSize * pixelSize * 64)
-    a->height_ *= 2;
-  a->replaceTexture(std::vector<uint8_t>(static_cast<size_t>(a->width_) * a->height_, 0));
+  a->glyphs_.reserve(pixelSize <= kPrebakeMaxSize ? 128 : 32);
+  page_->add(a.get());
   FontAtlas& ref = *a;
   atlases_.push_back(std::move(a));
-  // The letters the game's texts use, baked up front.
-  for (uint32_t c = 32; c < 127; ++c) ref.glyph(c);
-  for (uint32_t c :
-       {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
-    ref.glyph(c);
+  if (pixelSize <= kPrebakeMaxSize) {
+    // The letters the game's texts use, baked up front.
+    for (uint32_t c = 32; c < 127; ++c) ref.glyph(c);
+    for (uint32_t c :
+         {0xE7u, 0xC7u, 0x11Fu, 0x11Eu, 0x131u, 0x130u, 0xF6u, 0xD6u, 0x15Fu, 0x15Eu, 0xFCu, 0xDCu})
+      ref.glyph(c);
+  }
   return ref;
+}
+
+FontAtlas::~FontAtlas() {
+  if (page_) page_->remove(this);
+}
+
+const Texture* FontAtlas::texture() const {
+  return page_->texture();
+}
+
+uint32_t FontAtlas::generation() const {
+  return page_->generation();
 }
 
 float FontAtlas::kerning(uint32_t a, uint32_t b) const {
@@ -180,55 +389,25 @@ float FontAtlas::kerning(uint32_t a, uint32_t b) const {
          scale_;
 }
 
-bool FontAtlas::place(int w, int h, int& x, int& y) {
-  if (w + 2 > width_) return false;
-  if (shelfX_ + w + 1 > width_) {
-    shelfY_ += shelfH_ + 1;
-    shelfX_ = 1;
-    shelfH_ = 0;
+void FontAtlas::rescale(int pageWidth, int pageHeight) {
+  const float w = static_cast<float>(pageWidth), h = static_cast<float>(pageHeight);
+  for (Entry& e : glyphs_) {
+    if (e.w == 0) continue;
+    e.glyph.u0 = static_cast<float>(e.x) / w;
+    e.glyph.v0 = static_cast<float>(e.y) / h;
+    e.glyph.u1 = static_cast<float>(e.x + e.w) / w;
+    e.glyph.v1 = static_cast<float>(e.y + e.h) / h;
   }
-  if (shelfY_ + h + 1 > height_) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + 1;
-  shelfH_ = std::max(shelfH_, h);
-  return true;
-}
-
-void FontAtlas::dropRetired() {
-  std::erase_if(retired_, [](const auto& r) { return r.first < Time::frameCount; });
-}
-
-void FontAtlas::replaceTexture(std::vector<uint8_t> coverage) {
-  dropRetired();
-  if (texture_) retired_.emplace_back(Time::frameCount, std::move(texture_));
-  // Drawn near 1:1 (one page per pixel size): no mipmaps, linear filtering for fractional scales.
-  texture_ = std::make_shared<Texture>(width_, height_, std::move(coverage), false, true,
-                                       TextureFormat::R8, false);
-}
-
-void FontAtlas::grow() {
-  const int oldH = height_;
-  height_ *= 2;
-  std::vector<uint8_t> coverage = texture_->pixels();
-  coverage.resize(static_cast<size_t>(width_) * height_, 0);
-  replaceTexture(std::move(coverage));
-  const float k = static_cast<float>(oldH) / static_cast<float>(height_);
-  for (auto& [cp, g] : glyphs_) {
-    g.v0 *= k;
-    g.v1 *= k;
-  }
-  ++generation_;
 }
 
 const Glyph& FontAtlas::glyph(uint32_t codepoint) {
-  auto it =
-      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
-  if (it != glyphs_.end() && it->first == codepoint) return it->second;
+  const auto byCodepoint = [](const Entry& e, uint32_t c) { return e.codepoint < c; };
+  auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint, byCodepoint);
+  if (it != glyphs_.end() && it->codepoint == codepoint) return it->glyph;
 
   const stbtt_fontinfo& info = font_->impl_->info;
-  Glyph g;
+  Entry e{codepoint, {}};
+  Glyph& g = e.glyph;
   int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
   g.missing = index == 0 && codepoint >= 32;
   if (codepoint < 32) index = stbtt_FindGlyphIndex(&info, ' ');  // control characters take no ink
@@ -241,37 +420,26 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(&info, index, scale_, scale_, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
-  if (w > 0 && h > 0) {
-    int px = 0, py = 0;
-    while (!place(w, h, px, py)) {
-      if (height_ >= kMaxAtlasHeight) {
-        // Full: start the page over. Layouts notice the new generation and bake again.
-        glyphs_.clear();
-        shelfX_ = shelfY_ = 1;
-        shelfH_ = 0;
-        replaceTexture(std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
-        ++generation_;
-        it = glyphs_.begin();
-        continue;
-      }
-      grow();
-    }
-    uint8_t* dst = texture_->editPixels().data() + static_cast<size_t>(py) * width_ + px;
-    stbtt_MakeGlyphBitmap(&info, dst, w, h, width_, scale_, scale_, index);
-    texture_->markDirty();
+  // (A bitmap bigger than the largest page cannot come from the sizes atlas() allows; it would
+  // draw as nothing.)
+  if (w > 0 && h > 0 && page_->place(w, h, e.x, e.y)) {  // may grow the page or start it over
+    Texture& page = page_->pixels();
+    uint8_t* dst = page.editPixels().data() + static_cast<size_t>(e.y) * page.width() + e.x;
+    stbtt_MakeGlyphBitmap(&info, dst, w, h, page.width(), scale_, scale_, index);
+    page.markDirty();
+    e.w = w;
+    e.h = h;
     g.x0 = static_cast<float>(x0);
     g.y0 = static_cast<float>(y0);
     g.x1 = static_cast<float>(x1);
     g.y1 = static_cast<float>(y1);
-    g.u0 = static_cast<float>(px) / width_;
-    g.v0 = static_cast<float>(py) / height_;
-    g.u1 = static_cast<float>(px + w) / width_;
-    g.v1 = static_cast<float>(py + h) / height_;
+    g.u0 = static_cast<float>(e.x) / page.width();
+    g.v0 = static_cast<float>(e.y) / page.height();
+    g.u1 = static_cast<float>(e.x + w) / page.width();
+    g.v1 = static_cast<float>(e.y + h) / page.height();
   }
-  it =
-      std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
-                       [](const std::pair<uint32_t, Glyph>& e, uint32_t c) { return e.first < c; });
-  return glyphs_.insert(it, {codepoint, g})->second;
+  it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint, byCodepoint);
+  return glyphs_.insert(it, e)->glyph;
 }
 
 }  // namespace dg

@@ -1,7 +1,8 @@
 #pragma once
-// TrueType fonts through stb_truetype, with one glyph atlas per pixel size. Glyphs are baked
-// into the atlas the first time they are asked for, so text stays crisp at any canvas scale.
-// The atlas is a single-channel (R8) page of coverage (draw with alphaFromRed). Main thread only.
+// TrueType fonts through stb_truetype. Every pixel size has its own glyph metrics and is baked
+// on first use, so text stays crisp at any canvas scale; the glyphs of all sizes and of both of
+// the game's faces share one single-channel (R8) page of coverage (draw with alphaFromRed),
+// which starts small and grows as glyphs arrive. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 namespace dg {
 
 class Texture;
+class FontPage;
 
 struct Glyph {
   /// Quad relative to the pen on the baseline, pixels, y down.
@@ -22,13 +24,16 @@ struct Glyph {
   bool missing = false;
 };
 
+/// One pixel size of a font: its metrics and its glyphs, which live on the font's page.
 class FontAtlas {
  public:
+  ~FontAtlas();
   int pixelSize() const { return pixelSize_; }
-  const Texture* texture() const { return texture_.get(); }
-  /// Bumps whenever the atlas texture is replaced (grown); cached layouts rebuild then.
-  uint32_t generation() const { return generation_; }
-  /// The glyph of a codepoint, baking it on first use.
+  /// The page the glyphs are on (shared with the other sizes and faces).
+  const Texture* texture() const;
+  /// Bumps whenever the page is replaced (grown, or started over); cached layouts rebuild then.
+  uint32_t generation() const;
+  /// The glyph of a codepoint, baking it on first use. The reference lasts until the next call.
   const Glyph& glyph(uint32_t codepoint);
   float ascent() const { return ascent_; }
   float lineHeight() const { return lineHeight_; }
@@ -36,22 +41,20 @@ class FontAtlas {
 
  private:
   friend class Font;
-  bool place(int w, int h, int& x, int& y);
-  void grow();
+  friend class FontPage;
+  struct Entry {
+    uint32_t codepoint;
+    Glyph glyph;
+    int x = 0, y = 0, w = 0, h = 0;  // texels on the page; w = 0 for glyphs without ink
+  };
+  /// Recomputes the uvs from the texel rects after the page changed size.
+  void rescale(int pageWidth, int pageHeight);
   class Font* font_ = nullptr;
+  std::shared_ptr<FontPage> page_;
   int pixelSize_ = 0;
   float scale_ = 1;
   float ascent_ = 0, descent_ = 0, lineHeight_ = 0;
-  /// Drops the pages replaced before this frame (their draw lists are rendered by now).
-  void dropRetired();
-  void replaceTexture(std::vector<uint8_t> coverage);
-  int width_ = 512, height_ = 256;
-  int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
-  std::shared_ptr<Texture> texture_;  // its pixels are the coverage, one byte a texel
-  // Pages replaced by a grow stay alive for the frame: its draw list may still point at them.
-  std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> retired_;
-  uint32_t generation_ = 1;
-  std::vector<std::pair<uint32_t, Glyph>> glyphs_;  // sorted by codepoint
+  std::vector<Entry> glyphs_;  // sorted by codepoint
 };
 
 class Font {
@@ -62,11 +65,12 @@ class Font {
   static void setSearchPath(std::string folder);
   static const std::string& searchPath();
   /// The shared regular or bold face; nullptr (one logged error) when it cannot be loaded.
-  /// The bold face falls back to the regular one.
+  /// The bold face falls back to the regular one. Both put their glyphs on one page.
   static Font* get(bool bold = false);
-  /// Loads a font file; nullptr (one logged error) when missing or not a TrueType font.
+  /// Loads a font file; nullptr (one logged error) when missing or not a TrueType font. It has
+  /// a glyph page of its own.
   static std::unique_ptr<Font> load(const std::string& path);
-  /// Drops every loaded font and atlas (tests, shutdown).
+  /// Drops every loaded font, atlas and the shared page (tests, shutdown).
   static void releaseAll();
   /// Bumps on releaseAll, so cached layouts know their atlas is gone.
   static uint32_t epoch();
@@ -74,7 +78,7 @@ class Font {
   /// The atlas for a pixel size, clamped to 4..256 px.
   FontAtlas& atlas(int pixelSize);
   /// The size text of pixelSize px is baked at: exact up to 24 px, then rounded up to steps of
-  /// 4, 8 and 16 px, so text whose size animates shares a few pages instead of one per pixel.
+  /// 4, 8 and 16 px, so text whose size animates shares a few sizes instead of one per pixel.
   static int bakedSize(int pixelSize);
   bool hasGlyph(uint32_t codepoint) const;
   const std::string& path() const { return path_; }
@@ -85,6 +89,7 @@ class Font {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;
+  std::shared_ptr<FontPage> page_;  // before atlases_: they unregister from it as they go
   std::vector<std::unique_ptr<FontAtlas>> atlases_;
 };
 

@@ -61,7 +61,13 @@ struct Scratch {
   std::vector<Line> lines;
 };
 Scratch& scratch() {
-  static Scratch s;
+  static Scratch s = [] {
+    Scratch k;
+    k.cps.reserve(256);
+    k.glyphs.reserve(256);
+    k.lines.reserve(16);
+    return k;
+  }();
   return s;
 }
 bool isSpace(uint32_t c) {
@@ -164,6 +170,9 @@ const std::vector<Text::Quad>& Text::layout(float pixelScale) {
                          : r.y * k + blockH;
     float blockW = 0;
     quads_.clear();
+    // Room for a short label's longer values from the first layout on (a count, a time, a rank
+    // gaining a digit in the race), so they need no heap.
+    quads_.reserve(std::max<size_t>(32, s.cps.size()));
     for (const Line& l : s.lines) {
       blockW = std::max(blockW, l.width);
       const float baseline = std::round(y - atlas.ascent());

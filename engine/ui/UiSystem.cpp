@@ -47,6 +47,12 @@ struct State {
   std::array<PointerState, 16> pointers;
   uint64_t canvasOrder = 0;
   bool warnedPointers = false;
+  // Sized once: a first touch in the middle of a race must not grow them.
+  State() {
+    canvases.reserve(32);
+    sorted.reserve(32);
+    nodes.reserve(1024);
+  }
 };
 State& st() {
   static State s;

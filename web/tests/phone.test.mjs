@@ -1,9 +1,9 @@
 // The browser build played as on a phone: 844x390 landscape, touch, device scale 3.
-import { test, before, after } from 'node:test';
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ask, events, launch, locate, openGame, phone, run, shot, shotDir, sleep, startServer, touches,
-  until,
+  ask, assertHealthy, events, gameStarted, launch, locate, openGame, phone, reachGarage, run,
+  savedToBrowserStorage, setHidden, shot, shotDir, sleep, startServer, tapObject, touches, until,
 } from './support.mjs';
 
 let server, browser, context, game;
@@ -14,34 +14,13 @@ before(async () => {
   context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
 });
 
+// Every step also checks that the page never failed (a lost GPU context blanks the game).
+afterEach(() => { if (game) assertHealthy(game); });
+
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
 });
-
-async function tapObject(name) {
-  const at = await until(`${name} on screen`, () => locate(game, name));
-  await game.page.touchscreen.tap(at.x, at.y);
-}
-
-// To the garage, closing an interstitial ad on the way as a player would.
-async function reachGarage(timeoutMs = 60000) {
-  await until('the garage', async () => {
-    const sc = await ask(game, 'print scene');
-    if (process.env.DG_DEBUG) { console.log('# scene', sc); await shot(game, 'last-wait'); }
-    if (sc === 1) return true;
-    const close = await locate(game, 'CloseButton');
-    if (close) await game.page.touchscreen.tap(close.x, close.y);
-    return false;
-  }, timeoutMs, 500);
-}
-
-// What the page sees on an app switch (headless pages are never really hidden).
-const setHidden = (hidden) => game.page.evaluate((h) => {
-  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-  document.dispatchEvent(new Event('visibilitychange'));
-}, hidden);
 
 async function raceEvent(name, timeoutMs) {
   return until(`the race's ${name} event`, async () => (await events(game)).find((e) => e.event === name),
@@ -51,7 +30,7 @@ async function raceEvent(name, timeoutMs) {
 test('the page reaches the garage', async () => {
   const start = Date.now();
   game = await openGame(context, server.url);
-  await reachGarage();
+  await reachGarage(game);
   console.log(`# page load to garage: ${Date.now() - start} ms`);
   assert.deepEqual(game.errors, []);
   assert.ok(game.lines.some((l) => l.includes('WebGL 2')), 'renders with WebGL 2');
@@ -61,13 +40,13 @@ test('the page reaches the garage', async () => {
 test('a touch on RACE starts a race', async () => {
   await run(game, 'set prefs Money int 4321');
   assert.equal(await ask(game, 'print prefs Money int'), 4321);
-  await tapObject('RaceButton');
+  await tapObject(game, 'RaceButton');
   await until('a track', async () => (await ask(game, 'print scene')) >= 2, 60000, 250);
   await shot(game, 'race-intro');
 });
 
 test('two fingers at once: the wheel held and dragged while the gas is held', async () => {
-  await raceEvent('start', 60000);
+  await raceEvent('start', 90000);
   const gas = await locate(game, 'GasPedal');
   const wheel = await locate(game, 'SteeringWheel');
   const markBefore = await locate(game, 'SteeringWheel/TopMark');
@@ -78,22 +57,27 @@ test('two fingers at once: the wheel held and dragged while the gas is held', as
   const pedal = { id: 1, x: gas.x, y: gas.y };
   const grip = { id: 2, x: wheel.x, y: wheel.y - 25 };
   await input.send('touchStart', [pedal]);
-  await sleep(1500);
-  const speedGas = await ask(game, 'print speed PlayerCar');
+  const speedGas = await until('the gas to drive the car', async () => {
+    const v = await ask(game, 'print speed PlayerCar');
+    return v > speedBefore + 1 && v;
+  }, 30000, 200);
   // The second finger on the wheel, dragged clockwise over about a second; the gas stays held.
   await input.send('touchStart', [pedal, grip]);
   for (let i = 1; i <= 20; i++) {
     await input.send('touchMove', [pedal, { ...grip, x: grip.x + i * 2.5, y: grip.y + i * 0.6 }]);
     await sleep(50);
   }
-  await sleep(300);
-  const markAfter = await locate(game, 'SteeringWheel/TopMark');
+  const moved = (m) => Math.hypot(m.x - markBefore.x, m.y - markBefore.y) > 4;
+  const markAfter = await until('the wheel to turn', async () => {
+    const m = await locate(game, 'SteeringWheel/TopMark');
+    return m && moved(m) && m;
+  }, 10000, 100).catch(() => locate(game, 'SteeringWheel/TopMark'));
   const speedAfter = await ask(game, 'print speed PlayerCar');
   await shot(game, 'race-two-fingers');
   await input.send('touchEnd', []);
 
   assert.ok(speedGas > speedBefore + 1, `the gas drove the car (${speedBefore} -> ${speedGas} m/s)`);
-  assert.ok(Math.hypot(markAfter.x - markBefore.x, markAfter.y - markBefore.y) > 4,
+  assert.ok(markAfter && moved(markAfter),
     `the wheel turned with the gas held (${JSON.stringify(markBefore)} -> ${JSON.stringify(markAfter)})`);
   assert.ok(speedAfter > speedBefore + 1, `still driving while steering (${speedAfter} m/s)`);
 });
@@ -102,42 +86,39 @@ test('the money after a race survives a reload', async () => {
   await run(game, 'key tap H');
   const end = await raceEvent('race_end', 30000);
   assert.ok(end.money >= 4321, `money after the race: ${end.money}`);
-  // Home through the pause card, as a player leaves a race.
-  await sleep(2000);
-  await run(game, 'key tap Escape');
-  await until('the pause panel', async () => (await ask(game, 'print active SettingsPanel')) === true, 10000, 250);
+  // Home through the pause card, as a player leaves a race. A key press is seen by the frame
+  // before the next command's, so each look at the panel follows the last press.
+  await until('the pause panel', async () => {
+    if ((await ask(game, 'print active SettingsPanel')) === true) return true;
+    await run(game, 'key tap Escape');
+    return false;
+  }, 30000, 1000);
   await until('back from the race', async () => {
     if ((await ask(game, 'print scene')) < 2) return true;
     const home = await locate(game, 'SettingsPanel/Card/HomeButton');
     if (home) await game.page.touchscreen.tap(home.x, home.y);
     return false;
   }, 30000, 1000);
-  await reachGarage();
+  await reachGarage(game);
   assert.equal(await ask(game, 'print prefs Money int'), end.money);
   await shot(game, 'garage-after-race');
   // The player switches away (which saves), then the page is reloaded.
-  const syncs = await game.page.evaluate(() => Module.storeSyncs || 0);
-  await setHidden(true);
-  await until('the store copied to browser storage', () => game.page.evaluate((n) => Module.storeSyncs > n, syncs));
-  await setHidden(false);
+  await setHidden(game, true);
+  await savedToBrowserStorage(game);
+  await setHidden(game, false);
   const seen = game.lines.length;
   await game.page.reload();
-  await game.page.waitForFunction(() => window.Module && Module.ready === true, null, { timeout: 30000 })
-    .catch((e) => {
-      throw new Error(`${e.message}\nafter the reload: ${game.lines.slice(seen).join('\n')}\n${game.errors.join('\n')}`);
-    });
-  await reachGarage();
+  await gameStarted(game, seen);
+  await reachGarage(game);
   assert.equal(await ask(game, 'print prefs Money int'), end.money);
 });
 
 test('a hidden page pauses and comes back into the pause panel', async () => {
-  await tapObject('RaceButton');
+  await tapObject(game, 'RaceButton');
   await until('a track', async () => (await ask(game, 'print scene')) >= 2, 60000, 250);
-  await sleep(1000);
-  assert.equal(await ask(game, 'print timescale'), 1);
-  await setHidden(true);
-  await sleep(300);
-  await setHidden(false);
+  await until('the race running', async () => (await ask(game, 'print timescale')) === 1, 30000, 250);
+  await setHidden(game, true);
+  await setHidden(game, false);
   await until('the pause', async () => (await ask(game, 'print timescale')) === 0, 10000, 200);
   assert.equal(await ask(game, 'print active SettingsPanel'), true);
   await shot(game, 'paused-after-hidden');

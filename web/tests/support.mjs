@@ -26,7 +26,8 @@ export async function startServer() {
     });
     child.on('exit', (code) => reject(new Error(`the server exited with ${code}`)));
   });
-  return { url, close: () => child.kill() };
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return { url, exited, close: () => child.kill() };
 }
 
 export async function launch() {
@@ -45,8 +46,28 @@ export async function openGame(context, url, query = 'events=1') {
   page.on('console', (m) => game.lines.push(m.text()));
   page.on('pageerror', (e) => game.errors.push(e.message));
   await page.goto(`${url}?${query}`);
-  await page.waitForFunction(() => window.Module && Module.ready === true, null, { timeout: 30000 });
+  await gameStarted(game);
   return game;
+}
+
+/// Waits for the game's runtime (after a load or a reload); says what the page showed if not.
+export async function gameStarted(game, from = 0, timeoutMs = 60000) {
+  await game.page.waitForFunction(() => window.Module && Module.ready === true, null, { timeout: timeoutMs })
+    .catch(async (e) => {
+      const shown = await game.page.evaluate(() => document.getElementById('failed').textContent).catch(() => '');
+      throw new Error(`${e.message}\nthe page shows: ${shown || '(nothing)'}\nit logged: ` +
+        `${game.lines.slice(from).join('\n')}\n${game.errors.join('\n')}`);
+    });
+}
+
+/// The page's own failure lines (the GPU context lost, the runtime stopped, files missing), and
+/// the browser's reports of WebGL calls that failed (it logs them to the page's console).
+const failureLine = /^DriftGate (lost its graphics|stopped|could not be loaded|needs WebGL)|GL_[A-Z_]+:|^WebGL: /;
+
+/// Fails when the page threw, failed a WebGL call or showed a failure since it was opened.
+export function assertHealthy(game) {
+  const bad = [...game.errors, ...game.lines.filter((l) => failureLine.test(l))];
+  if (bad.length) throw new Error(`the page failed:\n${bad.slice(0, 10).join('\n')}`);
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -83,7 +104,7 @@ export async function ask(game, command) {
       } catch { /* a log line */ }
     }
     return null;
-  }, 10000, 20).then((r) => r.value);
+  }, 20000, 20).then((r) => r.value);
 }
 
 export async function events(game) {
@@ -99,6 +120,38 @@ export async function locate(game, name) {
   if (!s) return null;
   const [x, y] = s.split(' ').map(Number);
   return { x, y };
+}
+
+/// Waits until every write so far has been copied to the browser's storage. Writes copy
+/// themselves when they commit, so after a command that writes call this with nothing between.
+export async function savedToBrowserStorage(game) {
+  await until('the store copied to browser storage', () => game.page.evaluate(() => !Module.storeSaving()), 30000, 50);
+}
+
+/// Touches an active UI object where a player would.
+export async function tapObject(game, name, timeoutMs = 30000) {
+  const at = await until(`${name} on screen`, () => locate(game, name), timeoutMs);
+  await game.page.touchscreen.tap(at.x, at.y);
+}
+
+/// To the garage, closing an interstitial ad on the way as a player would.
+export async function reachGarage(game, timeoutMs = 90000) {
+  await until('the garage', async () => {
+    const sc = await ask(game, 'print scene');
+    if (sc === 1) return true;
+    const close = await locate(game, 'CloseButton');
+    if (close) await game.page.touchscreen.tap(close.x, close.y);
+    return false;
+  }, timeoutMs, 500);
+}
+
+/// What the page sees on an app switch (headless pages are never really hidden).
+export function setHidden(game, hidden) {
+  return game.page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
 
 export async function waitForScene(game, index, timeoutMs = 30000) {

@@ -23,13 +23,14 @@ std::unique_ptr<AudioClip> makeClip(const char* name, size_t frames = 4100) {
   return AudioClip::fromSamples(name, std::vector<int16_t>(frames, 1000), 1, 8000);
 }
 
-// A headless scene with the sound system on OpenAL Soft's silent output.
-class AudioWorld : public testing::Test {
+// A headless scene with the sound system, run twice: without OpenAL (no device) and on OpenAL
+// Soft's null output (CTest sets ALSOFT_DRIVERS=null), which must give the same answers.
+class AudioWorld : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     Time::reset();
     Audio::mixer().reset();
-    Audio::init(false);
+    Audio::init(GetParam());
     scene.activate();
   }
   void TearDown() override { Audio::shutdown(); }
@@ -46,7 +47,7 @@ class AudioWorld : public testing::Test {
   std::unique_ptr<AudioClip> clip = makeClip("beep");
 };
 
-TEST_F(AudioWorld, PlayingFollowsOurClockTimesPitch) {
+TEST_P(AudioWorld, PlayingFollowsOurClockTimesPitch) {
   struct Case {
     float pitch;
     int lastPlayingFrame;  // clip length / (dt x pitch), rounded down
@@ -70,7 +71,7 @@ TEST_F(AudioWorld, PlayingFollowsOurClockTimesPitch) {
   EXPECT_EQ(Audio::busyVoices(), 0);  // finished sounds give their voices back
 }
 
-TEST_F(AudioWorld, PitchChangeMidwayAndZeroPitchHolds) {
+TEST_P(AudioWorld, PitchChangeMidwayAndZeroPitchHolds) {
   AudioSource* s = source({.clip = clip.get()});
   s->play();
   step(15);  // 0.25 s at pitch 1
@@ -85,7 +86,7 @@ TEST_F(AudioWorld, PitchChangeMidwayAndZeroPitchHolds) {
   EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(AudioWorld, LoopWrapsAndPlayRestarts) {
+TEST_P(AudioWorld, LoopWrapsAndPlayRestarts) {
   AudioSource* s = source({.clip = clip.get(), .loop = true});
   s->play();
   step(45);  // 0.75 s into a 0.5125 s loop
@@ -110,7 +111,7 @@ TEST_F(AudioWorld, LoopWrapsAndPlayRestarts) {
   EXPECT_EQ(Audio::busyVoices(), 0);
 }
 
-TEST_F(AudioWorld, StopThenOneShotPlaysOneSoundPerChannel) {
+TEST_P(AudioWorld, StopThenOneShotPlaysOneSoundPerChannel) {
   auto tick = makeClip("tick", 800);     // 0.1 s: 6 frames
   auto chime = makeClip("chime", 1600);  // 0.2 s: 12 frames
   AudioSource* fx = source({.group = AudioGroup::Effect}, "SoundEffect");
@@ -138,7 +139,7 @@ TEST_F(AudioWorld, StopThenOneShotPlaysOneSoundPerChannel) {
   EXPECT_EQ(fx->oneShotsPlaying(), AudioSource::kMaxOneShots);
 }
 
-TEST_F(AudioWorld, GainIsVolumeTimesMixerGroup) {
+TEST_P(AudioWorld, GainIsVolumeTimesMixerGroup) {
   AudioSource* music = source({.clip = clip.get(), .volume = 0.5f, .group = AudioGroup::Music});
   AudioSource* motor = source({.clip = clip.get(), .volume = 1.0f, .group = AudioGroup::Motor});
   Audio::mixer().setFloat("Master", -20.0f);
@@ -158,7 +159,7 @@ TEST_F(AudioWorld, GainIsVolumeTimesMixerGroup) {
   EXPECT_FALSE(motor->isPlaying());
 }
 
-TEST_F(AudioWorld, OutOfRangeSettingsAreClampedOrKept) {
+TEST_P(AudioWorld, OutOfRangeSettingsAreClampedOrKept) {
   AudioSource* s = source();
   test::LogCounter log;
   s->setVolume(1.7f);
@@ -182,7 +183,7 @@ TEST_F(AudioWorld, OutOfRangeSettingsAreClampedOrKept) {
   EXPECT_EQ(s->oneShotsPlaying(), 0);
 }
 
-TEST_F(AudioWorld, EnableDisableAndPlayOnAwake) {
+TEST_P(AudioWorld, EnableDisableAndPlayOnAwake) {
   GameObject* go = scene.createObject("Music");
   go->setActive(false);
   AudioSource* s = go->addComponent<AudioSource>(
@@ -203,7 +204,7 @@ TEST_F(AudioWorld, EnableDisableAndPlayOnAwake) {
   EXPECT_EQ(s->time(), 0.0f);
 }
 
-TEST_F(AudioWorld, DestroyingAClipOrSourceMidPlayIsSafe) {
+TEST_P(AudioWorld, DestroyingAClipOrSourceMidPlayIsSafe) {
   auto doomed = makeClip("doomed");
   AudioSource* a = source({.clip = doomed.get(), .loop = true});
   AudioSource* b = source();
@@ -224,7 +225,7 @@ TEST_F(AudioWorld, DestroyingAClipOrSourceMidPlayIsSafe) {
   EXPECT_EQ(Audio::busyVoices(), 0);
 }
 
-TEST_F(AudioWorld, MoreSoundsThanVoicesKeepTheirClocks) {
+TEST_P(AudioWorld, MoreSoundsThanVoicesKeepTheirClocks) {
   std::vector<AudioSource*> sources;
   for (int i = 0; i < Audio::kVoiceCount + 8; ++i)
     sources.push_back(source({.clip = clip.get(), .loop = true}));
@@ -241,6 +242,11 @@ TEST_F(AudioWorld, MoreSoundsThanVoicesKeepTheirClocks) {
   EXPECT_EQ(Audio::busyVoices(), Audio::kVoiceCount - 8);
 }
 
+INSTANTIATE_TEST_SUITE_P(Output, AudioWorld, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return i.param ? "NullDevice" : "WithoutOpenAL";
+                         });
+
 TEST(AudioInit, RunsOnTheNullOutputAndWithoutOpenAL) {
   // CTest sets ALSOFT_DRIVERS=null, so "a device" is OpenAL Soft's null backend here.
   test::LogCounter log;
@@ -249,8 +255,8 @@ TEST(AudioInit, RunsOnTheNullOutputAndWithoutOpenAL) {
   EXPECT_TRUE(Audio::hasOpenAL());
   EXPECT_LE(log.warnings, 1);
 
-  Audio::init(false);  // again: re-initialises on the silent output, no warning
-  EXPECT_TRUE(Audio::hasOpenAL());
+  Audio::init(false);  // again: re-initialises without OpenAL, no warning
+  EXPECT_FALSE(Audio::hasOpenAL());
   EXPECT_FALSE(Audio::hasDevice());
 
   Scene scene(0, "s");

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
@@ -12,12 +15,14 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FullScreenPass.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/Window.h"
@@ -273,6 +278,88 @@ TEST_F(OffscreenRender, TextureAndEmissionPropertiesReachThePixels) {
   }
 }
 
+TEST_F(OffscreenRender, LitAndUnlitMaterialsShareAFrameInEitherOrder) {
+  // Lit or not is switched per draw inside one program: neither may leak into the next draw.
+  sun->intensity = 0.0f;
+  RenderSettings::ambient = Color{0, 0, 0, 1};  // a lit surface stays black
+  auto* a = scene.createObject("a");
+  auto* b = scene.createObject("b");
+  a->addComponent<MeshRenderer>(MeshBuilder::box(),
+                                Material::create(ShaderKind::Lit, Color{1, 1, 1, 1}));
+  b->addComponent<MeshRenderer>(MeshBuilder::box(),
+                                Material::create(ShaderKind::Unlit, Color{0, 0, 1, 1}));
+  for (float near : {-0.8f, 0.8f}) {  // opaque draws go front to back: swap who is first
+    a->transform().setPosition(Vec3(near, 0, near));
+    b->transform().setPosition(Vec3(-near, 0, -near));
+    frame();
+    const Rgb lit = atWorld(Vec3(near, 0.5f, near));
+    const Rgb unlit = atWorld(Vec3(-near, 0.5f, -near));
+    EXPECT_LT(lit.sum(), 30) << "lit box without any light, nearer at " << near;
+    EXPECT_GT(unlit.b, 230) << "unlit box keeps its colour, farther at " << near;
+    EXPECT_LT(unlit.r + unlit.g, 30);
+  }
+}
+
+TEST_F(OffscreenRender, AMeshThatLetsGoOfItsArraysStillDraws) {
+  // Also both index kinds: indices that only count up (drawn as arrays, no index buffer), and
+  // the same box with two triangles listed the other way round (an index buffer).
+  auto kept = MeshBuilder::box();
+  std::swap_ranges(kept->indices.begin(), kept->indices.begin() + 3, kept->indices.begin() + 3);
+  auto freed = MeshBuilder::box();
+  freed->keepArraysAfterUpload = false;
+  const size_t verts = freed->vertexCount(), idx = freed->indexCount();
+  auto* a = scene.createObject("kept");
+  a->transform().setPosition(Vec3(-0.8f, 0, 0));
+  a->addComponent<MeshRenderer>(kept, Material::create(ShaderKind::Unlit, Color{1, 0, 0, 1}));
+  auto* b = scene.createObject("freed");
+  b->transform().setPosition(Vec3(0.8f, 0, 0));
+  b->addComponent<MeshRenderer>(freed, Material::create(ShaderKind::Unlit, Color{0, 0, 1, 1}));
+  for (int i = 0; i < 2; ++i) {  // the upload frame, then a frame drawn from GL alone
+    frame();
+    EXPECT_GT(atWorld(Vec3(-0.8f, 0.5f, 0)).r, 230) << "frame " << i;
+    EXPECT_GT(atWorld(Vec3(0.8f, 0.5f, 0)).b, 230) << "frame " << i;
+    EXPECT_EQ(Renderer::stats().triangles, 24u) << "frame " << i;
+  }
+  EXPECT_NE(kept->gpu.ibo, 0u);
+  EXPECT_EQ(freed->gpu.ibo, 0u) << "counting indices need no buffer";
+  EXPECT_FALSE(kept->positions.empty()) << "meshes keep their arrays unless they say otherwise";
+  EXPECT_TRUE(freed->positions.empty() && freed->indices.empty() && freed->colors.empty());
+  EXPECT_EQ(freed->vertexCount(), verts);
+  EXPECT_EQ(freed->indexCount(), idx);
+  EXPECT_EQ(freed->triangleCount(), 12u);
+}
+
+TEST_F(OffscreenRender, UiDrawsJoinAcrossTexturesOnlyWhereNothingOverlaps) {
+  // Panels and labels alternate textures; a command may move ahead of earlier ones only when
+  // they do not overlap, so whatever is drawn later still ends up on top.
+  auto red = Texture::solid(255, 0, 0);
+  auto green = Texture::solid(0, 255, 0);
+  auto quad = [&](const Texture* t, float x, float y) {
+    const uint32_t c = packRgba(1, 1, 1, 1);
+    const UiVertex q[4] = {
+        {x, y, 0, 0, c}, {x + 20, y, 1, 0, c}, {x + 20, y + 20, 1, 1, c}, {x, y + 20, 0, 1, c}};
+    ui.addQuad(t, false, q);
+  };
+  frame();
+  const uint32_t sceneDraws = Renderer::stats().drawCalls;
+  // Two widgets side by side: a red panel with a green label over it, twice.
+  quad(red.get(), 0, 0);
+  quad(green.get(), 10, 10);
+  quad(red.get(), 100, 0);
+  quad(green.get(), 110, 10);
+  frame();
+  EXPECT_EQ(Renderer::stats().drawCalls, sceneDraws + 2) << "the panels in one draw, the labels";
+  EXPECT_GT(at(15, 15).g, 230) << "the label stays over its panel";
+  EXPECT_GT(at(115, 15).g, 230);
+  EXPECT_GT(at(5, 5).r, 230);
+  // A third red panel over the second label must come after it.
+  quad(red.get(), 112, 12);
+  frame();
+  EXPECT_EQ(Renderer::stats().drawCalls, sceneDraws + 3);
+  EXPECT_GT(at(125, 25).r, 230) << "the later panel covers the label it overlaps";
+  EXPECT_GT(at(111, 11).g, 230) << "and leaves the rest of the label";
+}
+
 TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
   // Phones get the same sources with an ES version line; Mesa compiles ES 3.00 in a desktop
   // context, so a construct outside the common subset fails here.
@@ -283,10 +370,10 @@ TEST_F(OffscreenRender, ShadersAlsoBuildAsGlslEs300) {
     const char* fs;
     const char* defines;
   } programs[] = {
-      {"lit", kSceneVs, kSceneFs,
-       "#define LIT\n#define TEX\n#define EMISSION\n#define EMISSION_MAP\n"},
-      {"lit plain", kSceneVs, kSceneFs, "#define LIT\n"},
-      {"unlit", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION\n"},
+      {"scene, both maps", kSceneVs, kSceneFs, "#define TEX\n#define EMISSION_MAP\n"},
+      {"scene, colour per vertex", kSceneVs, kSceneFs, ""},
+      {"scene, main texture", kSceneVs, kSceneFs, "#define TEX\n"},
+      {"scene, emission map", kSceneVs, kSceneFs, "#define EMISSION_MAP\n"},
       {"sky", kSkyVs, kSkyFs, ""},
       {"ui", kUiVs, kUiFs, ""},
       {"blit", kPassVs, kBlitFs, ""},
@@ -457,4 +544,28 @@ TEST_F(OffscreenRender, UiStaysPixelSharpAtEveryRenderScale) {
         EXPECT_EQ(c.sum(), 0) << "black line at " << x << ", scale " << scale;
     }
   }
+}
+
+TEST_F(OffscreenRender, StreamBuffersKeepTheirSizeWhenOrphaned) {
+  // Where the driver may still read a slot its storage is orphaned (always in a browser, whose
+  // fences are only polled): fresh storage of the same size, not double the last one.
+  detail::FrameFences fences;
+  detail::StreamRing ring;
+  ring.create([] {});
+  const std::vector<uint8_t> small(256), large(1000);
+  auto sizes = [] {
+    GLint v = 0, i = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &v);
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &i);
+    return std::pair{v, i};
+  };
+  for (int k = 0; k < 12; ++k) {  // all in one frame: every upload after the first two orphans
+    ring.upload(fences, small.data(), small.size(), small.data(), small.size() / 2);
+    EXPECT_EQ(sizes(), (std::pair{256, 128})) << "upload " << k;
+  }
+  ring.upload(fences, large.data(), large.size(), large.data(), 100);
+  EXPECT_EQ(sizes().first, 1000) << "data that does not fit grows the storage";
+  glBindVertexArray(0);
+  ring.destroy();
+  fences.reset();
 }

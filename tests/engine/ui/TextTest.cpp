@@ -1,7 +1,10 @@
 // Text: UTF-8 with the Turkish letters, wrapping, alignment, missing glyphs, the overlay helper.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
 
@@ -124,17 +127,22 @@ TEST(FontBakedSize, ExactWhenSmallThenSharedSteps) {
   for (auto [in, want] : cases) EXPECT_EQ(dg::Font::bakedSize(in), want) << in;
 }
 
-TEST_F(TextTest, AnimatedSizesShareAFewSingleChannelPages) {
+TEST_F(TextTest, AnimatedSizesShareAFewSizesOnOneSingleChannelPage) {
   dg::Text* t = label("GO!", {400, 200}, 40);
   scene.activate();
+  std::vector<const dg::FontAtlas*> sizes;
   std::vector<const dg::Texture*> pages;
   for (int px = 43; px <= 64; ++px) {
     t->layout(static_cast<float>(px) / 40.0f);
-    const dg::Texture* page = dg::Font::get()->atlas(dg::Font::bakedSize(px)).texture();
-    if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    const dg::FontAtlas& a = dg::Font::get()->atlas(dg::Font::bakedSize(px));
+    if (std::find(sizes.begin(), sizes.end(), &a) == sizes.end()) sizes.push_back(&a);
+    if (std::find(pages.begin(), pages.end(), a.texture()) == pages.end())
+      pages.push_back(a.texture());
   }
-  EXPECT_EQ(pages.size(), 4u) << "44, 48, 56 and 64 px";
-  const dg::Texture* page = pages.back();
+  EXPECT_EQ(sizes.size(), 4u) << "44, 48, 56 and 64 px";
+  // Both faces and every size draw from the same page.
+  EXPECT_EQ(dg::Font::get(true)->atlas(20).texture(), dg::Font::get()->atlas(64).texture());
+  const dg::Texture* page = dg::Font::get()->atlas(64).texture();
   EXPECT_EQ(page->format(), dg::TextureFormat::R8);
   EXPECT_EQ(page->pixels().size(), static_cast<size_t>(page->width()) * page->height());
   EXPECT_TRUE(std::any_of(page->pixels().begin(), page->pixels().end(), [](uint8_t c) {
@@ -142,7 +150,95 @@ TEST_F(TextTest, AnimatedSizesShareAFewSingleChannelPages) {
   })) << "the letters' coverage is in the page";
 }
 
+// The coverage a glyph's uvs point at on its atlas's current page.
+std::vector<uint8_t> inkOf(const dg::FontAtlas& a, const dg::Glyph& g) {
+  const dg::Texture* page = a.texture();
+  const int x0 = static_cast<int>(std::lround(g.u0 * page->width()));
+  const int y0 = static_cast<int>(std::lround(g.v0 * page->height()));
+  const int x1 = static_cast<int>(std::lround(g.u1 * page->width()));
+  const int y1 = static_cast<int>(std::lround(g.v1 * page->height()));
+  std::vector<uint8_t> ink;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      ink.push_back(page->pixels()[static_cast<size_t>(y) * page->width() + x]);
+  return ink;
+}
+
+TEST_F(TextTest, PageGrowsOnDemandAndEarlierGlyphsStillDraw) {
+  dg::Font::releaseAll();  // a fresh, small page
+  dg::Font* font = dg::Font::get(true);
+  ASSERT_NE(font, nullptr);
+  // A big size bakes only what it shows, so the page stays at its first size.
+  dg::FontAtlas& big = font->atlas(160);
+  const dg::Texture* first = big.texture();
+  const int startArea = first->width() * first->height();
+  EXPECT_LE(startArea, 512 * 256);
+  const dg::Glyph three = big.glyph('3');
+  const std::vector<uint8_t> threeInk = inkOf(big, three);
+  ASSERT_FALSE(threeInk.empty());
+  EXPECT_TRUE(std::any_of(threeInk.begin(), threeInk.end(), [](uint8_t c) { return c > 200; }));
+
+  dg::Text* t = label("3", {400, 300}, 160, dg::TextAlign::MiddleCenter);
+  t->setBold(true);
+  scene.activate();
+  const dg::Vec4 uvBefore = t->layout(1.0f)[0].uv;
+  const uint32_t gen = big.generation();
+
+  // Letters added later, at sizes of both faces, outgrow the page.
+  const char* later = "GO! 0123456789 FINISH";
+  for (const char* c = later; *c; ++c) big.glyph(static_cast<uint8_t>(*c));
+  for (int px : {112, 128, 144}) dg::Font::get()->atlas(px).glyph('W');
+  ASSERT_GT(big.texture()->width() * big.texture()->height(), startArea) << "it grew";
+  EXPECT_NE(big.generation(), gen);
+
+  // The earlier glyph moved nowhere on the page: its new uvs show the same coverage, and the
+  // cached layout noticed and took them.
+  const dg::Glyph moved = big.glyph('3');
+  EXPECT_EQ(inkOf(big, moved), threeInk);
+  const dg::Vec4 uvAfter = t->layout(1.0f)[0].uv;
+  EXPECT_NE(uvAfter, uvBefore);
+  EXPECT_FLOAT_EQ(uvAfter.x, moved.u0);
+  EXPECT_FLOAT_EQ(uvAfter.y, moved.v0);
+  // A glyph baked after the growth has its own coverage on the page too.
+  const std::vector<uint8_t> g = inkOf(big, big.glyph('G'));
+  EXPECT_TRUE(std::any_of(g.begin(), g.end(), [](uint8_t c) { return c > 200; }));
+  dg::UiDrawList list = draw();
+  ASSERT_FALSE(list.commands.empty());
+  EXPECT_EQ(list.commands.back().texture, big.texture()) << "drawn from the grown page";
+}
+
+TEST_F(TextTest, AFullPageStartsOverAndEveryGlyphBakesAgain) {
+  dg::Font::releaseAll();
+  dg::Font* font = dg::Font::get(true);
+  ASSERT_NE(font, nullptr);
+  dg::FontAtlas& small = font->atlas(20);
+  const std::vector<uint8_t> before = inkOf(small, small.glyph('A'));
+  dg::FontAtlas& huge = font->atlas(256);
+  // Big letters until the largest page is full and starts over (its generation moves while its
+  // size stays).
+  bool restarted = false;
+  uint32_t c = 0x100;
+  for (; c < 0x2000 && !restarted; ++c) {
+    const bool largest = huge.texture()->width() == 4096 && huge.texture()->height() == 4096;
+    const uint32_t gen = huge.generation();
+    huge.glyph(c);
+    restarted = largest && huge.generation() != gen;
+  }
+  ASSERT_TRUE(restarted);
+  const dg::Texture* page = huge.texture();
+  EXPECT_EQ(page->width(), 4096);
+  EXPECT_EQ(page->height(), 4096) << "never past the largest page";
+  // The small size lost its glyphs with the old page; asked again, it bakes them anew.
+  EXPECT_EQ(inkOf(small, small.glyph('A')), before);
+  const std::vector<uint8_t> last = inkOf(huge, huge.glyph(c - 1));
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t v) { return v > 200; }))
+      << "the letter that did not fit is on the new page";
+  ++dg::Time::frameCount;
+  font->atlas(20);  // drops the pages the growth and the restart replaced
+}
+
 TEST_F(TextTest, GrownAtlasPagesAreFreedAfterTheFrame) {
+  dg::Font::releaseAll();  // a fresh page, so the letters below outgrow it
   dg::Font* font = dg::Font::get();
   ASSERT_NE(font, nullptr);
   dg::FontAtlas& a = font->atlas(200);
@@ -183,6 +279,43 @@ TEST_F(TextTest, OverlayTextDrawsAtPixelPositions) {
   EXPECT_GE(minY, 20);
   EXPECT_LT(minY, 20 + 16);
   dg::UiSystem::drawOverlayText(list, nullptr, {0, 0}, 16);  // nothing, no crash
+}
+
+TEST(FontLoad, BadFilesGiveNoFontAndOneError) {
+  const std::string dir = testing::TempDir();
+  const auto write = [&](const char* name, const std::string& bytes) {
+    const std::string path = dir + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    int errors;
+  } cases[] = {
+      {"missing", dir + "no-such-font.ttf", 0},  // the caller says what it looked for
+      {"empty", write("empty.ttf", ""), 1},
+      {"too short to have a header", write("short.ttf", "\x00\x01"), 1},
+      {"text", write("text.ttf", "this is not a font, only some words in a file"), 1},
+      {"a folder", dir, 1},
+  };
+  for (const Case& c : cases) {
+    int errors = 0;
+    const int sink = dg::Log::addSink(
+        [&](dg::LogLevel l, const char*) { errors += l == dg::LogLevel::Error ? 1 : 0; });
+    EXPECT_EQ(dg::Font::load(c.path), nullptr) << c.what;
+    dg::Log::removeSink(sink);
+    EXPECT_EQ(errors, c.errors) << c.what;
+  }
+  // The game's own face loads, and its glyphs draw after the file was opened and closed.
+  auto font = dg::Font::load(dg::Font::searchPath() + "/DejaVuSans.ttf");
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->hasGlyph(0x11F));
+  dg::FontAtlas& a = font->atlas(30);
+  EXPECT_GT(a.glyph('W').advance, 10.0f);
+  EXPECT_NE(a.texture(), dg::Font::get()->atlas(30).texture()) << "a page of its own";
 }
 
 TEST_F(TextTest, MissingFontFolderFallsBackOrDrawsNothing) {
