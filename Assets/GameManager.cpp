@@ -144,6 +144,14 @@ dg::Routine GameManager::ValueChanger(float turnSeconds) {
   std::vector<dg::Text*> texts;
   gameObject().scene().findAll<dg::Text>(texts, true);
   for (dg::Text* t : texts) bakeText(t);
+  // The countdown is drawn large, where only the letters shown are baked: "GO!" bakes now, not
+  // in the frame that releases the cars.
+  if (dg::Text* t = CountDownText.get()) {
+    const std::string shown = t->text();
+    t->setText("GO!");
+    bakeText(t);
+    t->setText(shown);
+  }
   startRoutine(CountDown(countDown));
   co_await dg::seconds(static_cast<double>(countDown) + 0.5);
   if (RaceFinished) co_return;  // ended with H during the intro: nothing is released

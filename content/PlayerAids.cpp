@@ -262,8 +262,11 @@ void FirstRaceHints::Start() {
   // The longest hint sizes the label's text storage now, not in the race.
   if (dg::Text* t = label.get(); active_ && t) {
     const std::string shown = t->text();
+    size_t longest = 0;
+    for (int h = 0; h < Count; ++h) longest = std::max(longest, std::strlen(text(Hint(h))));
     t->setText(text(Gate));
     t->setText(shown);
+    t->reserveGlyphs(longest);
   }
 }
 

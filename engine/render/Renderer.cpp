@@ -53,6 +53,7 @@ bool Renderer::init() {
     return false;
   }
   s.es = !gl::desktop();
+  s.effectList.reserve(256, 4);  // the speed lines' wedges, without the heap in a race
   // The colour-per-vertex program draws nearly everything and proves the sources compile here;
   // the textured ones and the upscale follow when first needed.
   const bool sceneOk = detail::buildSceneProgram(0);

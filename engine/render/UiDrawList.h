@@ -27,6 +27,12 @@ struct UiDrawList {
   std::vector<uint32_t> indices;
   std::vector<UiDrawCmd> commands;
 
+  /// Room for `quads` quads in `commands` draws, so a busy frame later needs no heap.
+  void reserve(size_t quads, size_t draws) {
+    vertices.reserve(quads * 4);
+    indices.reserve(quads * 6);
+    commands.reserve(draws);
+  }
   void clear() {
     vertices.clear();
     indices.clear();

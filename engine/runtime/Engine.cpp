@@ -129,6 +129,9 @@ bool Engine::init() {
     window_ = Window::open(ws) && Renderer::init();
     if (!window_) Log::error("no window or GL 3.3: the game runs without drawing");
     if (window_) installPhysicsDebugDraw();
+    // Room for the busiest screen's UI (a race's HUD with its hints, labels and the result card
+    // is about a thousand quads), so no frame grows the list.
+    if (window_) gUiList.reserve(2048, 256);
   } else {
     Screen::width = options_.width;
     Screen::height = options_.height;

@@ -33,6 +33,9 @@ class Text : public Graphic {
 
   const std::string& text() const { return text_; }
   void setText(std::string_view t);
+  /// Keeps room for n laid-out glyphs, so a label that will later show a longer text than its
+  /// first (a hint, a message) lays it out without the heap.
+  void reserveGlyphs(size_t n) { quads_.reserve(n); }
   float fontSize() const { return fontSize_; }
   /// Reference px; values outside 1..512 are logged and clamped.
   void setFontSize(float px);
