@@ -7,6 +7,7 @@
 
 #include "AllocCounter.h"
 #include "Assets/GameManager.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"
 
 struct RaceAllocs {
@@ -57,3 +58,21 @@ struct RaceAllocs {
                       : 0.0;
   }
 };
+
+/// Runs the engine a frame of dt at a time until the race has ended and endFrames more frames
+/// have passed (or maxFrames in all), counting into race and tracing the race's allocations when
+/// DG_ALLOC_TRACE is set. Returns the frames run.
+inline int runCountedRace(dg::Engine& engine, RaceAllocs& race, float dt, int maxFrames,
+                          int endFrames) {
+  int frames = 0, after = 0;
+  while (frames < maxFrames && after < endFrames) {
+    alloccount::setTracing(race.started && !race.ended);
+    const uint64_t before = race.before();
+    engine.frame(dt);
+    race.after(before);
+    ++frames;
+    after += race.ended ? 1 : 0;
+  }
+  alloccount::setTracing(false);
+  return frames;
+}

@@ -41,16 +41,7 @@ void BM_HeadlessRace(benchmark::State& state) {
     content::installTools(engine);
     RaceAllocs race;
     const auto t0 = std::chrono::steady_clock::now();
-    int frames = 0, after = 0;
-    while (frames < kMaxFrames && after < kEndFrames) {
-      alloccount::setTracing(race.started && !race.ended);
-      const uint64_t before = race.before();
-      engine.frame(kFrame);
-      race.after(before);
-      ++frames;
-      after += race.ended ? 1 : 0;
-    }
-    alloccount::setTracing(false);
+    const int frames = runCountedRace(engine, race, kFrame, kMaxFrames, kEndFrames);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     simulated += frames * static_cast<double>(kFrame);
     finished += GameManager::RaceFinished ? 1 : 0;

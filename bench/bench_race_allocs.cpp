@@ -63,16 +63,7 @@ void raceAllocs(benchmark::State& state, bool rendered) {
     }
     content::installTools(engine);
     alloccount::setSplitDriver(rendered);  // the GL driver is loaded now
-    int frames = 0, after = 0;
-    while (frames < kMaxFrames && after < kEndFrames) {
-      alloccount::setTracing(race.started && !race.ended);
-      const uint64_t before = race.before();
-      engine.frame(kFrame);
-      race.after(before);
-      ++frames;
-      after += race.ended ? 1 : 0;
-    }
-    alloccount::setTracing(false);
+    runCountedRace(engine, race, kFrame, kMaxFrames, kEndFrames);
     alloccount::setSplitDriver(false);
     state.counters["finished"] = GameManager::RaceFinished ? 1.0 : 0.0;
     engine.shutdown();  // closes the window too
