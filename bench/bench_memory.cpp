@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Assets/GameManager.h"
+#include "BenchWindow.h"
 #include "RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
@@ -110,17 +111,11 @@ void drawBareFrames(int frames) {
 /// gameShareMB = racePeakMB - bareContextMB is the game's own memory; gameShareOverWindowMB is the
 /// same over the old, emptier base.
 void BM_RaceMemory(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const std::string prefs = "/tmp/dg-bench-memory-" + std::to_string(::getpid()) + ".db";
   for (auto _ : state) {
     std::remove(prefs.c_str());
     const double start = statusMb("VmRSS");
-    WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.hidden = true;
-    ws.vsync = false;
-    if (!Window::open(ws)) {
+    if (!openBenchWindow(1280, 720)) {
       state.SkipWithError("no window under the offscreen driver");
       return;
     }

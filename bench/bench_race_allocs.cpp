@@ -11,6 +11,7 @@
 
 #include "AllocCounter.h"
 #include "Assets/GameManager.h"
+#include "BenchWindow.h"
 #include "RacePhase.h"
 #include "RaceSetup.h"
 #include "content/Scenes.h"
@@ -27,7 +28,6 @@ constexpr int kEndFrames = 60 * 6;
 // The seeded race with a bot attack (A) 12 s into the race and a RESET 10 s later on top of
 // what the autopilot does, as the allocation test drives it.
 void raceAllocs(benchmark::State& state, bool rendered) {
-  if (rendered) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const std::string tag = std::to_string(::getpid());
   const std::string prefs = "/tmp/dg-bench-allocs-" + tag + ".db";
   const std::string script = "/tmp/dg-bench-allocs-" + tag + ".txt";
@@ -38,22 +38,18 @@ void raceAllocs(benchmark::State& state, bool rendered) {
   content::registerScenes();
   RaceAllocs race;
   for (auto _ : state) {
-    dg::WindowSettings ws;
     // Small, so a whole race draws in well under a minute; what allocates does not depend on
     // the size.
-    ws.width = 640;
-    ws.height = 360;
-    ws.hidden = true;
-    ws.vsync = false;
-    if (rendered && !dg::Window::open(ws)) {
+    constexpr int kWidth = 640, kHeight = 360;
+    if (rendered && !openBenchWindow(kWidth, kHeight)) {
       state.SkipWithError("no window under the offscreen driver");
       return;
     }
     std::remove(prefs.c_str());
     dg::EngineOptions o = seededRaceOptions(prefs);
     o.headless = !rendered;
-    o.width = ws.width;
-    o.height = ws.height;
+    o.width = kWidth;
+    o.height = kHeight;
     o.scriptPath = script;
     dg::Engine engine(o);  // takes the hidden window opened above
     if (!engine.init() || (rendered && !dg::Renderer::available())) {

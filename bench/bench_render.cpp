@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "BenchWindow.h"
 #include "PinnedCores.h"
 #include "content/Scenes.h"
 #include "engine/core/GameObject.h"
@@ -158,13 +159,7 @@ struct BenchScene {
 };
 
 void BM_RenderFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  if (!Window::open(ws) || !Renderer::init()) {
+  if (!openBenchWindow(1280, 720) || !Renderer::init()) {
     state.SkipWithError("no OpenGL 3.3 context under the offscreen driver");
     return;
   }
@@ -208,13 +203,7 @@ BENCHMARK(BM_RenderFrame)
 /// quality: the 3D quality of the run (Auto adapts to the measured frames, as in the game).
 void raceFrames(benchmark::State& state, bool finishEachFrame,
                 RenderQuality quality = RenderQuality::High, float fixedScale = 0.0f) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  if (!Window::open(ws)) {
+  if (!openBenchWindow(1280, 720)) {
     state.SkipWithError("no window under the offscreen driver");
     return;
   }

@@ -128,6 +128,17 @@ void raceStarted(ScreenRun& r) {
   r.widest("PointText", "2147483647");
 }
 
+// The settings card opened through the button panel, its widest QUALITY label showing.
+void settingsCard(ScreenRun& r) {
+  auto* s = r.first<SettingsManager>();
+  s->ButtonPanelToggle();
+  r.frames(40);
+  s->StopGame();
+  r.frames(2);
+  r.click("QualitySwitch", 2);  // "QUALITY  MEDIUM"
+  r.frames(3);
+}
+
 const ScreenCase kScreens[] = {
     {"loading", 0, [](ScreenRun& r) { r.frames(5); }},
     {"garage-car", 1, [](ScreenRun& r) { garageItem(r, 2); }},
@@ -150,13 +161,7 @@ const ScreenCase kScreens[] = {
     {"settings", 1,
      [](ScreenRun& r) {
        r.frames(90);
-       auto* s = r.first<SettingsManager>();
-       s->ButtonPanelToggle();
-       r.frames(40);
-       s->StopGame();
-       r.frames(2);
-       r.click("QualitySwitch", 2);  // "QUALITY  MEDIUM"
-       r.frames(3);
+       settingsCard(r);
      }},
     {"ad", 1,
      [](ScreenRun& r) {
@@ -169,13 +174,7 @@ const ScreenCase kScreens[] = {
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
-       auto* s = r.first<SettingsManager>();
-       s->ButtonPanelToggle();
-       r.frames(40);
-       s->StopGame();
-       r.frames(2);
-       r.click("QualitySwitch", 2);  // "QUALITY  MEDIUM"
-       r.frames(3);
+       settingsCard(r);
      }},
     {"result", 2,
      [](ScreenRun& r) {
