@@ -91,10 +91,9 @@ dg_web_mark(test_game_shell threads
   "^SlowLoadTest\\.BarFollowsTheLoadThenHoldsActivationForTheRun$")
 # GL: a real offscreen window and an OpenGL 3.3 context (node has no WebGL).
 dg_web_mark(test_render gl "^OffscreenRender\\.")
-# Audio output: OpenAL Soft's null device on desktop; emscripten's OpenAL plays through Web Audio,
-# which node does not have. (The voice pool's cases run there too: without a device it works
-# without OpenAL.)
-dg_web_mark(test_audio audio "^AudioInit\\.RunsOnTheNullOutputAndWithoutOpenAL$")
+# Audio output: SDL's dummy device on desktop; emscripten's OpenAL plays through Web Audio, which
+# node does not have. (The voice pool's cases run there too: without a device it works silent.)
+dg_web_mark(test_audio audio "^AudioInit\\.RunsOnTheDummyOutputAndSilent$")
 # Desktop file system: the browser's has no FIFOs (mkfifo fails), so the store's refusal of a
 # FIFO path cannot be set up there.
 dg_web_mark(test_prefs fs "^PrefsTest\\.PathsThatAreNotRegularFilesAreNeverTouched$")

@@ -6,10 +6,11 @@ namespace dg {
 class AudioClip;
 class AudioMixer;
 
-/// The sound system: the OpenAL Soft device, a fixed pool of voices shared by every AudioSource
-/// and the game's mixer. Main thread only. Playback positions are our own clocks (advanced in
-/// update), so whether a sound is playing never depends on the device: headless runs give the
-/// same answers every time, with or without a sound card.
+/// The sound system: the output device (a software mixer on SDL's audio device; the browser's
+/// OpenAL on the web), a fixed pool of voices shared by every AudioSource and the game's mixer.
+/// Main thread only. Playback positions are our own clocks (advanced in update), so whether a sound
+/// is playing never depends on the device: headless runs give the same answers every time, with or
+/// without a sound card.
 class Audio {
  public:
   /// Number of hardware voices shared by all sources; a sound started when all are busy takes
@@ -17,7 +18,7 @@ class Audio {
   static constexpr int kVoiceCount = 32;
 
   /// Opens the default output device when wantDevice is true. Without a usable device (no sound
-  /// card, or wantDevice false) it runs without OpenAL: one log line, and the voice pool and
+  /// card, or wantDevice false) it runs silent: one log line, and the voice pool and
   /// every clock work as with sound. Returns true when a real output device is open. Calling it
   /// again while open re-initialises.
   static bool init(bool wantDevice);
@@ -25,8 +26,8 @@ class Audio {
   /// clocks by dt x pitch, ends finished sounds, applies volume, mixer gain and pitch to the
   /// voices. Never allocates.
   static void update(float unscaledDt);
-  /// Uploads clip and binds it to an idle voice now (set-up), so that its first play, in the
-  /// middle of a race, costs OpenAL no allocation. No-op without OpenAL.
+  /// Readies clip for its first play at set-up (the browser's OpenAL uploads it now rather than
+  /// in the middle of a race). No-op without a device.
   static void prepare(AudioClip* clip);
   /// Stops every voice and closes the device. Sources and clips stay valid and keep their
   /// clocks; a later init gives them voices again on their next play.
@@ -36,8 +37,8 @@ class Audio {
   static bool initialised();
   /// True when sound reaches a real output device.
   static bool hasDevice();
-  /// True when OpenAL is running (only with a real output device).
-  static bool hasOpenAL();
+  /// True while the output device is open and mixing (only with a real output device).
+  static bool hasOutput();
   /// Voices currently bound to a playing sound, 0..kVoiceCount.
   static int busyVoices();
 

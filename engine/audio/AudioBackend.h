@@ -18,7 +18,7 @@ struct VoiceRef {
 };
 
 /// Binds a free voice (or the longest-playing one) to clip from startFrame; returns a stale
-/// ref when OpenAL isn't running.
+/// ref when the clip cannot be played.
 VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double startFrame);
 bool valid(VoiceRef v);
 /// Sets gain, pitch and looping when they differ from what the voice has.

@@ -41,8 +41,8 @@ class AudioClip : public Object {
   double length() const { return static_cast<double>(frames()) / sampleRate_; }
   const std::vector<int16_t>& samples() const { return samples_; }
 
-  /// OpenAL buffer name once uploaded (0 before, or without OpenAL). Internal to the audio
-  /// module.
+  /// The browser OpenAL's buffer name once uploaded (0 before, and on desktop). Internal to the
+  /// audio module.
   unsigned int buffer() const { return buffer_; }
   void setBuffer(unsigned int b) { buffer_ = b; }
 

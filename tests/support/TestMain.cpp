@@ -22,9 +22,9 @@ extern "C" const char* __asan_default_options() {
 }
 
 int main(int argc, char** argv) {
-  // Tests render offscreen and play to OpenAL Soft's null output unless told otherwise.
+  // Tests render offscreen and play to SDL's silent dummy output unless told otherwise.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   testing::InitGoogleTest(&argc, argv);
   dg::setAssertHandler(throwingAssert);
   dg::Log::setStderr(std::getenv("DG_TEST_LOG") != nullptr);

@@ -23,8 +23,8 @@ std::unique_ptr<AudioClip> makeClip(const char* name, size_t frames = 4100) {
   return AudioClip::fromSamples(name, std::vector<int16_t>(frames, 1000), 1, 8000);
 }
 
-// A headless scene with the sound system, run twice: without OpenAL (no device) and on OpenAL
-// Soft's null output (CTest sets ALSOFT_DRIVERS=null), which must give the same answers.
+// A headless scene with the sound system, run twice: silent (no device) and on SDL's dummy
+// output (the test main sets SDL_AUDIODRIVER=dummy), which must give the same answers.
 class AudioWorld : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -244,19 +244,19 @@ TEST_P(AudioWorld, MoreSoundsThanVoicesKeepTheirClocks) {
 
 INSTANTIATE_TEST_SUITE_P(Output, AudioWorld, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) {
-                           return i.param ? "NullDevice" : "WithoutOpenAL";
+                           return i.param ? "DummyDevice" : "Silent";
                          });
 
-TEST(AudioInit, RunsOnTheNullOutputAndWithoutOpenAL) {
-  // CTest sets ALSOFT_DRIVERS=null, so "a device" is OpenAL Soft's null backend here.
+TEST(AudioInit, RunsOnTheDummyOutputAndSilent) {
+  // The test main sets SDL_AUDIODRIVER=dummy, so "a device" is SDL's silent output here.
   test::LogCounter log;
   Audio::init(true);
   EXPECT_TRUE(Audio::initialised());
-  EXPECT_TRUE(Audio::hasOpenAL());
+  EXPECT_TRUE(Audio::hasOutput());
   EXPECT_LE(log.warnings, 1);
 
-  Audio::init(false);  // again: re-initialises without OpenAL, no warning
-  EXPECT_FALSE(Audio::hasOpenAL());
+  Audio::init(false);  // again: re-initialises silent, no warning
+  EXPECT_FALSE(Audio::hasOutput());
   EXPECT_FALSE(Audio::hasDevice());
 
   Scene scene(0, "s");
@@ -267,9 +267,9 @@ TEST(AudioInit, RunsOnTheNullOutputAndWithoutOpenAL) {
   s->play();
   EXPECT_EQ(Audio::busyVoices(), 1);
 
-  // Shut down mid-play: clocks carry on without OpenAL and the sound still ends on time.
+  // Shut down mid-play: clocks carry on without a device and the sound still ends on time.
   Audio::shutdown();
-  EXPECT_FALSE(Audio::hasOpenAL());
+  EXPECT_FALSE(Audio::hasOutput());
   EXPECT_EQ(Audio::busyVoices(), 0);
   for (int i = 0; i < 30; ++i) Audio::update(kDt);
   EXPECT_TRUE(s->isPlaying());

@@ -3,7 +3,7 @@
 // Gates, drifts, laps, the rank, sounds, tweens and routines all run on storage prepared at
 // set-up. This binary links the allocation hook (bench/AllocCounter.cpp): in the sanitizer
 // build the sanitizer's allocator reports to it, elsewhere malloc itself is replaced, so the C
-// libraries' allocations (Bullet, SQLite, OpenAL) count as well.
+// libraries' allocations (Bullet, SQLite) count as well.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

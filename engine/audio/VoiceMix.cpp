@@ -1,0 +1,88 @@
+#include "engine/audio/VoiceMix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dg::audio_mix {
+
+namespace {
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr float kRampStep = 1.0f / static_cast<float>(kRampFrames);
+
+// Clip frame i, channel c, as -1..1; frames past the end read as silence, or wrap round when
+// the voice loops, so interpolation across the loop point is seamless.
+float sampleAt(const MixVoice& v, int64_t i, int c) {
+  if (i >= v.frames) {
+    if (!v.loop) return 0.0f;
+    i %= v.frames;
+  }
+  return static_cast<float>(v.samples[i * v.channels + c]) * kSampleScale;
+}
+
+void mixVoice(MixVoice& v, float* out, int frames) {
+  const double step = v.rate * static_cast<double>(v.pitch);
+  // Paused, or held at pitch 0: fade out, then keep the place without a sound.
+  const bool holding = v.paused || step <= 0.0;
+  const float target = v.stopping || holding ? 0.0f : std::max(v.gain, 0.0f);
+  for (int i = 0; i < frames; ++i) {
+    v.reached += std::clamp(target - v.reached, -kRampStep, kRampStep);
+    if (v.reached <= 0.0f && (v.stopping || holding)) {
+      v.reached = 0.0f;
+      if (v.stopping) v.active = false;
+      return;
+    }
+    if (!v.loop && v.position >= static_cast<double>(v.frames)) {
+      v.active = false;
+      return;
+    }
+    const auto at = static_cast<int64_t>(v.position);
+    const auto t = static_cast<float>(v.position - static_cast<double>(at));
+    if (v.channels == 2) {
+      const float l = sampleAt(v, at, 0) + (sampleAt(v, at + 1, 0) - sampleAt(v, at, 0)) * t;
+      const float r = sampleAt(v, at, 1) + (sampleAt(v, at + 1, 1) - sampleAt(v, at, 1)) * t;
+      out[2 * i] += l * v.reached;
+      out[2 * i + 1] += r * v.reached;
+    } else {
+      const float m = sampleAt(v, at, 0) + (sampleAt(v, at + 1, 0) - sampleAt(v, at, 0)) * t;
+      const float s = m * v.reached * kMonoShare;
+      out[2 * i] += s;
+      out[2 * i + 1] += s;
+    }
+    v.position += step;
+    if (v.loop && v.position >= static_cast<double>(v.frames))
+      v.position = std::fmod(v.position, static_cast<double>(v.frames));
+  }
+}
+
+}  // namespace
+
+void start(MixVoice& v, const int16_t* samples, int64_t frames, int channels, double rate,
+           double frame, float gain, float pitch, bool loop) {
+  v.samples = samples;
+  v.frames = frames;
+  v.channels = channels == 2 ? 2 : 1;
+  v.rate = rate;
+  v.position = std::clamp(frame, 0.0, static_cast<double>(frames));
+  v.gain = gain;
+  v.pitch = pitch;
+  // From the start a clip begins at its own first sample; from partway in it would jump there.
+  v.reached = v.position > 0.0 ? 0.0f : gain;
+  v.loop = loop;
+  v.paused = false;
+  v.active = samples != nullptr && frames > 0;
+  v.stopping = false;
+}
+
+void stop(MixVoice& v) {
+  if (v.active) v.stopping = true;
+}
+
+void mix(std::span<MixVoice> voices, float* out, int frames, bool limit) {
+  for (MixVoice& v : voices)
+    if (v.active) mixVoice(v, out, frames);
+  if (!limit) return;
+  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace dg::audio_mix
