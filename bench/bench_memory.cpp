@@ -181,17 +181,21 @@ void BM_HeadlessMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// Audio::init without a sound device (the silent output): heap it keeps allocated.
+/// Audio::init's heap: /0 without a sound device (silent), /1 on the output device (SDL's dummy
+/// device under scripts/bench, so the mixer runs as it would on a sound card).
 void BM_AudioInitMemory(benchmark::State& state) {
+  const bool wantDevice = state.range(0) != 0;
   double kept = 0;
+  bool opened = false;
   for (auto _ : state) {
     const double before = heapBytes();
-    Audio::init(false);
+    opened = Audio::init(wantDevice);
     kept = heapBytes() - before;
     Audio::shutdown();
   }
   state.counters["heapMB"] = kept / (1024.0 * 1024.0);
+  state.counters["device"] = opened ? 1 : 0;
 }
-BENCHMARK(BM_AudioInitMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AudioInitMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

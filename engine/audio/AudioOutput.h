@@ -20,7 +20,7 @@ void close();
 bool live();
 
 /// Starts voice on clip from `frame` (clip frames); false when the clip cannot be played.
-bool start(int voice, const AudioClip& clip, bool loop, float gain, float pitch, double frame);
+bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame);
 void set(int voice, float gain, float pitch, bool loop);
 void setPaused(int voice, bool paused);
 void seek(int voice, double frame);

@@ -110,11 +110,10 @@ bool live() {
   return output().context != nullptr;
 }
 
-bool start(int voice, const AudioClip& clip, bool loop, float gain, float pitch, double frame) {
+bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame) {
   const ALuint s = sourceAt(voice);
   if (s == 0) return false;
-  // Uploading makes the clip remember its buffer; the clip itself is not changed.
-  const ALuint buffer = ensureBuffer(const_cast<AudioClip&>(clip));
+  const ALuint buffer = ensureBuffer(clip);
   if (buffer == 0) return false;
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));

@@ -98,7 +98,7 @@ bool live() {
   return output().device != 0;
 }
 
-bool start(int voice, const AudioClip& clip, bool loop, float gain, float pitch, double frame) {
+bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame) {
   audio_mix::MixVoice* v = voiceAt(voice);
   if (!v) return false;
   const double rate = static_cast<double>(clip.sampleRate()) / output().rate;
@@ -129,6 +129,7 @@ void seek(int voice, double frame) {
   if (!v || !v->samples) return;
   Locked lock;
   v->position = std::clamp(frame, 0.0, static_cast<double>(v->frames));
+  v->reached = 0.0f;         // fades in at the new place instead of jumping there
   v->active = !v->stopping;  // a sound that ran out before our clock did plays on from here
 }
 
