@@ -108,39 +108,41 @@ MapArea mapArea(const TrackData& d) {
 
 void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   dg::Scene& s = *refs.scene;
-  // Bottom centre, between the wheel and the pedals.
+  // Bottom centre, between the wheel and the pedals, and low: the car sits just above it. The
+  // dial on the left, the number and the speed bar on the right.
   dg::Image* dial =
-      ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {420, 250}),
-                dg::Sprite::roundedRect(40), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
+      ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {460, 136}),
+                dg::Sprite::roundedRect(36), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
+  constexpr float kTickRadius = 86.0f;
   RectTransform* hub =
-      RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {0, 124}, {0, 0}));
+      RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {-116, 28}, {0, 0}));
   for (int k = 0; k <= 8; ++k) {
     const float angle = 90.0f - 22.5f * static_cast<float>(k);
-    // Every tick ends on the same outer circle, 116 px from the pivot.
+    // Every tick ends on the same outer circle round the pivot.
     const bool major = k % 2 == 0;
-    const float length = major ? 24.0f : 14.0f;
+    const float length = major ? 18.0f : 11.0f;
     RectDesc t =
-        centred({0, 0}, {major ? 8.0f : 5.0f, length}, {0.5f, -(116.0f - length) / length});
+        centred({0, 0}, {major ? 7.0f : 4.0f, length}, {0.5f, -(kTickRadius - length) / length});
     t.rotation = angle;
     ui::image(s, "Tick", &hub->transform(), t, dg::Sprite::roundedRect(3),
               k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, ui::Fit::Sliced);
   }
-  RectDesc needle = centred({0, 0}, {10, 112}, {0.5f, 0.08f});
+  RectDesc needle = centred({0, 0}, {9, 82}, {0.5f, 0.08f});
   dg::Image* ibre = ui::image(s, "Ibre", &hub->transform(), needle, dg::Sprite::roundedRect(5),
                               Color::rgb(255, 140, 30), ui::Fit::Sliced);
   ibre->transform().setLocalEulerAngles({0, 0, 90});
-  ui::image(s, "Cap", &hub->transform(), centred({0, 0}, {30, 30}), dg::Sprite::circle(64),
+  ui::image(s, "Cap", &hub->transform(), centred({0, 0}, {26, 26}), dg::Sprite::circle(64),
             Color{0.9f, 0.92f, 0.95f, 1});
-  dg::Text* speed = ui::label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {-70, 28}, {220, 76}), "0",
-                              widgetText(70).aligned(dg::TextAlign::MiddleRight));
-  ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {104, 34}, {100, 50}), "km/h",
-            widgetText(28).aligned(dg::TextAlign::LowerLeft).tinted(Color{1, 1, 1, 0.8f}));
-  ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
-            dg::Sprite::roundedRect(6), Color{1, 1, 1, 0.18f}, ui::Fit::Sliced);
-  dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {0, 14}, {360, 12}),
-                              dg::Sprite::roundedRect(6), Color::rgb(255, 140, 30));
+  dg::Text* speed = ui::label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {55, 38}, {180, 76}), "0",
+                              widgetText(66).aligned(dg::TextAlign::MiddleRight));
+  ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {183, 44}, {70, 50}), "km/h",
+            widgetText(26).aligned(dg::TextAlign::LowerLeft).tinted(Color{1, 1, 1, 0.8f}));
+  ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {110, 20}, {200, 10}),
+            dg::Sprite::roundedRect(5), Color{1, 1, 1, 0.18f}, ui::Fit::Sliced);
+  dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {110, 20}, {200, 10}),
+                              dg::Sprite::roundedRect(5), Color::rgb(255, 140, 30));
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->setFillAmount(0.0f);
 

@@ -18,8 +18,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -94,6 +98,52 @@ TEST_P(RaceHudScene, WidgetsFollowTheRaceAndOnlyNearbyLampsLight) {
   auto* fps = first<FPSDisplay>();
   ASSERT_NE(fps, nullptr);
   EXPECT_EQ(fps->fpsText->text().rfind("FPS: ", 0), 0u);
+}
+
+// The player's car waiting on the grid, as the race camera frames it, is in full view at every
+// phone shape: no widget at the bottom of the screen covers it.
+TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
+  start(GetParam());
+  for (int i = 0; i < 60 * 8; ++i) engine->frame(1.0f / 60.0f);  // past the intro orbit
+  dg::Scene* scene = dg::SceneManager::activeScene();
+  dg::GameObject* car = scene->find("PlayerCar", false);
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(dg::Camera::main(), nullptr);
+  const struct {
+    int w, h;
+  } shapes[] = {{1920, 1080}, {2532, 1170}, {2400, 1080}, {2160, 1440}, {2048, 1536}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    dg::Screen::width = shape.w;
+    dg::Screen::height = shape.h;
+    const dg::Camera& cam = *dg::Camera::main();
+    const dg::Mat4 viewProj =
+        cam.projectionMatrix(static_cast<float>(shape.w) / static_cast<float>(shape.h)) *
+        cam.viewMatrix();
+    // The screen box round the corners of the body's meshes (wider than the car itself).
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const dg::MeshRenderer* r : dg::MeshRenderer::all()) {
+      if (!r->mesh || !r->gameObject().transform().isChildOf(&car->transform())) continue;
+      const dg::Mat4 m = viewProj * r->gameObject().transform().localToWorld();
+      const dg::Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
+      for (int c = 0; c < 8; ++c) {
+        const dg::Vec4 p =
+            m * dg::Vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f);
+        const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(shape.w);
+        const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(shape.h);
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    }
+    ASSERT_LT(x0, x1) << "no meshes on the car";
+    for (const char* widget : {"SpeedGauge", "SteeringWheel", "GasPedal", "BrakePedal"}) {
+      dg::GameObject* go = scene->find(widget, false);
+      ASSERT_NE(go, nullptr) << widget;
+      const dg::UiRect w = go->getComponent<dg::RectTransform>()->screenRect();
+      const bool clear = w.x + w.width <= x0 || x1 <= w.x || w.y + w.height <= y0 || y1 <= w.y;
+      EXPECT_TRUE(clear) << widget << " " << w.x << "," << w.y << " " << w.width << "x" << w.height
+                         << " covers the car at " << x0 << "," << y0 << " .. " << x1 << "," << y1;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceHudScene, ::testing::Values(2, 3));
