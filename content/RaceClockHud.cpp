@@ -42,16 +42,17 @@ dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const Rec
                    ui::TextStyle::outlined(size, 0.6f).aligned(align).tinted(c).singleLine());
 }
 
-// The lap counter and the running time, under the rank panel; the split below the points.
+// The lap counter and the running time, under the rank panel (room for "LAP 3/3" beside a time
+// past ten minutes); the split below the points.
 void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   if (!hud.hud) return;
   dg::Transform* root = &hud.hud->transform();
-  dg::Image* back = panel(s, "LapTimePanel", root, RectDesc::at({0, 1}, {30, -150}, {480, 96}),
+  dg::Image* back = panel(s, "LapTimePanel", root, RectDesc::at({0, 1}, {30, -150}, {520, 96}),
                           Color{0, 0, 0, 0.35f}, 30);
   dg::Transform* b = &back->transform();
-  clock->LapText = label(s, "LapText", b, RectDesc::at({0, 0.5f}, {24, 0}, {200, 80}), "", 44,
+  clock->LapText = label(s, "LapText", b, RectDesc::at({0, 0.5f}, {24, 0}, {190, 80}), "", 44,
                          dg::TextAlign::MiddleLeft, kGold);
-  clock->TimeText = label(s, "RaceTimeText", b, RectDesc::at({1, 0.5f}, {-24, 0}, {240, 80}), "",
+  clock->TimeText = label(s, "RaceTimeText", b, RectDesc::at({1, 0.5f}, {-24, 0}, {280, 80}), "",
                           52, dg::TextAlign::MiddleRight);
 
   dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -330}, {400, 130}),

@@ -16,6 +16,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -82,6 +83,20 @@ TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
       }
     }
     EXPECT_FALSE(overlaps(rectOf("LapTimePanel"), rectOf("SplitPanel")));
+    EXPECT_FALSE(overlaps(rectOf("LapText"), rectOf("RaceTimeText")));
+    // The longest texts the panel shows, a race past ten minutes on its last lap, stay in their
+    // boxes, so the time never runs into the lap counter.
+    for (const auto& [name, text] :
+         {std::pair{"LapText", "LAP 3/3"}, std::pair{"RaceTimeText", "59:59.99"}}) {
+      auto* t = scene->find(name, false)->getComponent<dg::Text>();
+      const std::string was = t->text();
+      t->setText(text);
+      t->layout(1.0f);
+      EXPECT_LE(t->preferredSize().x,
+                t->gameObject().getComponent<dg::RectTransform>()->rect().width)
+          << name << " \"" << text << "\"";
+      t->setText(was);
+    }
     const dg::UiRect card = rectOf("ResultCard");
     for (const char* line : cardLines) {
       const dg::UiRect r = rectOf(line);
