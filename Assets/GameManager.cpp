@@ -353,11 +353,17 @@ dg::Routine GameManager::ParaSayici(float time) {
   time += static_cast<float>(prize / 500);
   currentSayac = 0;
   currenParaSayac = 0;
+  counting_ = true;
+  skipCount_ = false;
+  if (dg::GameObject* hint = SkipHint.get()) hint->setActive(true);
   while (elapsedTime < time) {
     elapsedTime += dg::Time::deltaTime;
+    if (skipCount_) elapsedTime = time;  // one last pass shows the whole prize
     const double shown = static_cast<double>(dg::math::clamp01(elapsedTime / time)) * prize;
     setNumber(PrizeMoneyText.get(), static_cast<int>(shown));
-    const int s = static_cast<int>(std::floor(shown / 500.0));
+    int s = static_cast<int>(std::floor(shown / 500.0));
+    // Skipped: the biggest pile the count would have climbed to.
+    if (skipCount_) s = std::min(s, static_cast<int>(ParaSprites.size()) - 1);
     if (s > currentSayac && static_cast<size_t>(s) < ParaSprites.size()) {
       currentSayac = s;
       if (imaj) imaj->sprite = ParaSprites[static_cast<size_t>(s)];
@@ -367,10 +373,17 @@ dg::Routine GameManager::ParaSayici(float time) {
       currenParaSayac = c;
       playEffect(&SoundManager::Para);
     }
+    if (skipCount_) break;
     co_await dg::nextFrame();
   }
+  counting_ = false;
+  if (dg::GameObject* hint = SkipHint.get()) hint->setActive(false);
   if (dg::PanelGroup* home = RetunHomeCanvasGroup.get()) {
     home->interactable = true;
-    home->fade(1.0f, 1.0f);
+    home->fade(1.0f, skipCount_ ? 0.25f : 1.0f);
   }
+}
+
+void GameManager::SkipPrizeCount() {
+  if (counting_) skipCount_ = true;
 }

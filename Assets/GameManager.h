@@ -44,6 +44,8 @@ class GameManager : public dg::Component {
   dg::Ref<dg::PanelGroup> CountDownCanvasGroup;
   dg::Ref<dg::PanelGroup> GameOverCanvasGroup;
   dg::Ref<dg::PanelGroup> RetunHomeCanvasGroup;
+  /// "Tap to skip" under the prize: shown while the prize counts (optional).
+  dg::Ref<dg::GameObject> SkipHint;
   /// Seconds of the intro orbit.
   float turnSeconds = 0.0f;
   /// The number the countdown starts from.
@@ -88,6 +90,9 @@ class GameManager : public dg::Component {
   void UpdateRank();
   void GameOver();
   dg::Routine ParaSayici(float time);
+  /// A tap on the result screen while the prize counts: the count jumps to the whole prize
+  /// (already credited when the count began) and the way back is shown at once.
+  void SkipPrizeCount();
 
   /// Money after crediting a prize: never wraps, saturates at the int range.
   static int addMoney(int stored, int64_t prize);
@@ -98,10 +103,14 @@ class GameManager : public dg::Component {
 
   /// True once GameOver has run for this race (a second call changes nothing).
   bool gameOverDone() const { return gameOverDone_; }
+  /// True while the prize count runs.
+  bool countingPrize() const { return counting_; }
   /// What GameOver credited to "Money".
   int creditedPrize() const { return creditedPrize_; }
 
  private:
   bool gameOverDone_ = false;
+  bool counting_ = false;
+  bool skipCount_ = false;
   int creditedPrize_ = 0;
 };

@@ -90,7 +90,7 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
         ui::panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
     h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
     ui::label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
-              "DRIFTGATE", hudText(150));
+              "DriftGate", hudText(150).tinted(Color{1.0f, 0.86f, 0.22f, 1.0f}));  // as loading
     ui::label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
               trackTitle.c_str(), hudText(52).regular().tinted(Color{0.7f, 0.85f, 1, 1}));
   }
@@ -139,6 +139,8 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
     dg::Image* dim =
         ui::panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
     h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+    // A long prize counts for a minute: a tap anywhere on the screen finishes the count.
+    h.skipCount = dim->gameObject().addComponent<dg::Button>();
     dg::Image* card = ui::panel(s, "ResultCard", &dim->transform(),
                                 RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
                                 Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
@@ -176,6 +178,11 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
                             .tinted(Color{0.55f, 1, 0.55f, 1}));
     h.moneyPiles = piles;
 
+    dg::Text* hint =
+        ui::label(s, "SkipHint", k, RectDesc::at({0.5f, 0}, {0, 70}, {480, 70}), "Tap to skip",
+                  hudText(34).regular().tinted(Color{0.75f, 0.8f, 0.9f, 0.8f}));
+    h.skipHint = &hint->gameObject();
+    h.skipHint->setActive(false);
     RectTransform* homeRoot =
         ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
     h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);

@@ -32,6 +32,8 @@ struct RaceHud {
   std::vector<dg::GameObject*> zorlukBadges;  ///< x1, x2, x3 for difficulties 0..2
   dg::PanelGroup* home = nullptr;             ///< "RetunHomeCanvasGroup"
   dg::Button* homeButton = nullptr;
+  dg::Button* skipCount = nullptr;     ///< the whole result screen, while the prize counts
+  dg::GameObject* skipHint = nullptr;  ///< "Tap to skip", where the button will be
   std::vector<dg::Sprite> moneyPiles;  ///< ParaSprites: pile k shows k + 1 bundles
 };
 

@@ -268,6 +268,15 @@ void buildRaceContent(TrackRefs& refs) {
   gm->CountDownCanvasGroup = hud.countDownGroup;
   gm->GameOverCanvasGroup = hud.gameOver;
   gm->RetunHomeCanvasGroup = hud.home;
+  gm->SkipHint = hud.skipHint;
+  if (hud.skipCount) {
+    dg::Ref<GameManager> ref(gm);
+    hud.skipCount->addListener(
+        [ref] {
+          if (GameManager* g = ref.get()) g->SkipPrizeCount();
+        },
+        true);
+  }
   gm->turnSeconds = kTurnSeconds;
   gm->countDown = kCountDown;
   gm->Bot1 = records.size() > 0 ? records[0] : nullptr;

@@ -235,6 +235,39 @@ TEST_P(PrizeCount, DurationPilesAndCoinTicks) {
   EXPECT_NEAR(gm->currenParaSayac, static_cast<int>(c.duration * 10), 1);
 }
 
+// A long count (a prize of 30000 counts for 63 s) ends at the first tap: the whole prize and its
+// pile show on the next frame and the way back follows. A tap before the count or after it
+// changes nothing, and the stored money is what it was before the tap.
+TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
+  build();
+  auto* hint = scene.createObject("SkipHint");
+  hint->setActive(false);
+  gm->SkipHint = hint;
+  gm->Point = 10000;
+  step(0.2);
+  gm->SkipPrizeCount();  // racing: nothing to skip
+  pressH();
+  const int money = dg::Prefs::getInt("Money", 0);
+  step(0.5);
+  gm->SkipPrizeCount();  // the end panel still fading in: the count has not begun
+  step(0.6 + 2.0);
+  ASSERT_TRUE(gm->countingPrize());
+  EXPECT_TRUE(hint->activeSelf());
+  EXPECT_LT(std::stoi(prize->text()), 30000 / 10);
+  gm->SkipPrizeCount();
+  step(1.0 / 60.0);
+  EXPECT_EQ(prize->text(), "30000");
+  EXPECT_EQ(pile->sprite.uv.w, 7.0f);  // the biggest pile there is
+  EXPECT_FALSE(gm->countingPrize());
+  EXPECT_FALSE(hint->activeSelf());
+  EXPECT_TRUE(home->interactable);
+  step(0.3);
+  EXPECT_FLOAT_EQ(home->alpha(), 1.0f);
+  EXPECT_EQ(dg::Prefs::getInt("Money", 0), money);
+  gm->SkipPrizeCount();  // after the count: nothing
+  EXPECT_FALSE(gm->countingPrize());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PrizeCount,
     ::testing::Values(PrizeCase{0, 3.0, 0},       // a prize of 0: 3 s, shows 0, no pile change
