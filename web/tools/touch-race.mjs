@@ -1,6 +1,8 @@
 // Plays one whole race of the browser build by touch, as a player on a phone would: RACE tapped,
 // one finger holding GAS and another on the wheel the whole race, steering along the road's
-// centre line. Prints the race's end and exits 1 if the race did not end with three laps.
+// centre line; then a touch on the result screen finishes the prize count and CONTINUE goes
+// back to the garage. Prints the race's end and exits 1 if the race did not end with three
+// laps or the garage does not hold the money the race paid.
 //
 //   scripts/web && node web/tools/touch-race.mjs
 //
@@ -19,6 +21,7 @@ const browser = await launch();
 const context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
 const game = await openGame(context, server.url);
 let code = 1;
+let raceEnd = null;
 try {
   await reachGarage(game);
   await tapObject(game, 'RaceButton');
@@ -46,7 +49,7 @@ try {
     if (end) {
       console.log(`race_end: ${JSON.stringify(end)}`);
       console.log(`laps seen: ${list.filter((e) => e.event === 'lap').length}`);
-      code = 0;
+      raceEnd = end;
       break;
     }
     const pos = await ask(game, 'print position PlayerCar');
@@ -88,7 +91,24 @@ try {
   await input.send('touchEnd', []);
   await sleep(1500);
   await shot(game, 'touch-race-end');
-  if (code) console.log(`the race did not end within ${limitMs / 1000} s`);
+  if (!raceEnd) throw new Error(`the race did not end within ${limitMs / 1000} s`);
+
+  // The result screen: a touch finishes the prize count, CONTINUE goes home with the money.
+  await until('the prize count', async () => (await ask(game, 'print text PrizeMoneyText')) !== '0', 30000, 250);
+  await tapObject(game, 'GameOverCanvasGroup/ResultCard');
+  const shown = await until('the whole prize', async () => {
+    const t = await ask(game, 'print text PrizeMoneyText');
+    return t === String(raceEnd.prize) ? t : null;
+  }, 10000, 100);
+  console.log(`prize shown after a touch: ${shown}`);
+  await shot(game, 'touch-race-result');
+  await tapObject(game, 'RetunHomeCanvasGroup/HomeButton');
+  await reachGarage(game);
+  const money = await ask(game, 'print prefs Money int');
+  console.log(`money in the garage: ${money} (race_end said ${raceEnd.money})`);
+  if (money !== raceEnd.money) throw new Error('the garage shows other money than the race paid');
+  await shot(game, 'touch-race-garage');
+  code = 0;
 } catch (e) {
   console.log(`failed: ${e.message}`);
   code = 1;
