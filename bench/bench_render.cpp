@@ -201,9 +201,12 @@ BENCHMARK(BM_RenderFrame)
 /// otherwise frames follow each other as in the game loop, the rasteriser drawing one while the
 /// CPU builds the next, and the time is the frame rate's period.
 /// quality: the 3D quality of the run (Auto adapts to the measured frames, as in the game).
+/// width, height: the window; warmSeconds: race time before measuring (default 26 s with quality
+/// auto, to let it settle, else 6 s).
 void raceFrames(benchmark::State& state, bool finishEachFrame,
-                RenderQuality quality = RenderQuality::High, float fixedScale = 0.0f) {
-  if (!openBenchWindow(1280, 720)) {
+                RenderQuality quality = RenderQuality::High, float fixedScale = 0.0f,
+                int width = 1280, int height = 720, int warmSeconds = -1) {
+  if (!openBenchWindow(width, height)) {
     state.SkipWithError("no window under the offscreen driver");
     return;
   }
@@ -230,7 +233,9 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
     constexpr float kFrame = 1.0f / 60.0f;
     // Past the countdown: the cars are moving, marks and dust are on the road. The adaptive
     // scale gets a further 20 seconds to settle.
-    const int warm = 60 * (quality == RenderQuality::Auto ? 26 : 6);
+    const int warm = 60 * (warmSeconds >= 0                 ? warmSeconds
+                           : quality == RenderQuality::Auto ? 26
+                                                            : 6);
     for (int i = 0; i < warm; ++i) engine.frame(kFrame);
     Renderer::finish();
     uint64_t drawCalls = 0, triangles = 0, frames = 0;
@@ -319,6 +324,28 @@ void BM_RaceFrameAdaptive(benchmark::State& state) {
 BENCHMARK(BM_RaceFrameAdaptive)
     ->Arg(2)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
+
+/// The slowest case: a wide phone's screen (2400x1080) on one pinned core, over budget at every
+/// scale. range(0) 0 runs quality auto, otherwise a fixed scale in percent, measured at the same
+/// moment of the race. On software GL the upscale costs what a smaller picture saves, so auto
+/// must not end up slower than the lowest scale (nor blurrier for nothing).
+void BM_PhoneFrameOneCore(benchmark::State& state) {
+  PinnedCores pin(1);
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin to a core");
+    return;
+  }
+  state.SetLabel("cores " + pin.cores());
+  const auto arg = static_cast<int>(state.range(0));
+  raceFrames(state, false, arg == 0 ? RenderQuality::Auto : RenderQuality::High,
+             static_cast<float>(arg) / 100.0f, 2400, 1080, 26);
+}
+BENCHMARK(BM_PhoneFrameOneCore)
+    ->Arg(0)
+    ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(4.0);

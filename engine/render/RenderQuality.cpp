@@ -93,10 +93,45 @@ float AdaptiveRenderScale::update(float periodMs, float busyMs) {
     settling_ = true;
     ++changes_;
   };
-  if (period > budgetMs_ * 1.1 && level_ + 1 < kLevels) {
+  if (descentFrom_ >= level_) descentFrom_ = -1;  // back at or above where it stepped down from
+  if (probeFrom_ >= 0) {
+    // The first window back at the scale the steps down began from: it stays there unless it
+    // is clearly slower than the lower scale it came from.
+    const int from = probeFrom_;
+    probeFrom_ = -1;
+    if (busy <= probeBusy_ * (1.0 + kMinGain)) {
+      floorHoldMs_ = floor_ == level_ ? std::min(floorHoldMs_ * 2, kMaxFloorHoldMs) : kFloorHoldMs;
+      floor_ = level_;
+      floorUntilMs_ = clockMs_ + floorHoldMs_;
+      probeHoldMs_ = kBaseHoldMs;
+      return scale();
+    }
+    probeHoldMs_ = std::min(probeHoldMs_ * 2, kMaxHoldMs);
+    descentFrom_ = level_;
+    descentFromBusy_ = static_cast<float>(busy);
+    change(from);
+    return scale();
+  }
+  const bool floored = floor_ >= 0 && level_ >= floor_ && clockMs_ < floorUntilMs_;
+  const bool over = period > budgetMs_ * 1.1;
+  if (over && level_ + 1 < kLevels && !floored) {
     if (upPending_) holdMs_ = std::min(holdMs_ * 2, kMaxHoldMs);
     upPending_ = false;
+    if (descentFrom_ < 0) {
+      descentFrom_ = level_;
+      descentFromBusy_ = static_cast<float>(busy);
+    }
     change(level_ + 1);
+    return scale();
+  }
+  // As low as it goes and still over budget, with the lower scales no longer saving anything
+  // against what the frames took where the steps down began (on a software rasteriser the
+  // upscale costs what the smaller picture saves): try that scale again.
+  if (over && descentFrom_ >= 0 && busy >= descentFromBusy_ * (1.0 - kMinGain) &&
+      clockMs_ - lastChangeMs_ >= probeHoldMs_) {
+    probeFrom_ = level_;
+    probeBusy_ = static_cast<float>(busy);
+    change(descentFrom_);
     return scale();
   }
   busyAt_[level_] = static_cast<float>(busy);

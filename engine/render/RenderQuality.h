@@ -31,7 +31,12 @@ inline constexpr const char* kRenderQualityKey = "RenderQuality";
 /// prediction splits the frame into a fixed part and a part that grows with the pixel count,
 /// fitted from the times measured at two scales (at most all of it grows with the pixels). A step
 /// up taken back within a few seconds doubles that hold (up to a minute), so a device on the edge
-/// does not flicker. Time is the sum of the fed frame times, never the wall clock.
+/// does not flicker. Where it can go no lower and frames still take what they took before the
+/// steps down began (on a software rasteriser the upscale costs what the smaller picture saves),
+/// it tries that scale again (after 2 s, the wait doubling up to a minute while the trial is
+/// clearly slower); when the trial is no slower it stays, and no step down from there is tried
+/// for 30 s (doubling up to 8 minutes). Time is the sum of the fed frame times, never the wall
+/// clock.
 class AdaptiveRenderScale {
  public:
   static constexpr float kScales[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
@@ -41,6 +46,9 @@ class AdaptiveRenderScale {
   static constexpr double kBaseHoldMs = 2000;  ///< time at a scale before trying the next one up
   static constexpr double kMaxHoldMs = 60000;
   static constexpr double kFailWithinMs = 8000;  ///< a step up taken back this soon failed
+  static constexpr double kMinGain = 0.03;       ///< share of the frame a step down must save
+  static constexpr double kFloorHoldMs = 30000;  ///< before a useless step down is tried again
+  static constexpr double kMaxFloorHoldMs = 480000;
 
   /// budgetMs: the display's frame time (16.7 at 60 Hz).
   explicit AdaptiveRenderScale(float budgetMs = 1000.0f / 60.0f);
@@ -71,6 +79,14 @@ class AdaptiveRenderScale {
   double lastUpMs_ = -1e18;
   double holdMs_ = kBaseHoldMs;
   int changes_ = 0;
+  int descentFrom_ = -1;          // the level the current run of steps down began at
+  float descentFromBusy_ = 0.0f;  // and the busy time judged there
+  int probeFrom_ = -1;            // back at descentFrom_ on trial, from this level
+  float probeBusy_ = 0.0f;        // busy time judged there
+  double probeHoldMs_ = kBaseHoldMs;
+  int floor_ = -1;           // a level whose steps down did not pay (-1: none)
+  double floorUntilMs_ = 0;  // no step down from it or below until then
+  double floorHoldMs_ = kFloorHoldMs;
 };
 
 }  // namespace dg

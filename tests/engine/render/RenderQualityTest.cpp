@@ -132,6 +132,34 @@ TEST(AdaptiveRenderScale, AStepUpThatFailsIsTriedLessAndLessOften) {
   EXPECT_LE(changes, 16) << "three minutes on the edge: trials at 2, 4, 8 ... 60 s, not every 2 s";
 }
 
+TEST(AdaptiveRenderScale, AStepDownThatSavesNothingIsTakenBack) {
+  // Software GL on a slow machine: the smaller picture saves less than its upscale costs, so
+  // every lower scale is slower than full resolution. A blurrier and slower picture helps
+  // nobody: it goes back to full resolution, tries again only after a while, and less often.
+  struct Upscaled {
+    float busy(float s) const { return 17.0f + 3.0f * s * s + (s < 1.0f ? 3.0f : 0.0f); }
+    float period(float s) const { return std::ceil(busy(s) / kBudget - 1e-4f) * kBudget; }
+  } device;
+  AdaptiveRenderScale a(kBudget);
+  double lowSeconds = 0;
+  for (double t = 0; t < 600000;) {
+    const float p = device.period(a.scale());
+    a.update(p, device.busy(a.scale()));
+    t += p;
+    if (a.scale() < 1.0f) lowSeconds += p / 1000.0;
+  }
+  EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+  // Ten minutes: trials at the start and after 30 s, 1, 2 and 4 minutes, each four steps down
+  // (none pays) and one back; without the judgement it would sit at 0.5 for good.
+  EXPECT_LE(a.changes(), 25);
+  EXPECT_LT(lowSeconds, 30.0) << "below full resolution for seconds of the ten minutes";
+
+  // Where a lower scale does pay, the same device steps down as before.
+  AdaptiveRenderScale b(kBudget);
+  run(b, Device{3, 25}, 20);
+  EXPECT_FLOAT_EQ(b.scale(), 0.7f);
+}
+
 TEST(AdaptiveRenderScale, NonsenseFrameTimesAreIgnored) {
   AdaptiveRenderScale a(kBudget);
   for (float bad : {-1.0f, 0.0f, NAN, INFINITY, 5000.0f})
