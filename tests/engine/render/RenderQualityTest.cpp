@@ -13,27 +13,31 @@ namespace {
 
 constexpr float kBudget = 1000.0f / 60.0f;
 
-/// A device: fixed CPU work plus pixel work that grows with the scale squared; under vsync a
-/// frame that misses the display waits for the next one.
+/// Under vsync a frame that misses the display waits for the next one.
+float vsynced(float busyMs) {
+  return std::ceil(busyMs / kBudget - 1e-4f) * kBudget;
+}
+
+/// A device: fixed CPU work plus pixel work that grows with the scale squared.
 struct Device {
   float cpuMs;
   float pixelMsAtFull;
   bool vsync = true;
   float busy(float scale) const { return cpuMs + pixelMsAtFull * scale * scale; }
-  float period(float scale) const {
-    const float b = busy(scale);
-    return vsync ? std::ceil(b / kBudget - 1e-4f) * kBudget : b;
-  }
+  float period(float scale) const { return vsync ? vsynced(busy(scale)) : busy(scale); }
 };
 
-/// Runs the controller on the device for some seconds of frames; returns changes made.
-int run(AdaptiveRenderScale& a, const Device& d, float seconds) {
+/// Runs the controller on a device (busy and period by scale) for some seconds of frames;
+/// returns the changes made. lowMs, when given, gathers the time spent below full resolution.
+template <class D>
+int run(AdaptiveRenderScale& a, const D& d, float seconds, double* lowMs = nullptr) {
   const int before = a.changes();
   for (double t = 0; t < seconds * 1000.0;) {
     const float s = a.scale();
     const float p = d.period(s);
     a.update(p, d.busy(s));
     t += p;
+    if (lowMs && s < 1.0f) *lowMs += p;
   }
   return a.changes() - before;
 }
@@ -118,16 +122,10 @@ TEST(AdaptiveRenderScale, AStepUpThatFailsIsTriedLessAndLessOften) {
   // say (a cache that no longer fits). Each failed trial doubles the wait before the next.
   struct Cliff {
     float busy(float s) const { return s > 0.8f ? 40.0f : 9.0f; }
-    float period(float s) const { return std::ceil(busy(s) / kBudget - 1e-4f) * kBudget; }
+    float period(float s) const { return vsynced(busy(s)); }
   } cliff;
   AdaptiveRenderScale a(kBudget);
-  int changes = 0;
-  for (double t = 0; t < 180000;) {
-    const float p = cliff.period(a.scale());
-    a.update(p, cliff.busy(a.scale()));
-    t += p;
-  }
-  changes = a.changes();
+  const int changes = run(a, cliff, 180);
   EXPECT_FLOAT_EQ(a.scale() > 0.8f ? 1.0f : 0.85f, 0.85f);
   EXPECT_LE(changes, 16) << "three minutes on the edge: trials at 2, 4, 8 ... 60 s, not every 2 s";
 }
@@ -138,16 +136,12 @@ TEST(AdaptiveRenderScale, AStepDownThatSavesNothingIsTakenBack) {
   // nobody: it goes back to full resolution, tries again only after a while, and less often.
   struct Upscaled {
     float busy(float s) const { return 17.0f + 3.0f * s * s + (s < 1.0f ? 3.0f : 0.0f); }
-    float period(float s) const { return std::ceil(busy(s) / kBudget - 1e-4f) * kBudget; }
+    float period(float s) const { return vsynced(busy(s)); }
   } device;
   AdaptiveRenderScale a(kBudget);
-  double lowSeconds = 0;
-  for (double t = 0; t < 600000;) {
-    const float p = device.period(a.scale());
-    a.update(p, device.busy(a.scale()));
-    t += p;
-    if (a.scale() < 1.0f) lowSeconds += p / 1000.0;
-  }
+  double lowMs = 0;
+  run(a, device, 600, &lowMs);
+  const double lowSeconds = lowMs / 1000.0;
   EXPECT_FLOAT_EQ(a.scale(), 1.0f);
   // Ten minutes: trials at the start and after 30 s, 1, 2 and 4 minutes, each four steps down
   // (none pays) and one back; without the judgement it would sit at 0.5 for good.
