@@ -38,14 +38,15 @@ void mixVoice(MixVoice& v, float* out, int frames) {
     }
     const auto at = static_cast<int64_t>(v.position);
     const auto t = static_cast<float>(v.position - static_cast<double>(at));
+    auto channel = [&](int c) {
+      const float a = sampleAt(v, at, c);
+      return a + (sampleAt(v, at + 1, c) - a) * t;
+    };
     if (v.channels == 2) {
-      const float l = sampleAt(v, at, 0) + (sampleAt(v, at + 1, 0) - sampleAt(v, at, 0)) * t;
-      const float r = sampleAt(v, at, 1) + (sampleAt(v, at + 1, 1) - sampleAt(v, at, 1)) * t;
-      out[2 * i] += l * v.reached;
-      out[2 * i + 1] += r * v.reached;
+      out[2 * i] += channel(0) * v.reached;
+      out[2 * i + 1] += channel(1) * v.reached;
     } else {
-      const float m = sampleAt(v, at, 0) + (sampleAt(v, at + 1, 0) - sampleAt(v, at, 0)) * t;
-      const float s = m * v.reached * kMonoShare;
+      const float s = channel(0) * v.reached * kMonoShare;
       out[2 * i] += s;
       out[2 * i + 1] += s;
     }

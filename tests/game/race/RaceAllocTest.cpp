@@ -17,6 +17,7 @@
 #include "Assets/GameManager.h"
 #include "FrameStepper.h"
 #include "bench/AllocCounter.h"
+#include "bench/RaceSetup.h"
 #include "content/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/runtime/Engine.h"
@@ -60,13 +61,7 @@ TEST(RaceAllocations, NoFrameOfARaceTouchesTheHeap) {
   DriftTraces::multiplier = 0;
   GameManager::pointTimer = 0.0f;
   content::registerScenes();
-  dg::EngineOptions o;
-  o.headless = true;
-  o.startScene = 2;
-  o.autopilot = true;
-  o.seed = 7;
-  o.seedGiven = true;
-  o.prefsPath = prefs.string();
+  dg::EngineOptions o = seededRaceOptions(prefs.string());
   o.scriptPath = script.string();
   Seen seen;
   const int listener = dg::Events::addListener(countEvent, &seen);
