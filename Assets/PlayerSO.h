@@ -44,6 +44,6 @@ class PlayerSO {
   /// Metres per second up to which the motor pushes.
   float maxSpeed = 0.0f;
 
-  /// The one record of the run, with the designer's values (content/Cars.cpp authors them).
+  /// The one record of the run, with the designer's values (content/player/Cars.cpp authors them).
   static PlayerSO& asset();
 };

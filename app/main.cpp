@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"

@@ -12,7 +12,7 @@
 #include "Assets/GhostCar.h"
 #include "Assets/RaceCarController.h"
 #include "RaceSetup.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/runtime/Engine.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Assets/GameManager.h"
 #include "BenchWindow.h"
 #include "RaceSetup.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"

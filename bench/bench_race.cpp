@@ -11,7 +11,7 @@
 #include "Assets/GameManager.h"
 #include "RacePhase.h"
 #include "RaceSetup.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/runtime/Engine.h"
 
 namespace {

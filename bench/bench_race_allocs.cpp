@@ -14,7 +14,7 @@
 #include "BenchWindow.h"
 #include "RacePhase.h"
 #include "RaceSetup.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Engine.h"

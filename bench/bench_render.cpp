@@ -13,7 +13,7 @@
 #include "AllocCounter.h"
 #include "BenchWindow.h"
 #include "PinnedCores.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

@@ -7,9 +7,9 @@
 
 #include <atomic>
 
-#include "content/GarageScene.h"
-#include "content/LoadingScene.h"
-#include "content/Scenes.h"
+#include "content/garage/GarageScene.h"
+#include "content/shell/LoadingScene.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"

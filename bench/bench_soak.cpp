@@ -22,7 +22,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SceneNavigator.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"

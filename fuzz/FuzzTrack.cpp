@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/TrackData.h"
+#include "content/tracks/TrackData.h"
 #include "engine/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

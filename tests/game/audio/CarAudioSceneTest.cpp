@@ -12,7 +12,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/SoundManager.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "content/CarSounds.h"
+#include "content/audio/CarSounds.h"
 #include "engine/audio/AudioClip.h"
 
 namespace {

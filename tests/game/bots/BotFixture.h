@@ -19,7 +19,7 @@
 #include "Assets/BotFlippingState.h"
 #include "Assets/BotReboundingState.h"
 #include "FrameStepper.h"
-#include "content/TrackRefs.h"
+#include "content/tracks/TrackRefs.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"

@@ -15,7 +15,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"

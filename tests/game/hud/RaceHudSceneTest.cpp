@@ -13,7 +13,7 @@
 #include "Assets/MiniMap.h"
 #include "Assets/ProximityLamp.h"
 #include "FrameStepper.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"

@@ -3,7 +3,7 @@
 
 #include "Assets/CarInfo.h"
 #include "PlayerFixture.h"
-#include "content/Cars.h"
+#include "content/player/Cars.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

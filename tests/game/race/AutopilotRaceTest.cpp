@@ -15,8 +15,8 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayOptions.h"
 #include "FrameStepper.h"
-#include "content/Autopilot.h"
-#include "content/Scenes.h"
+#include "content/player/Autopilot.h"
+#include "content/shell/Scenes.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 

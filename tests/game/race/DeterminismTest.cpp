@@ -13,7 +13,7 @@
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "FrameStepper.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

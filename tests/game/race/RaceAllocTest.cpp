@@ -18,7 +18,7 @@
 #include "FrameStepper.h"
 #include "bench/AllocCounter.h"
 #include "bench/RaceSetup.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FrameStepper.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"

@@ -21,7 +21,7 @@
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
 #include "FrameStepper.h"
-#include "content/Scenes.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"

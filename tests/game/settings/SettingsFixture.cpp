@@ -4,9 +4,9 @@
 
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
-#include "content/Scenes.h"
-#include "content/SettingsUi.h"
-#include "content/Sounds.h"
+#include "content/audio/Sounds.h"
+#include "content/settings/SettingsUi.h"
+#include "content/shell/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"

@@ -4,8 +4,8 @@
 
 #include "Assets/LoadingScreenController.h"
 #include "Assets/SceneNavigator.h"
-#include "content/NavigatorUi.h"
-#include "content/Scenes.h"
+#include "content/shell/NavigatorUi.h"
+#include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"

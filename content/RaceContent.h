@@ -1,7 +1,0 @@
-#pragma once
-#include "content/TrackRefs.h"
-
-namespace content {
-/// The race on a built track: checkpoints, lap line, gates, HUD, panels, the race manager.
-void buildRaceContent(TrackRefs& refs);
-}  // namespace content

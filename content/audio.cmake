@@ -1,5 +1,0 @@
-# Sources of this area, relative to content/.
-list(APPEND DG_CONTENT_SOURCES
-  CarSounds.cpp
-  CarAudio.cpp
-)

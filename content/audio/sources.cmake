@@ -1,0 +1,6 @@
+# Sources of the audio room, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  audio/CarSounds.cpp
+  audio/CarAudio.cpp
+  audio/Sounds.cpp
+)

@@ -1,0 +1,18 @@
+#pragma once
+#include "content/tracks/TrackRefs.h"
+
+namespace content {
+
+/// Speed bands of the bots per difficulty, metres per second. Each bot draws its own
+/// maxSpeed / minSpeed from these, -2 .. +1.
+struct BotSpeedBands {
+  float easyMin = 26.0f, easyMax = 38.0f;
+  float midMin = 29.0f, midMax = 40.0f;
+  float hardMin = 40.0f, hardMax = 48.0f;
+};
+BotSpeedBands botSpeedBands();
+
+/// The two bot cars, their roster and the mini-map slots; uses the track's edge markers.
+void buildBotContent(TrackRefs& refs);
+
+}  // namespace content

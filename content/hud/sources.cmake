@@ -1,0 +1,6 @@
+# Sources of the hud room, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  hud/Hud.cpp
+  hud/RaceWidgets.cpp
+  hud/Lamps.cpp
+)

@@ -1,0 +1,4 @@
+# Sources of the race room, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  race/RaceContent.cpp
+)

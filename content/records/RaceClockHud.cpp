@@ -1,0 +1,161 @@
+#include "content/records/RaceClockHud.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Assets/GameManager.h"
+#include "Assets/GhostCar.h"
+#include "Assets/RaceClock.h"
+#include "Assets/TrackBestTimes.h"
+#include "content/hud/Hud.h"
+#include "content/player/Cars.h"
+#include "content/tracks/TrackRefs.h"
+#include "content/ui/UiKit.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PanelGroup.h"
+
+namespace content {
+namespace {
+
+using dg::Color;
+using dg::RectDesc;
+
+const Color kCaption{0.75f, 0.8f, 0.9f, 1};
+const Color kGold{1, 0.85f, 0.3f, 1};
+
+// Panels of the race screens only show; they never take a touch from the controls.
+dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                 const Color& c, int radius) {
+  dg::Image* img = ui::panel(s, name, parent, d, c, radius);
+  img->raycastTarget = false;
+  return img;
+}
+
+dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
+                const char* text, float size, dg::TextAlign align, const Color& c = {}) {
+  return ui::label(s, name, parent, d, text,
+                   ui::TextStyle::outlined(size, 0.6f).aligned(align).tinted(c).singleLine());
+}
+
+// The lap counter and the running time, under the rank panel (room for "LAP 3/3" beside a time
+// past ten minutes); the split below the points.
+void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
+  if (!hud.hud) return;
+  dg::Transform* root = &hud.hud->transform();
+  dg::Image* back = panel(s, "LapTimePanel", root, RectDesc::at({0, 1}, {30, -150}, {520, 96}),
+                          Color{0, 0, 0, 0.35f}, 30);
+  dg::Transform* b = &back->transform();
+  clock->LapText = label(s, "LapText", b, RectDesc::at({0, 0.5f}, {24, 0}, {190, 80}), "", 44,
+                         dg::TextAlign::MiddleLeft, kGold);
+  clock->TimeText = label(s, "RaceTimeText", b, RectDesc::at({1, 0.5f}, {-24, 0}, {280, 80}), "",
+                          52, dg::TextAlign::MiddleRight);
+
+  dg::Image* split = panel(s, "SplitPanel", root, RectDesc::at({0.5f, 1}, {0, -330}, {400, 130}),
+                           Color{0, 0, 0, 0.45f}, 30);
+  clock->SplitGroup = split->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  dg::Transform* p = &split->transform();
+  clock->SplitText = label(s, "SplitText", p, RectDesc::at({0.5f, 1}, {0, -8}, {380, 54}), "", 40,
+                           dg::TextAlign::MiddleCenter);
+  clock->SplitDeltaText = label(s, "SplitDeltaText", p, RectDesc::at({0.5f, 0}, {0, 6}, {380, 66}),
+                                "", 56, dg::TextAlign::MiddleCenter);
+}
+
+// Time and best lap flank the two badges of the result card; the record stamp sits by the
+// time, above the prize.
+void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
+  dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
+  if (!card) return;
+  const float x = 465.0f;
+  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 140}, {220, 40}), "TIME", 32,
+        dg::TextAlign::MiddleCenter, kCaption);
+  clock->ResultTimeText =
+      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 72}, {220, 60}), "", 44,
+            dg::TextAlign::MiddleCenter);
+  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 140}, {220, 40}), "BEST LAP", 32,
+        dg::TextAlign::MiddleCenter, kCaption);
+  clock->ResultBestLapText =
+      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {220, 60}), "", 44,
+            dg::TextAlign::MiddleCenter);
+  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x - 5, -20}, {220, 62});
+  stamp.rotation = 8.0f;
+  dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
+  clock->NewRecordText =
+      ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
+                ui::TextStyle::plain(26, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
+  clock->NewRecord = &badge->gameObject();
+}
+
+// Mirrors the renderers of a car model under parent, all in one see-through material.
+void mirrorModel(dg::Scene& s, const dg::Transform& from, dg::Transform* to,
+                 const std::shared_ptr<dg::Material>& mat, GhostCar* ghost) {
+  for (dg::Transform* child : from.children()) {
+    dg::GameObject* copy = s.createObject(child->gameObject().name() + "Ghost", to);
+    copy->transform().setLocalPosition(child->localPosition());
+    copy->transform().setLocalRotation(child->localRotation());
+    copy->transform().setLocalScale(child->localScale());
+    if (auto* r = child->gameObject().getComponent<dg::MeshRenderer>(); r && r->mesh) {
+      auto* m = copy->addComponent<dg::MeshRenderer>();
+      m->mesh = r->mesh;
+      m->setSharedMaterials(std::vector<std::shared_ptr<dg::Material>>(
+          static_cast<size_t>(std::max(1, r->materialCount())), mat));
+      ghost->renderers.emplace_back(m);
+    }
+    mirrorModel(s, *child, &copy->transform(), mat, ghost);
+  }
+}
+
+void buildGhost(TrackRefs& refs, int car) {
+  if (!refs.playerCar) return;
+  dg::Transform* body = refs.playerCar->transform().find("CarBody");
+  if (!body || car >= body->childCount()) return;
+  dg::Scene& s = *refs.scene;
+  dg::GameObject* go = s.createObject("GhostCar");
+  auto* ghost = go->addComponent<GhostCar>();
+  ghost->track = refs.buildIndex;
+  ghost->car = car;
+  // Pale and cool, so it never reads as one of the painted cars on the road.
+  auto mat = dg::Material::create(dg::ShaderKind::TransparentLit, Color{0.62f, 0.86f, 1.0f, 1});
+  mat->setFloat("_Alpha", ghost->alpha);
+  mat->setColor("_Emission", Color{0.16f, 0.30f, 0.42f, 1});
+  ghost->material = mat;
+  mirrorModel(s, *body->child(car), &go->transform(), mat, ghost);
+}
+
+}  // namespace
+
+void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded) {
+  if (!refs.scene) return;
+  dg::Scene& s = *refs.scene;
+  const int car = std::clamp(dg::Prefs::getInt("SelectedCar", 0), 0, kCarCount - 1);
+  auto* clock = s.createObject("RaceClock")->addComponent<RaceClock>();
+  clock->track = refs.buildIndex;
+  clock->car = car;
+  clock->lapsNeeded = lapsNeeded;
+  buildHudWidgets(s, hud, clock);
+  buildResultLines(s, hud, clock);
+  // It runs from the start signal to the end, with the race's other components.
+  clock->setEnabled(false);
+  if (refs.gameManager) refs.gameManager->scriptsToEnable.emplace_back(clock);
+  buildGhost(refs, car);
+}
+
+void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures) {
+  auto* times = s.createObject("TrackBestTimes")->addComponent<TrackBestTimes>();
+  for (dg::Transform* pic : pictures) {
+    if (!pic) continue;
+    // A strip across the picture's foot, as wide as the picture.
+    RectDesc foot = RectDesc::at({0.5f, 0}, {0, 0}, {0, 34});
+    foot.anchorMin = dg::Vec2(0.0f, 0.0f);
+    foot.anchorMax = dg::Vec2(1.0f, 0.0f);
+    dg::Image* strip = panel(s, "BestTimeStrip", pic, foot, Color{0, 0, 0, 0.6f}, 0);
+    times->labels.emplace_back(label(s, "BestTimeText", &strip->transform(), RectDesc::stretch(),
+                                     "", 26, dg::TextAlign::MiddleCenter));
+  }
+}
+
+}  // namespace content

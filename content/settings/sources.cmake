@@ -1,0 +1,5 @@
+# Sources of the settings room, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  settings/SettingsUi.cpp
+  settings/PlayOptionsUi.cpp
+)

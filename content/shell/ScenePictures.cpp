@@ -1,0 +1,206 @@
+#include "content/shell/ScenePictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
+
+namespace content {
+namespace {
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, float t) {
+  t = dg::math::clamp01(t);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+class Canvas {
+ public:
+  Canvas() : px_(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4, 255) {}
+  void set(int x, int y, Rgb c) {
+    if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight) return;
+    uint8_t* p = &px_[(static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x)) * 4];
+    p[0] = static_cast<uint8_t>(dg::math::clamp01(c.r) * 255.0f + 0.5f);
+    p[1] = static_cast<uint8_t>(dg::math::clamp01(c.g) * 255.0f + 0.5f);
+    p[2] = static_cast<uint8_t>(dg::math::clamp01(c.b) * 255.0f + 0.5f);
+  }
+  void fillRect(int x0, int y0, int x1, int y1, Rgb c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) set(x, y, c);
+  }
+  void fillCircle(float cx, float cy, float r, Rgb c) {
+    for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); ++y)
+      for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) set(x, y, c);
+  }
+  std::vector<uint8_t> take() { return std::move(px_); }
+
+ private:
+  std::vector<uint8_t> px_;
+};
+
+constexpr int W = kPictureWidth;
+constexpr int H = kPictureHeight;
+
+void sky(Canvas& c, int horizon, Rgb top, Rgb bottom) {
+  for (int y = 0; y < horizon; ++y) {
+    const Rgb row = mix(top, bottom, static_cast<float>(y) / static_cast<float>(horizon));
+    for (int x = 0; x < W; ++x) c.set(x, y, row);
+  }
+}
+
+// Ground with a road running from the bottom edge to a vanishing point; `bend` moves the far end
+// sideways so the road curves away.
+void roadScene(Canvas& c, int horizon, Rgb grassNear, Rgb grassFar, Rgb asphalt, Rgb kerbA,
+               Rgb kerbB, float bend) {
+  const float vanishX = W * 0.5f + bend;
+  for (int y = horizon; y < H; ++y) {
+    const float depth =
+        static_cast<float>(y - horizon) / static_cast<float>(H - horizon);  // 0 far, 1 near
+    const Rgb grass = mix(grassFar, grassNear, depth);
+    // Quadratic bend: the far part of the road leans the most.
+    const float centre = vanishX + (W * 0.5f - vanishX) * (1.0f - (1.0f - depth) * (1.0f - depth));
+    const float half = 6.0f + depth * W * 0.42f;
+    const float kerb = 2.0f + depth * 16.0f;
+    // Stripes of equal length in world space come closer together with distance.
+    const int stripe = static_cast<int>(std::floor(12.0f / (depth + 0.06f)));
+    for (int x = 0; x < W; ++x) {
+      const float dx = std::fabs(static_cast<float>(x) - centre);
+      Rgb col = grass;
+      if (dx < half) {
+        col = mix(asphalt, Rgb{asphalt.r * 0.8f, asphalt.g * 0.8f, asphalt.b * 0.8f}, 1.0f - depth);
+        if (dx < 1.0f + depth * 5.0f && stripe % 2 == 0) col = Rgb{0.97f, 0.93f, 0.75f};
+      } else if (dx < half + kerb) {
+        col = (stripe % 2 == 0) ? kerbA : kerbB;
+      } else if (((x / 9) + (y / 7)) % 5 == 0) {
+        col = mix(grass, Rgb{0.0f, 0.0f, 0.0f}, 0.08f);
+      }
+      c.set(x, y, col);
+    }
+  }
+}
+
+void hills(Canvas& c, int horizon, Rgb colour, float height, float phase) {
+  for (int x = 0; x < W; ++x) {
+    const float fx = static_cast<float>(x) / W;
+    const float h = height * (0.55f + 0.25f * std::sin(fx * 9.0f + phase) +
+                              0.2f * std::sin(fx * 23.0f + phase * 2.0f));
+    for (int y = horizon - static_cast<int>(h); y < horizon; ++y) c.set(x, y, colour);
+  }
+}
+
+std::vector<uint8_t> paintGarage() {
+  Canvas c;
+  // Back wall, lit from above.
+  for (int y = 0; y < H; ++y) {
+    const Rgb row =
+        mix(Rgb{0.93f, 0.95f, 0.98f}, Rgb{0.62f, 0.68f, 0.78f}, static_cast<float>(y) / H);
+    for (int x = 0; x < W; ++x) c.set(x, y, row);
+  }
+  // Roller door with slats, the sky showing at the bottom where it is half open.
+  const int dx0 = W / 5, dx1 = W - W / 5, dy0 = H / 8, dy1 = H * 2 / 3;
+  c.fillRect(dx0 - 6, dy0 - 6, dx1 + 6, dy1, Rgb{0.25f, 0.28f, 0.34f});
+  for (int y = dy0; y < dy1; ++y) {
+    const bool open = y > dy0 + (dy1 - dy0) * 3 / 5;
+    const Rgb slat = ((y - dy0) % 12 < 10) ? Rgb{0.80f, 0.83f, 0.88f} : Rgb{0.60f, 0.64f, 0.70f};
+    const Rgb outside = mix(Rgb{0.45f, 0.72f, 1.0f}, Rgb{0.95f, 0.85f, 0.6f},
+                            static_cast<float>(y - dy0) / (dy1 - dy0));
+    for (int x = dx0; x < dx1; ++x) c.set(x, y, open ? outside : slat);
+  }
+  // Floor with a turntable.
+  for (int y = dy1; y < H; ++y) {
+    const Rgb row = mix(Rgb{0.55f, 0.58f, 0.63f}, Rgb{0.32f, 0.35f, 0.40f},
+                        static_cast<float>(y - dy1) / (H - dy1));
+    for (int x = 0; x < W; ++x) c.set(x, y, row);
+  }
+  for (int y = dy1; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const float ex = (x - W * 0.5f) / (W * 0.33f), ey = (y - H * 0.84f) / (H * 0.1f);
+      if (ex * ex + ey * ey <= 1.0f) c.set(x, y, Rgb{0.20f, 0.22f, 0.26f});
+    }
+  // A stylised car: body, cabin, wheels.
+  const int cx = W / 2, base = static_cast<int>(H * 0.82f);
+  c.fillRect(cx - 92, base - 34, cx + 92, base - 8, Rgb{0.90f, 0.18f, 0.16f});
+  c.fillRect(cx - 52, base - 58, cx + 40, base - 33, Rgb{0.80f, 0.14f, 0.13f});
+  c.fillRect(cx - 44, base - 52, cx - 8, base - 36, Rgb{0.55f, 0.78f, 0.95f});
+  c.fillRect(cx - 2, base - 52, cx + 32, base - 36, Rgb{0.55f, 0.78f, 0.95f});
+  c.fillRect(cx + 80, base - 30, cx + 92, base - 22, Rgb{1.0f, 0.95f, 0.6f});
+  for (float wx : {cx - 58.0f, cx + 58.0f}) {
+    c.fillCircle(wx, base - 8.0f, 15.0f, Rgb{0.08f, 0.08f, 0.09f});
+    c.fillCircle(wx, base - 8.0f, 6.0f, Rgb{0.75f, 0.76f, 0.80f});
+  }
+  return c.take();
+}
+
+std::vector<uint8_t> paintDayTrack() {
+  Canvas c;
+  const int horizon = H * 2 / 5;
+  sky(c, horizon, Rgb{0.20f, 0.48f, 0.92f}, Rgb{0.80f, 0.91f, 1.0f});
+  c.fillCircle(W * 0.8f, H * 0.12f, 16.0f, Rgb{1.0f, 0.97f, 0.80f});
+  hills(c, horizon, Rgb{0.42f, 0.62f, 0.50f}, 34.0f, 0.3f);
+  hills(c, horizon, Rgb{0.32f, 0.55f, 0.30f}, 18.0f, 2.1f);
+  roadScene(c, horizon, Rgb{0.30f, 0.62f, 0.25f}, Rgb{0.45f, 0.70f, 0.38f},
+            Rgb{0.30f, 0.31f, 0.34f}, Rgb{0.90f, 0.12f, 0.12f}, Rgb{0.96f, 0.96f, 0.96f}, -70.0f);
+  return c.take();
+}
+
+std::vector<uint8_t> paintDuskTrack() {
+  Canvas c;
+  const int horizon = H * 2 / 5;
+  sky(c, horizon, Rgb{0.22f, 0.16f, 0.45f}, Rgb{1.0f, 0.58f, 0.32f});
+  c.fillCircle(W * 0.25f, horizon - 6.0f, 26.0f, Rgb{1.0f, 0.80f, 0.45f});
+  hills(c, horizon, Rgb{0.38f, 0.25f, 0.40f}, 40.0f, 1.2f);
+  hills(c, horizon, Rgb{0.25f, 0.20f, 0.30f}, 20.0f, 4.0f);
+  roadScene(c, horizon, Rgb{0.62f, 0.48f, 0.28f}, Rgb{0.72f, 0.55f, 0.38f},
+            Rgb{0.24f, 0.22f, 0.26f}, Rgb{1.0f, 0.80f, 0.10f}, Rgb{0.12f, 0.12f, 0.14f}, 90.0f);
+  return c.take();
+}
+
+struct Pictures {
+  std::array<std::once_flag, 3> painted;
+  std::array<std::vector<uint8_t>, 3> pixels;  // until the textures take them
+  std::array<std::shared_ptr<dg::Texture>, 3> textures;
+};
+Pictures& pictures() {
+  (void)dg::Object::liveCount();  // the object registry must outlive the textures
+  static Pictures p;
+  return p;
+}
+
+}  // namespace
+
+void paintScenePicture(int scene) {
+  Pictures& p = pictures();
+  const size_t i = static_cast<size_t>(std::clamp(scene, 1, 3) - 1);
+  std::call_once(p.painted[i], [&p, i] {
+    p.pixels[i] = i == 0 ? paintGarage() : i == 1 ? paintDayTrack() : paintDuskTrack();
+  });
+}
+
+std::vector<dg::Sprite> scenePictures() {
+  Pictures& p = pictures();
+  std::vector<dg::Sprite> sprites;
+  for (int scene = 1; scene <= 3; ++scene) {
+    const size_t i = static_cast<size_t>(scene - 1);
+    if (!p.textures[i]) {
+      paintScenePicture(scene);
+      p.textures[i] = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight,
+                                                    std::move(p.pixels[i]), false, true);
+      p.pixels[i] = {};
+    }
+    dg::Sprite s;
+    s.texture = p.textures[i];
+    sprites.push_back(s);
+  }
+  return sprites;
+}
+
+}  // namespace content

@@ -1,0 +1,27 @@
+#include "content/shell/Scenes.h"
+
+#include "Assets/RaceClock.h"
+#include "content/bots/BotDebugLines.h"
+#include "content/garage/GarageScene.h"
+#include "content/player/Autopilot.h"
+#include "content/shell/LoadingScene.h"
+#include "content/tracks/TrackScene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/ScriptRunner.h"
+
+namespace content {
+void registerScenes() {
+  dg::ScriptRunner::raceTimeSource = &RaceClock::readSeconds;
+  dg::SceneManager::registerScene(0, "Loading", [] { return makeLoadingScene(); });
+  dg::SceneManager::registerScene(1, "Garage", [] { return makeGarageScene(); });
+  dg::SceneManager::registerScene(2, "Track2", [] { return makeTrackScene(2, "track2.json"); });
+  dg::SceneManager::registerScene(3, "Track3", [] { return makeTrackScene(3, "track3.json"); });
+}
+
+void installTools(dg::Engine& engine) {
+  if (engine.options().autopilot) installAutopilot(engine);
+  if (engine.hasWindow()) installBotDebugLines();
+}
+
+}  // namespace content

@@ -1,0 +1,4 @@
+# Sources of the ui room, relative to content/.
+list(APPEND DG_CONTENT_SOURCES
+  ui/UiKit.cpp
+)
