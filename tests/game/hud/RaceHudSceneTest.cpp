@@ -124,6 +124,8 @@ TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const dg::MeshRenderer* r : dg::MeshRenderer::all()) {
       if (!r->mesh || !r->gameObject().transform().isChildOf(&car->transform())) continue;
+      // The ground shadow fades to nothing well inside its quad: the car itself must be clear.
+      if (r->gameObject().name() == "Shadow") continue;
       const dg::Mat4 m = viewProj * r->gameObject().transform().localToWorld();
       const dg::Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
       for (int c = 0; c < 8; ++c) {
