@@ -234,7 +234,6 @@ TEST_F(PlayerAidsTrack, VibrationOffStaysStill) {
 // The keys written on the controls show at a keyboard and go at the first finger, for the rest
 // of the run (the next race too); a mouse click is no finger.
 TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
-  content::KeyHints::fingerSeen = false;
   start({{PlayOptions::kHintsDone, 1}});
   released();
   const char* hints[] = {"GasPedal/Key", "BrakePedal/Key", "WheelHint"};
@@ -249,10 +248,10 @@ TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
   dg::Input::injectPointer(1, dg::PointerPhase::Up, {5, 5});
   frames(1);
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " after a finger";
-  start({{PlayOptions::kHintsDone, 1}});
-  frames(2);
+  // The next race of the same run.
+  dg::SceneManager::loadScene(2);
+  frames(3);
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " next race";
-  content::KeyHints::fingerSeen = false;
 }
 
 // The settings panel's switches: off by default (vibration on, hints due), stored at a tap and
