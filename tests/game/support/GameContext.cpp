@@ -76,14 +76,17 @@ dg::EngineOptions GameContext::sceneOptions(int scene) const {
   return o;
 }
 
-void GameContext::store(std::initializer_list<std::pair<const char*, int>> values) const {
-  store(std::vector<std::pair<const char*, int>>(values));
+bool GameContext::store(std::initializer_list<std::pair<const char*, int>> values) const {
+  return store(std::vector<std::pair<const char*, int>>(values));
 }
 
-void GameContext::store(const std::vector<std::pair<const char*, int>>& values) const {
-  ASSERT_EQ(dg::Prefs::open(prefsPath().string()), dg::PrefsOpenResult::Opened);
+bool GameContext::store(const std::vector<std::pair<const char*, int>>& values,
+                        const fs::path& at) const {
+  const fs::path path = at.empty() ? prefsPath() : at;
+  if (dg::Prefs::open(path.string()) != dg::PrefsOpenResult::Opened) return false;
   for (const auto& [key, value] : values) dg::Prefs::setInt(key, value);
   dg::Prefs::close();
+  return true;
 }
 
 bool GameContext::start(const dg::EngineOptions& options, bool registered) {
@@ -137,7 +140,7 @@ void GameContext::frame(int count) {
 }
 
 void GameContext::run(double seconds) {
-  frame(static_cast<int>(seconds / kFrame + 0.5));
+  frame(static_cast<int>(seconds * 60.0 + 0.5));
 }
 
 int GameContext::runUntilScene(int index, int maxFrames) {

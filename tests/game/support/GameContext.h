@@ -73,9 +73,11 @@ class GameContext {
   dg::EngineOptions raceOptions() const;
   /// The seeded race without the autopilot, starting in `scene`.
   dg::EngineOptions sceneOptions(int scene) const;
-  /// Writes stored ints before the engine opens the store (a fresh store unless one is there).
-  void store(std::initializer_list<std::pair<const char*, int>> values) const;
-  void store(const std::vector<std::pair<const char*, int>>& values) const;
+  /// Writes stored ints before the engine opens the store (a fresh store unless one is there);
+  /// into prefsPath() unless `at` names another store. False when the store did not open.
+  [[nodiscard]] bool store(std::initializer_list<std::pair<const char*, int>> values) const;
+  [[nodiscard]] bool store(const std::vector<std::pair<const char*, int>>& values,
+                           const std::filesystem::path& at = {}) const;
 
   /// Resets everything, registers the game's scenes (unless `registered`: the test put its own
   /// builders in place), starts the engine and installs the game's tools (the autopilot when
