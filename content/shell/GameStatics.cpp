@@ -14,6 +14,7 @@
 #include "Assets/SoundManager.h"
 #include "Assets/SteeringWheelController.h"
 #include "Assets/WayPointManager.h"
+#include "Assets/WorldCanvasFollower.h"
 #include "content/player/RaceControls.h"
 
 namespace content {
@@ -37,6 +38,7 @@ void resetGameStatics() {
   RaceClock::instance.reset();
   GhostCar::instance.reset();
   KeyHints::fingerSeen = false;
+  WorldCanvasFollower::forgetPlacedLabels();
   // The designer's values come back with the next track's set-up (content/player/Cars.cpp).
   PlayerSO::asset() = PlayerSO{};
 }
