@@ -251,12 +251,16 @@ void buildArrow(TrackRefs& refs) {
   dg::GameObject* go = s.createObject("StartArrow");
   auto* line = go->addComponent<dg::LineRenderer>();
   const Vec3 base = car.position();
-  line->addPosition(base + forward * 6.0f);
-  line->addPosition(base + forward * 13.0f);
+  // Far enough ahead that the chase camera shows it on the road in front of the car, not over
+  // its roof; the colour is doubled in the material so that, drawn half see-through, it still
+  // reads as a bright yellow over dark asphalt instead of an olive smear.
+  line->addPosition(base + forward * 8.5f);
+  line->addPosition(base + forward * 15.5f);
   line->startWidth = 2.6f;
   line->endWidth = 0.0f;
   line->lift = 0.06f;
-  line->startColor = line->endColor = Color::rgb(255, 220, 60);
+  line->startColor = line->endColor = Color::rgb(255, 214, 40);
+  line->material->setColor("_Color", Color{2.0f, 2.0f, 2.0f, 1.0f});
   line->material->setFloat("_Alpha", 0.0f);
   auto* arrow = go->addComponent<Arrow>();
   arrow->Player = refs.playerRecord;
@@ -302,8 +306,8 @@ void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
   dg::Text* text = ui::keepSafe(
-      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 34}), "",
-                widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f})));
+      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 30}), "",
+                widgetText(18).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.45f})));
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;
   if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
@@ -368,7 +372,17 @@ void buildRaceWidgets(TrackRefs& refs) {
   else
     group->setAlpha(1.0f);
 
-  buildBotLabels(refs, &root->transform());
+  // The bots' names float over the world, so they draw under every panel of the HUD: a label
+  // passing behind the multiplier badge or the mini-map goes out of sight there.
+  dg::Canvas* labelCanvas = dg::Canvas::create(s, "LabelCanvas", kWorldLabelOrder);
+  RectTransform* labels = ui::keepSafe(
+      RectTransform::create(s, "LabelPanel", &labelCanvas->transform(), RectDesc::stretch()));
+  auto* labelGroup = labels->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  if (refs.gameManager)
+    refs.gameManager->canvases.emplace_back(labelGroup);
+  else
+    labelGroup->setAlpha(1.0f);
+  buildBotLabels(refs, &labels->transform());
   buildGauge(refs, &root->transform());
   buildMiniMap(refs, &root->transform());
   buildArrow(refs);

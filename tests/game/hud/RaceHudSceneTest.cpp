@@ -24,6 +24,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -132,6 +133,37 @@ TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
                          << " covers the car at " << x0 << "," << y0 << " .. " << x1 << "," << y1;
     }
   }
+}
+
+// The bots' labels float over the world: they draw under every HUD panel (the multiplier badge,
+// the mini-map, the gauge), never over one.
+TEST_P(RaceHudScene, BotLabelsDrawUnderEveryHudPanel) {
+  start(GetParam());
+  game.frame();
+  dg::Scene* scene = dg::SceneManager::activeScene();
+  auto canvasOf = [](dg::GameObject* go) -> const dg::Canvas* {
+    for (dg::Transform* t = &go->transform(); t; t = t->parent())
+      if (auto* c = t->gameObject().getComponent<dg::Canvas>()) return c;
+    return nullptr;
+  };
+  std::vector<dg::Text*> texts;
+  scene->findAll(texts, true);
+  int labels = 0;
+  for (dg::Text* t : texts) {
+    if (t->gameObject().name() != "BotLabel") continue;
+    ++labels;
+    const dg::Canvas* own = canvasOf(&t->gameObject());
+    ASSERT_NE(own, nullptr);
+    for (const char* panel :
+         {"PointPanel", "driftGroup", "RankPanel", "MiniMapBack", "SpeedGauge"}) {
+      dg::GameObject* go = scene->find(panel, true);
+      ASSERT_NE(go, nullptr) << panel;
+      const dg::Canvas* hud = canvasOf(go);
+      ASSERT_NE(hud, nullptr) << panel;
+      EXPECT_LT(own->sortOrder, hud->sortOrder) << "a bot label draws over " << panel;
+    }
+  }
+  EXPECT_EQ(labels, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceHudScene, ::testing::Values(2, 3));
