@@ -32,9 +32,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
     if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
     return;
   }
-  if (other.tag() != "Bot") return;
-  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? brain->Bot.get() : nullptr;
+  BotSO* record = BotBrain::recordOf(other);
   if (!record) return;
   const int i = record->botNumber;
   ::BotManager* roster = BotManager.get();

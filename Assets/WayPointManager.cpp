@@ -124,9 +124,7 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
     }
     return;
   }
-  if (other.tag() != "Bot") return;
-  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? brain->Bot.get() : nullptr;
+  BotSO* record = BotBrain::recordOf(other);
   if (!record) return;
   const int i = record->botNumber;
   if (i < 0 || static_cast<size_t>(i) >= bots.size() ||

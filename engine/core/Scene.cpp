@@ -150,6 +150,12 @@ GameObject* Scene::find(const std::string& path, bool activeOnly) const {
   return nullptr;
 }
 
+GameObject* Scene::findWithTag(const char* tag) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->compareTag(tag)) return o.get();
+  return nullptr;
+}
+
 void Scene::moveTo(GameObject* root, Scene& other) {
   if (&other == this) return;
   if (root->transform().parent()) root->transform().setParent(nullptr, true);

@@ -30,6 +30,8 @@ class Scene {
 
   /// First object, active or not, whose name matches; a path "a/b/c" walks children by name.
   GameObject* find(const std::string& nameOrPath, bool activeOnly = true) const;
+  /// First object, active or not, that carries tag (in creation order); nullptr when none does.
+  GameObject* findWithTag(const char* tag) const;
   template <class T>
   void findAll(std::vector<T*>& out, bool includeInactive = false) const {
     for (auto& o : objects_) {

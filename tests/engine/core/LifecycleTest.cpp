@@ -117,6 +117,19 @@ TEST_F(LifecycleTest, FindByPathFirstActiveMatch) {
       << "a bare name matches at any depth; the hidden one is skipped";
 }
 
+TEST_F(LifecycleTest, FindWithTagTakesTheFirstLivingCarrierActiveOrNot) {
+  auto* gone = scene.createObject("gone");
+  gone->setTag("Player");
+  auto* hidden = scene.createObject("hidden");
+  hidden->setTag("Player");
+  hidden->setActive(false);
+  scene.createObject("later")->setTag("Player");
+  scene.activate();
+  dg::GameObject::destroy(gone);
+  EXPECT_EQ(scene.findWithTag("Player"), hidden) << "inactive counts, destroyed does not";
+  EXPECT_EQ(scene.findWithTag("Bot"), nullptr);
+}
+
 }  // namespace
 
 TEST(ObjectIds, ANewRunHandsOutTheSameIdsAndOldHandlesStayEmpty) {
