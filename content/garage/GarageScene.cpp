@@ -26,6 +26,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
@@ -206,10 +207,14 @@ dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* nam
 // A track's name as its file gives it, for the tab on the chosen track's picture.
 std::string trackName(int scene) {
   TrackData d;
-  if (d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json") &&
-      !d.name.empty())
-    return d.name;
-  return "Track " + std::to_string(scene - 1);
+  const dg::Result<void> loaded =
+      d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json");
+  if (loaded && !d.name.empty()) return d.name;
+  const std::string fallback = "Track " + std::to_string(scene - 1);
+  if (!loaded)
+    dg::Log::error("%s; its tab in the garage reads \"%s\"", loaded.error().c_str(),
+                   fallback.c_str());
+  return fallback;
 }
 
 // The face of a colour button: the colour the car gets, for car 1 the main colour of its livery

@@ -73,9 +73,11 @@ class Pilot {
     if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
     const std::string path =
         std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
-    loaded_ = track_.load(path) && track_.centre.size() >= 8;
+    const dg::Result<void> read = track_.load(path);
+    loaded_ = read && track_.centre.size() >= 8;
     if (!loaded_) {
-      dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
+      dg::Log::warning("autopilot: no centre line for scene %d (%s); not driving", sceneIndex_,
+                       read ? "fewer than 8 points" : read.error().c_str());
       return;
     }
     line_.build(track_, kEdgeMargin);
