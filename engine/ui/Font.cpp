@@ -420,6 +420,7 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
   g.missing = index == 0 && codepoint >= 32;
   if (codepoint < 32) index = stbtt_FindGlyphIndex(&info, ' ');  // control characters take no ink
+  // Outside data: the text or the font file lacks the letter (said once, at one size).
   if (g.missing && pixelSize_ == font_->atlases_.front()->pixelSize_)
     Log::warning("Font: no glyph for U+%04X in %s; drawn as a box", codepoint,
                  font_->path_.c_str());

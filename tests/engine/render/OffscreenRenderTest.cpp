@@ -1,4 +1,5 @@
 // Renders real frames under SDL's offscreen driver (EGL, Mesa) and checks pixels.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -442,13 +443,15 @@ TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
 
 TEST_F(OffscreenRender, BrokenMeshesAndMissingMaterialsDrawWhatIsSound) {
   auto bad = MeshBuilder::box();
-  bad->indices[4] = 999;                  // past the vertex array
+  bad->indices[4] = 999;                  // past the vertex array: a bug in its builder
   bad->subMeshes = {{0, 36}, {30, 600}};  // the second runs past the end
   bad->markDirty();
   auto* r =
       scene.createObject("bad")->addComponent<MeshRenderer>(bad, nullptr);  // no material: default
+  EXPECT_THAT(dgtest::failedCheck([&] { frame(); }), testing::HasSubstr("past its vertices"));
+  bad->indices[4] = 0;
+  bad->markDirty();
   frame();
-  EXPECT_EQ(bad->indices[4], 0u) << "the bad index is pinned to a real vertex";
   // No materials: every submesh in the default one; the overlong one is cut at the end (2
   // triangles).
   EXPECT_EQ(Renderer::stats().triangles, 14u);

@@ -120,8 +120,9 @@ TEST_F(TextTest, SharpAtEveryScaleAndCachedUntilSomethingChanges) {
   EXPECT_EQ(first, &t->layout(2.0f)[0]);
   t->setText("Hız 2");
   EXPECT_EQ(t->layout(2.0f).size(), 4u);
-  t->setFontSize(-5);  // logged and clamped
-  EXPECT_EQ(t->fontSize(), 1.0f);
+  const float size = t->fontSize();
+  EXPECT_THAT(dgtest::failedCheck([&] { t->setFontSize(-5); }), testing::HasSubstr("1..512"));
+  EXPECT_EQ(t->fontSize(), size);
 }
 
 TEST(FontBakedSize, ExactWhenSmallThenSharedSteps) {
