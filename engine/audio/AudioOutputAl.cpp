@@ -48,7 +48,7 @@ ALuint ensureBuffer(AudioClip& clip) {
                static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
   if (alGetError() != AL_NO_ERROR) {
     if (b) alDeleteBuffers(1, &b);
-    Log::error("Audio: could not upload clip '%s'", clip.name().c_str());
+    Log::error("Audio: the browser could not take clip '%s'; it plays silent", clip.name().c_str());
     return 0;
   }
   clip.setBuffer(b);

@@ -59,6 +59,7 @@ int open(int voices) {
   Output& o = output();
   if (o.device != 0) close();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // Outside the game; the caller says the sound runs silent.
     Log::info("Audio: no sound output (%s)", SDL_GetError());
     return 0;
   }

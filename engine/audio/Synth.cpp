@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 namespace dg::synth {
 
@@ -34,11 +34,9 @@ std::vector<float> tone(const ToneDesc& d, int sampleRate) {
   const size_t n = sampleCount(d.seconds, sampleRate);
   std::vector<float> out(n);
   if (n == 0) return out;
-  if (!(d.frequency >= 0.0f) || !(d.frequencyEnd >= 0.0f)) {
-    Log::warning("synth: tone frequency %.1f..%.1f Hz is negative or not a number; silence",
-                 d.frequency, d.frequencyEnd);
-    return out;
-  }
+  // Tones are written in our own code, so a bad frequency is a bug in the sound's recipe.
+  DG_ASSERT(d.frequency >= 0.0f && d.frequencyEnd >= 0.0f,
+            "synth: tone frequencies must be numbers of 0 Hz or more");
   const double f0 = d.frequency;
   const double f1 = d.frequencyEnd > 0.0f ? d.frequencyEnd : d.frequency;
   const float amp = std::clamp(d.amplitude, 0.0f, 1.0f);

@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "CheckFailure.h"
 #include "engine/audio/Synth.h"
 
 namespace dg::synth {
@@ -31,7 +33,10 @@ TEST(Synth, TonesHaveTheirLengthPitchAndLevel) {
   // A glide from 200 to 600 Hz averages 400 cycles a second.
   const auto glide = tone({.frequency = 200.0f, .frequencyEnd = 600.0f, .seconds = 1.0f}, 22050);
   EXPECT_NEAR(risingZeroCrossings(glide), 400, 2);
-  EXPECT_TRUE(tone({.frequency = NAN}, 22050) == std::vector<float>(tone({}, 22050).size(), 0.0f));
+  for (const float bad : {NAN, -1.0f})
+    EXPECT_THAT(dgtest::failedCheck([&] { (void)tone({.frequency = bad}, 22050); }),
+                testing::HasSubstr("tone frequencies"))
+        << bad;
 }
 
 TEST(Synth, NoiseIsSeededAndFiltered) {
