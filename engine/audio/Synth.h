@@ -29,6 +29,7 @@ struct Envelope {
   float release = 0.1f;
 };
 
+/// Frequencies must be numbers of 0 Hz or more (a failed check otherwise).
 std::vector<float> tone(const ToneDesc& desc, int sampleRate);
 /// White noise, optionally through a one-pole low-pass (cutoffHz 0: none).
 std::vector<float> noise(float seconds, float amplitude, uint32_t seed, int sampleRate,
