@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,6 @@
 namespace dg {
 namespace {
 Engine* gCurrent = nullptr;
-constexpr float kFixedFrame = 1.0f / 60.0f;
 
 // Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
 struct FingerMap {
@@ -355,7 +355,7 @@ int Engine::run() {
   auto previous = Clock::now();
   while (!quit_) {
     const auto frameStart = Clock::now();
-    float dt = kFixedFrame;
+    float dt = 1.0f / static_cast<float>(std::clamp(options_.fps, 1, 1000));
     if (!fixedFrames_) {
       dt = std::chrono::duration<float>(frameStart - previous).count();
       previous = frameStart;

@@ -15,7 +15,9 @@ namespace dg {
 class ScriptRunner;
 
 struct EngineOptions {
-  bool headless = false;  ///< no window, no GL, fixed 1/60 s frames as fast as possible
+  bool headless = false;  ///< no window, no GL, fixed frames (1/fps s) as fast as possible
+  /// Frames a second of the fixed frame time (headless, offscreen and scripted runs).
+  int fps = 60;
   int startScene = 0;
   double seconds = -1.0;  ///< stop after this much game time; < 0 runs until quit
   std::string prefsPath;  ///< empty: the platform's per-user folder
@@ -53,7 +55,7 @@ class Engine {
 
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
-  /// True when frames advance by a fixed 1/60 s (headless, offscreen and scripted runs).
+  /// True when frames advance by a fixed 1/fps s (headless, offscreen and scripted runs).
   bool fixedFrameTime() const { return fixedFrames_; }
   bool hasWindow() const { return window_; }
   const EngineOptions& options() const { return options_; }
