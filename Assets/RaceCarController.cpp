@@ -56,7 +56,7 @@ float RaceCarController::gasPowerFor(int level) {
   return static_cast<float>(level) / 20.0f * 20.0f + 10.0f;
 }
 float RaceCarController::respawnSecondsFor(int level) {
-  return 2.5f - 2.0f * static_cast<float>(level) / 20.0f;
+  return std::max(2.5f - 2.0f * static_cast<float>(level) / 20.0f, kShortestRespawnSeconds);
 }
 
 float RaceCarController::steerAngleFor(float anglePass, float maxSteerAngle) {

@@ -21,10 +21,10 @@ TEST(RaceCarControllerFormulas, LevelsGiveTopSpeedPushAndRespawnTime) {
     int level;
     float maxSpeed, gasPower, respawn;
   } rows[] = {
-      {1, 55.0f, 11.0f, 2.4f},  // a new car
-      {10, 100.0f, 20.0f, 1.5f},
-      {20, 150.0f, 30.0f, 0.5f},  // full scale
-      {25, 175.0f, 35.0f, 0.0f},  // past the scale: the respawn does not move the car
+      {1, 55.0f, 11.0f, 2.4f},                               // a new car
+      {10, 100.0f, 20.0f, 1.5f}, {20, 150.0f, 30.0f, 0.5f},  // full scale
+      {21, 155.0f, 31.0f, 0.5f},  // past the scale the flight keeps the full scale's time
+      {25, 175.0f, 35.0f, 0.5f}, {40, 250.0f, 50.0f, 0.5f},
   };
   for (const Row& r : rows) {
     EXPECT_FLOAT_EQ(RaceCarController::maxSpeedFor(r.level), r.maxSpeed) << r.level;

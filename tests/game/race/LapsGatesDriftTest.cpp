@@ -133,7 +133,10 @@ TEST_F(Laps, GoingBackOverTheLineIsMadeGoodBeforeALapCounts) {
   }
 }
 
-TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
+TEST_F(Laps, ABotsLapCountsOnlyWhenItDroveIt) {
+  // As on a track, the lap line knows the checkpoints' order. With three a lap a bot may skip
+  // one (thrown over it) and still have it counted; skipping more counts nothing.
+  WayPointManager::instance = line;
   struct Case {
     const char* route;
     int paces, laps;
@@ -142,9 +145,15 @@ TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
   } cases[] = {
       {"L", 0, 0, true, "crossing at the start with no checkpoints counts nothing"},
       {"012L", 3, 1, true, "a whole lap"},
-      {"02L", 2, 0, true, "a missed checkpoint: no lap"},
-      {"02L012L", 5, 0, true, "and no later lap either"},
-      {"012L012L", 6, 2, false, "LapsNeeded laps park the bot"},
+      {"02L", 3, 1, true, "thrown over checkpoint 1: it counts at 2, in order"},
+      {"01L", 3, 1, true, "thrown over the last checkpoint and the line: counted at the line"},
+      {"0L", 1, 0, true, "short of two checkpoints at the line: no lap"},
+      {"0L12L", 3, 1, true, "the lap stays open over the line and counts once driven"},
+      {"012LL", 3, 1, true, "back over the line just after a lap and forward again: one lap"},
+      {"012L2L", 3, 1, true, "thrown back behind the last checkpoint: no lap for nothing"},
+      {"012L2L012L", 6, 2, false, "and the next lap driven is the second, which parks the bot"},
+      {"012L102L", 6, 2, false, "a checkpoint passed twice or out of order counts once"},
+      {"2L012L", 3, 1, true, "the far end of a lap not begun is no lap either"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -155,18 +164,11 @@ TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
     drive(*botBoxes[1], c.route);
     EXPECT_EQ(records[1]->paces, c.paces);
     EXPECT_EQ(line->botCurrentLaps[1], c.laps);
+    // The pace count is the laps' checkpoints and those passed since.
+    EXPECT_EQ(records[1]->paces, 3 * c.laps + line->botNextCheckpoint(1));
     EXPECT_EQ(records[1]->controller->driver->enabled(), c.driverOn);
     EXPECT_EQ(records[0]->paces, 0);  // the other bot is untouched
   }
-}
-
-TEST_F(Laps, ABotThrownOverACheckpointIsCountedAtTheNextInOrder) {
-  WayPointManager::instance = line;  // the track's lap line knows the order of the checkpoints
-  drive(*botBoxes[1], "02L");
-  EXPECT_EQ(records[1]->paces, 3) << "checkpoint 1, flown over, counts when it reaches 2";
-  EXPECT_EQ(line->botCurrentLaps[1], 1);
-  drive(*botBoxes[1], "2");
-  EXPECT_EQ(records[1]->paces, 6) << "a whole lap again, whatever it skipped";
   drive(*playerBox, "2");
   EXPECT_EQ(car->paces, 1) << "the player gets nothing for a checkpoint it skipped";
   WayPointManager::instance.reset();
