@@ -76,6 +76,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     handleKeys();
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
   };
+  frameCallbacks_.fixedStep = [this] {
+    for (size_t i = 0; i < fixedHooks_.size(); ++i) fixedHooks_[i].second();
+  };
   frameCallbacks_.render = [this](float interpolation) {
     if (!window_) return;
     Physics::beginRenderInterpolation(interpolation);
@@ -174,12 +177,18 @@ int Engine::addFrameHook(std::function<void()> hook) {
   return nextHook_++;
 }
 
+int Engine::addFixedStepHook(std::function<void()> hook) {
+  fixedHooks_.emplace_back(nextHook_, std::move(hook));
+  return nextHook_++;
+}
+
 void Engine::removeFrameHook(int id) {
-  for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-    if (it->first == id) {
-      hooks_.erase(it);
-      return;
-    }
+  for (auto* list : {&hooks_, &fixedHooks_})
+    for (auto it = list->begin(); it != list->end(); ++it)
+      if (it->first == id) {
+        list->erase(it);
+        return;
+      }
 }
 
 void Engine::requestQuit(int exitCode) {

@@ -65,6 +65,9 @@ class Engine {
 
   /// Called every frame after input and before the fixed steps (autopilots, tools).
   int addFrameHook(std::function<void()> hook);
+  /// Called at the start of every fixed step, before FixedUpdate (FrameCallbacks::fixedStep):
+  /// for tools whose decisions must not depend on the frame rate. removeFrameHook removes it.
+  int addFixedStepHook(std::function<void()> hook);
   void removeFrameHook(int id);
 
   static Engine* current();
@@ -97,6 +100,7 @@ class Engine {
   bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
+  std::vector<std::pair<int, std::function<void()>>> fixedHooks_;
   int nextHook_ = 1;
   bool initialised_ = false;
   int sceneListener_ = 0;
