@@ -174,6 +174,46 @@ TEST_F(Laps, ABotsLapCountsOnlyWhenItDroveIt) {
   WayPointManager::instance.reset();
 }
 
+// A bot that finishes while thrown (its driver off, up in the air and tilted) is set down on the
+// road under it, upright and facing as it did, at any frame rate; a racing bot coasts on its line.
+using FinishedBot = racetest::RaceWorld;
+
+TEST_F(FinishedBot, ThrownIsSetDownOnTheRoadUpright) {
+  int n = 0;
+  for (const float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 120.0f}) {
+    SCOPED_TRACE(1.0f / dt);
+    BotSO* rec = addBot(n, {3.0f, 5.0f, 4.0f});
+    BotBrain* brain = rec->controller.get();
+    auto* driver = brain->gameObject().addComponent<BotFindDestination>();
+    brain->driver = driver;
+    driver->smoothPath = {{0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}};  // no road: the line's height
+    driver->setEnabled(false);                                       // as in every contact state
+    // In a live scene of its own, so that its routines run; with no brains there it numbers
+    // nothing.
+    dg::Scene live{5 + n++, "roster"};
+    auto* roster = live.createObject("Roster")->addComponent<BotManager>();
+    live.activate();
+    roster->bots = {bots.back()};
+    dg::Transform& t = brain->transform();
+    t.setRotation(dg::math::euler(40.0f, 90.0f, 25.0f));
+    dg::Vec3 heading = t.forward();
+    heading.y = 0.0f;
+    heading = glm::normalize(heading);
+
+    roster->FinishBot(rec);
+    dgtest::stepSeconds(live, 0.5, dt);
+    EXPECT_GT(t.position().y, 0.1f) << "it falls, it does not jump down";
+    dgtest::stepSeconds(live, 2.5, dt);
+    EXPECT_NEAR(t.position().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(t.position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(t.position().z, 4.0f, 1e-5f);
+    EXPECT_GT(glm::dot(t.up(), dg::math::kUp), 0.9999f) << "upright";
+    EXPECT_GT(glm::dot(t.forward(), heading), 0.9999f) << "facing as it did";
+    EXPECT_FALSE(driver->enabled());
+    EXPECT_EQ(rec->speed, 0.0f);
+  }
+}
+
 TEST_F(Laps, RaceEndFreezesCheckpointsAndBadBotNumbersAreIgnored) {
   line->LapsNeeded = 1;
   drive(*playerBox, "0L");
