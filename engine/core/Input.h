@@ -11,6 +11,12 @@ struct Screen {
   static inline int height = 720;
   /// Display refresh rate in Hz; 0 when unknown.
   static inline int refreshRate = 60;
+  /// Back to the headless size and rate above (the engine's start and shutdown).
+  static void reset() {
+    width = 1280;
+    height = 720;
+    refreshRate = 60;
+  }
 };
 
 enum class PointerPhase : uint8_t { Down, Move, Up };
@@ -55,6 +61,10 @@ class Input {
   // Feeding (frame loop, tests, scripts).
   static void injectKey(const char* name, bool down);
   static void injectPointer(int id, PointerPhase phase, Vec2 screenPosition);
+  /// A mouse position in the platform window's units to screen pixels, axis by axis: the
+  /// window and the drawn screen need not share a shape (the browser's window keeps the size it
+  /// was opened with while the page sizes the canvas to the phone). A window of size 0 maps 1:1.
+  static Vec2 windowToScreen(Vec2 windowPosition, Vec2 windowSize, Vec2 screenSize);
   static void setGamepad(GamepadAxis axis, float value);
   static void injectAppHidden();
   /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events. The

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/ads/Ads.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
@@ -27,6 +28,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/runtime/DebugViews.h"
 #include "engine/runtime/FrameStep.h"
+#include "engine/runtime/ProcessState.h"
 #include "engine/runtime/ScriptRunner.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/runtime/WebLoop.h"
@@ -36,10 +38,11 @@
 
 namespace dg {
 namespace {
-Engine* gCurrent = nullptr;
+UiDrawList gUiList;
+}  // namespace
 
 // Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
-struct FingerMap {
+struct Engine::FingerMap {
   SDL_FingerID ids[16] = {};
   bool used[16] = {};
   int get(SDL_FingerID f, bool create) {
@@ -58,16 +61,14 @@ struct FingerMap {
     if (pointer >= 1 && pointer <= 16) used[pointer - 1] = false;
   }
 };
-FingerMap gFingers;
-UiDrawList gUiList;
-}  // namespace
 
 Engine* Engine::current() {
-  return gCurrent;
+  return current_;
 }
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-  gCurrent = this;
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)), fingers_(std::make_unique<FingerMap>()) {
+  current_ = this;
   frameCallbacks_.input = [this] {
     pollEvents();
     if (script_) script_->tick();
@@ -98,12 +99,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 Engine::~Engine() {
   shutdown();
-  if (gCurrent == this) gCurrent = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
 bool Engine::init() {
-  Time::reset();  // before the first log line, which carries the game clock
-  Object::beginRun();
+  // Before the first log line, which carries the game clock: whatever an earlier run in this
+  // process left behind is gone.
+  resetProcessState();
+  current_ = this;
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
@@ -222,12 +225,17 @@ void Engine::takePendingScreenshots() {
 void Engine::pollEvents() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event e;
-  float scale = 1.0f;
+  Vec2 windowSize(0.0f);
   if (auto* win = static_cast<SDL_Window*>(Window::nativeHandle())) {
     int w = 0, h = 0;
     SDL_GetWindowSize(win, &w, &h);
-    if (w > 0) scale = static_cast<float>(Screen::width) / static_cast<float>(w);
+    windowSize = Vec2(static_cast<float>(w), static_cast<float>(h));
   }
+  const Vec2 screenSize(static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+  const auto mouseAt = [&](int x, int y) {
+    return Input::windowToScreen(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize,
+                                 screenSize);
+  };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
@@ -241,20 +249,20 @@ void Engine::pollEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::injectPointer(0, PointerPhase::Down, Vec2(e.button.x, e.button.y) * scale);
+          Input::injectPointer(0, PointerPhase::Down, mouseAt(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::injectPointer(0, PointerPhase::Up, Vec2(e.button.x, e.button.y) * scale);
+          Input::injectPointer(0, PointerPhase::Up, mouseAt(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::injectPointer(0, PointerPhase::Move, Vec2(e.motion.x, e.motion.y) * scale);
+          Input::injectPointer(0, PointerPhase::Move, mouseAt(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const int id = gFingers.get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        const int id = fingers_->get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
         const Vec2 p(e.tfinger.x * static_cast<float>(Screen::width),
                      e.tfinger.y * static_cast<float>(Screen::height));
@@ -262,7 +270,7 @@ void Engine::pollEvents() {
                                    : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                             : PointerPhase::Move;
         Input::injectPointer(id, phase, p);
-        if (e.type == SDL_FINGERUP) gFingers.release(id);
+        if (e.type == SDL_FINGERUP) fingers_->release(id);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -366,10 +374,8 @@ int Engine::run() {
     const auto frameStart = Clock::now();
     float dt = 1.0f / static_cast<float>(std::clamp(options_.fps, 1, 1000));
     if (!fixedFrames_) {
-      dt = std::chrono::duration<float>(frameStart - previous).count();
+      dt = clampFrameTime(std::chrono::duration<float>(frameStart - previous).count());
       previous = frameStart;
-      if (dt <= 0.0f) dt = 1e-4f;
-      if (dt > 0.25f) dt = 0.25f;
     }
     const bool lastFrame =
         options_.seconds >= 0.0 &&
@@ -401,17 +407,14 @@ void Engine::shutdown() {
   initialised_ = false;
   script_.reset();
   SceneManager::removeSceneLoadedListener(sceneListener_);
-  SceneManager::shutdown();
-  RoutineScheduler::clear();
-  Tween::killAll();
-  Physics::reset();
+  SceneManager::shutdown();  // while sound, GL and the ad network are still there
   Audio::shutdown();
   if (window_) {
     Renderer::shutdown();
     Window::close();
   }
-  Prefs::close();
-  Events::close();
+  Ads::reset();
+  resetProcessState();
   SDL_Quit();
 }
 

@@ -171,7 +171,6 @@ TEST_F(Laps, ABotsLapCountsOnlyWhenItDroveIt) {
   }
   drive(*playerBox, "2");
   EXPECT_EQ(car->paces, 1) << "the player gets nothing for a checkpoint it skipped";
-  WayPointManager::instance.reset();
 }
 
 // A bot that finishes while thrown (its driver off, up in the air and tilted) is set down on the

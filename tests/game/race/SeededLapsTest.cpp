@@ -16,15 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Assets/DriftTraces.h"
-#include "Assets/GameManager.h"
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +66,12 @@ std::string car(const std::string& line) {
   return line.substr(from, line.find('"', from) - from);
 }
 
+// One context for the test binary's races: each race runs in a child process of its own.
+gametest::GameContext& context() {
+  static gametest::GameContext game{"seededlaps"};
+  return game;
+}
+
 std::string scriptFor(const RaceSetup& s) {
   std::vector<std::pair<double, const char*>> acts;
   for (double t : s.attacks) acts.emplace_back(t, "key tap A");
@@ -88,57 +88,44 @@ std::string scriptFor(const RaceSetup& s) {
   return out.str();
 }
 
-int runRace(const RaceSetup& s, const fs::path& prefs, const fs::path& events,
-            const fs::path& script, const fs::path& heights) {
-  dgtest::EngineReset::reset();
-  DriftTraces::multiplier = 0;
-  GameManager::pointTimer = 0.0f;
-  if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
-  dg::Prefs::setInt("Zorluk", s.zorluk);
-  dg::Prefs::setInt("HintsDone", 1);
-  if (s.jack > 0) dg::Prefs::setInt("0Upgrade2", s.jack);
-  dg::Prefs::close();
-  content::registerScenes();
-  dg::EngineOptions o;
-  o.headless = true;
+// In the child: the seeded race with this setup, its store and event file in `dir`.
+int runRace(const RaceSetup& s, const fs::path& dir) {
+  gametest::GameContext& game = context();
+  std::vector<std::pair<const char*, int>> stored = {{"Zorluk", s.zorluk}, {"HintsDone", 1}};
+  if (s.jack > 0) stored.emplace_back("0Upgrade2", s.jack);
+  if (!game.store(stored, dir / "p.db")) return 4;
+  dg::EngineOptions o = game.raceOptions();
   o.fps = s.fps;
   o.startScene = s.scene;
-  o.autopilot = true;
   o.seed = s.seed;
-  o.seedGiven = true;
   o.seconds = s.seconds;
-  o.prefsPath = prefs.string();
-  o.eventsPath = events.string();
-  if (!s.attacks.empty() || !s.respawns.empty()) o.scriptPath = script.string();
-  dg::Engine engine(o);
-  if (!engine.init()) return 3;
-  content::installTools(engine);
-  if (engine.run() != 0) return 5;  // the script stopped short
-  std::ofstream h(heights);
+  o.prefsPath = (dir / "p.db").string();
+  o.eventsPath = (dir / "e.jsonl").string();
+  if (!s.attacks.empty() || !s.respawns.empty()) o.scriptPath = (dir / "s.txt").string();
+  if (!game.start(o)) return 3;
+  if (game.runToEnd() != 0) return 5;  // the script stopped short
+  std::ofstream h(dir / "h.txt");
   for (const char* name : {"Bot0", "Bot1"})
-    if (const dg::GameObject* bot = dg::SceneManager::activeScene()->find(name))
+    if (const dg::GameObject* bot = game.find(name, true))
       h << bot->transform().position().y << "\n";
-  engine.shutdown();
+  game.stop();
   return 0;
 }
 
 Race race(const RaceSetup& s) {
   static int runs = 0;
-  const fs::path dir = fs::temp_directory_path() / ("dg-seededlaps-" + std::to_string(::getpid()) +
-                                                    "-" + std::to_string(runs++));
+  const fs::path dir = context().dir() / ("race" + std::to_string(runs++));
   fs::create_directories(dir);
-  const fs::path prefs = dir / "p.db", events = dir / "e.jsonl", script = dir / "s.txt",
-                 heights = dir / "h.txt";
-  std::ofstream(script) << scriptFor(s);
+  std::ofstream(dir / "s.txt") << scriptFor(s);
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(runRace(s, prefs, events, script, heights));
+  if (child == 0) ::_exit(runRace(s, dir));
   int status = -1;
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race process failed";
   Race r;
-  std::ifstream in(events);
+  std::ifstream in(dir / "e.jsonl");
   for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-  std::ifstream hin(heights);
+  std::ifstream hin(dir / "h.txt");
   for (double y; hin >> y;) r.botHeights.push_back(y);
   fs::remove_all(dir);
   return r;
