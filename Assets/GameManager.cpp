@@ -201,20 +201,28 @@ dg::Routine GameManager::PointCount() {
 }
 
 dg::Routine GameManager::PointIsle() {
+  // Ten ticks a second of game time, whatever the frame rate: each tick is due 0.1 s after the
+  // one before rather than 0.1 s after the frame that ran it, which at 45 or 75 Hz comes late
+  // and would pay a window a tenth fewer ticks.
+  double next = dg::Time::time;
   for (;;) {
-    if (pointTimer > 0.0f) {
-      Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
-      setNumber(PointText.get(), Point);
+    for (; dg::gameTimeReached(next); next += 0.1) {
+      if (pointTimer > 0.0f) {
+        Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
+        setNumber(PointText.get(), Point);
+      }
     }
-    co_await dg::seconds(0.1);
+    co_await dg::gameTimeAt(next);
   }
 }
 
 dg::Routine GameManager::RankUpdater() {
-  co_await dg::seconds(4.0);
+  double next = dg::Time::time + 4.0;
+  co_await dg::gameTimeAt(next);
   while (!RaceFinished) {
     UpdateRank();
-    co_await dg::seconds(0.1);
+    next += 0.1;
+    co_await dg::gameTimeAt(next);
   }
 }
 

@@ -19,6 +19,7 @@ const char* kUsage =
     "Opens the game in a window. Options:\n"
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
+    "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
     "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
     "  --seconds S        stop after S seconds of game time\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
       long long v;
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
       o.startScene = static_cast<int>(v);
+    } else if (a == "--fps") {
+      long long v;
+      if (!parseInt(value(), 10, 480, v)) return usage("--fps takes a whole number from 10 to 480");
+      o.fps = static_cast<int>(v);
     } else if (a == "--seconds") {
       if (!parseSeconds(value(), o.seconds))
         return usage("--seconds takes a finite number of seconds, for example 12.5");

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,6 @@
 
 namespace dg {
 namespace {
-constexpr float kFixedFrame = 1.0f / 60.0f;
 UiDrawList gUiList;
 }  // namespace
 
@@ -78,6 +78,9 @@ Engine::Engine(EngineOptions options)
   frameCallbacks_.tools = [this] {
     handleKeys();
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+  };
+  frameCallbacks_.fixedStep = [this] {
+    for (size_t i = 0; i < fixedHooks_.size(); ++i) fixedHooks_[i].second();
   };
   frameCallbacks_.render = [this](float interpolation) {
     if (!window_) return;
@@ -188,12 +191,18 @@ int Engine::addFrameHook(std::function<void()> hook) {
   return nextHook_++;
 }
 
+int Engine::addFixedStepHook(std::function<void()> hook) {
+  fixedHooks_.emplace_back(nextHook_, std::move(hook));
+  return nextHook_++;
+}
+
 void Engine::removeFrameHook(int id) {
-  for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-    if (it->first == id) {
-      hooks_.erase(it);
-      return;
-    }
+  for (auto* list : {&hooks_, &fixedHooks_})
+    for (auto it = list->begin(); it != list->end(); ++it)
+      if (it->first == id) {
+        list->erase(it);
+        return;
+      }
 }
 
 void Engine::requestQuit(int exitCode) {
@@ -374,7 +383,7 @@ int Engine::run() {
   auto previous = Clock::now();
   while (!quit_) {
     const auto frameStart = Clock::now();
-    float dt = kFixedFrame;
+    float dt = 1.0f / static_cast<float>(std::clamp(options_.fps, 1, 1000));
     if (!fixedFrames_) {
       dt = clampFrameTime(std::chrono::duration<float>(frameStart - previous).count());
       previous = frameStart;
