@@ -8,6 +8,7 @@
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -150,14 +151,30 @@ void SettingsManager::ShutButtonPanel() {
 void SettingsManager::StopGame() {
   playButton();
   dg::Time::timeScale = 0.0f;
+  if (!paused_) dimMusic(true);
   paused_ = true;
   if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(true);
 }
 
 void SettingsManager::ResumeGame() {
   dg::Time::timeScale = 1.0f;
+  if (paused_) dimMusic(false);
   paused_ = false;
   if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(false);
+}
+
+void SettingsManager::dimMusic(bool dim) {
+  // The music goes on under the pause card, softer; the car's own voices hold (CarVoice).
+  SoundManager* sound = SoundManager::instance.get();
+  dg::AudioSource* music = sound ? sound->MusicBox.get() : nullptr;
+  if (dim) {
+    dimmedMusic_ = music;
+    musicBeforePause_ = music ? music->volume() : 0.0f;
+    if (music) music->setVolume(musicBeforePause_ * kPausedMusic);
+  } else if (dg::AudioSource* was = dimmedMusic_.get()) {
+    was->setVolume(musicBeforePause_);
+    dimmedMusic_ = nullptr;
+  }
 }
 
 void SettingsManager::ApplyMasterVolume(float normalizedValue) {
