@@ -158,12 +158,11 @@ double dominantHz(const std::vector<float>& s, double at, double lo, double hi) 
   return bestHz;
 }
 
-// Share of 50 ms windows whose band over 3 kHz (the hiss of a sliding tyre, above the engine's
-// harmonics, the bass and the pads) is above kScreechFloor dB RMS.
-constexpr double kScreechFloor = -42.0;
-double screechShare(const std::vector<float>& s, double from, double to,
-                    std::vector<double>* levels = nullptr) {
-  // Three high-passes at 3 kHz (36 dB an octave): the engine's top harmonics stay out.
+// The level over 6 kHz (the hiss of a sliding tyre, above the engine's harmonics at any rate,
+// the bass, the pads and the jingles) of every 50 ms window, dB RMS, held at the quietest of
+// the four windows from there on: a sliding tyre lasts, a hi-hat of the music does not.
+void bandLevels(const std::vector<float>& s, double from, double to, std::vector<double>& levels) {
+  // Three high-passes at 6 kHz (36 dB an octave).
   struct HighPass {
     double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
     double run(double x) {
@@ -173,29 +172,29 @@ double screechShare(const std::vector<float>& s, double from, double to,
       return y;
     }
   };
-  const double w0 = 2.0 * kPi * 3000.0 / kRate, alpha = std::sin(w0) / (2.0 * 0.7071),
+  const double w0 = 2.0 * kPi * 6000.0 / kRate, alpha = std::sin(w0) / (2.0 * 0.7071),
                cw = std::cos(w0), a0 = 1 + alpha;
   const HighPass proto{(1 + cw) / 2 / a0, -(1 + cw) / a0, (1 + cw) / 2 / a0, -2 * cw / a0,
                        (1 - alpha) / a0};
   HighPass hp[3] = {proto, proto, proto};
   const long a = static_cast<long>(from * kRate), b = static_cast<long>(to * kRate);
   const long window = kRate / 20;
-  long windows = 0, loud = 0, inWindow = 0;
+  long inWindow = 0;
+  std::vector<double> raw;
   double sum = 0.0;
   for (long i = std::max(0L, a); i < b && 2 * i + 1 < static_cast<long>(s.size()); ++i) {
     const double x = 0.5 * (s[static_cast<size_t>(2 * i)] + s[static_cast<size_t>(2 * i + 1)]);
     const double y = hp[2].run(hp[1].run(hp[0].run(x)));
     sum += y * y;
     if (++inWindow == window) {
-      ++windows;
-      const double level = 10.0 * std::log10(sum / window + 1e-20);
-      if (levels) levels->push_back(level);
-      if (level > kScreechFloor) ++loud;
+      raw.push_back(10.0 * std::log10(sum / window + 1e-20));
       sum = 0.0;
       inWindow = 0;
     }
   }
-  return windows ? static_cast<double>(loud) / static_cast<double>(windows) : 0.0;
+  for (size_t i = 0; i + 4 <= raw.size(); ++i)
+    levels.push_back(*std::min_element(raw.begin() + static_cast<long>(i),
+                                       raw.begin() + static_cast<long>(i + 4)));
 }
 
 }  // namespace
@@ -281,19 +280,15 @@ int main(int argc, char** argv) {
                 hz[hz.size() / 2], hz.front(), hz.back(), rule);
   }
 
-  // Screech: heard share of the race (pause excluded) against the game's own drift share.
-  double raced = 0.0, heard = 0.0;
+  // Screech: the share of the race (pause excluded) whose band over 6 kHz stands 8 dB or more
+  // over the race's own floor there (its quietest tenth: engine, music and wind), against the
+  // game's own drift share.
   std::vector<double> levels;
-  auto addSpan = [&](double a, double b) {
-    if (b <= a) return;
-    heard += screechShare(s, a, b, &levels) * (b - a);
-    raced += b - a;
-  };
   if (pauseFrom > 0) {
-    addSpan(raceFrom + m, pauseFrom - 0.5);
-    addSpan(pauseTo + 1.0, raceTo);
+    bandLevels(s, raceFrom + m, pauseFrom - 0.5, levels);
+    bandLevels(s, pauseTo + 1.0, raceTo, levels);
   } else {
-    addSpan(raceFrom + m, raceTo);
+    bandLevels(s, raceFrom + m, raceTo, levels);
   }
   double drifting = 0.0, driftFrom = -1.0;
   for (const Event& e : events) {
@@ -312,15 +307,25 @@ int main(int argc, char** argv) {
     }
     raceGame = b > a && a >= 0 ? b - a : 0.0;
   }
-  std::sort(levels.begin(), levels.end());
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
   auto pct = [&](double q) {
-    return levels.empty() ? 0.0 : levels[static_cast<size_t>(q * (levels.size() - 1))];
+    return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(q * (sorted.size() - 1))];
   };
+  const double floor = pct(0.1);
+  auto share = [&](double line) {
+    const auto n = std::count_if(levels.begin(), levels.end(), [&](double l) { return l >= line; });
+    return levels.empty() ? 0.0
+                          : 100.0 * static_cast<double>(n) / static_cast<double>(levels.size());
+  };
+  // Present: over the floor at all. Loud: at -45 dB or more over 6 kHz, where the old screech
+  // sat through every drift (its median was -40), as loud as the engine in the mix.
   std::printf(
-      "\nscreech heard (band over 3 kHz above %.0f dB): %.0f %% of the race; the game "
-      "drifted %.0f %% of it (band level percentiles 10/50/90: %.0f/%.0f/%.0f dB)\n",
-      kScreechFloor, raced > 0 ? 100.0 * heard / raced : 0.0,
-      raceGame > 0 ? 100.0 * drifting / raceGame : 0.0, pct(0.1), pct(0.5), pct(0.9));
+      "\nscreech (band over 6 kHz, held over 200 ms): present %.0f %% of the race (8 dB "
+      "over its floor of %.0f dB), loud %.0f %% (-45 dB or more); the game drifted %.0f "
+      "%% of it; band level percentiles 10/50/90: %.0f/%.0f/%.0f dB\n",
+      share(floor + 8.0), floor, share(-45.0), raceGame > 0 ? 100.0 * drifting / raceGame : 0.0,
+      pct(0.1), pct(0.5), pct(0.9));
 
   if (argc > 5) {  // segments for the spectrograms
     std::ofstream out(argv[5]);
