@@ -55,12 +55,11 @@ Store& build() {
     r.CheckPoint = store.add("CheckPoint", chime(880.0f));
     r.Pass = store.add("Pass", twoNotes(660.0f, 990.0f, sy::Wave::Triangle));
     r.Passed = store.add("Passed", twoNotes(523.25f, 349.23f, sy::Wave::Triangle));
-    // The prize count plays this every 0.1 s with a rising pitch (GameManager): a soft
-    // 45 ms blip whose ticks run together into one climbing tone.
+    // The prize count plays this every 0.1 s with a rising pitch (GameManager), each cutting
+    // off the last: soft 0.1 s swells that run together into one climbing, purring tone.
     std::vector<float> coin =
-        note(sy::Wave::Sine, 1318.5f, 1396.9f, 0.045f, 0.3f, {0.003f, 0.015f, 0.5f, 0.025f});
-    sy::mixInto(coin,
-                note(sy::Wave::Sine, 2637.0f, 0, 0.03f, 0.08f, {0.002f, 0.01f, 0.3f, 0.015f}));
+        note(sy::Wave::Sine, 1318.5f, 1396.9f, 0.1f, 0.3f, {0.012f, 0.04f, 0.55f, 0.045f});
+    sy::mixInto(coin, note(sy::Wave::Sine, 2637.0f, 0, 0.08f, 0.06f, {0.01f, 0.03f, 0.3f, 0.03f}));
     r.Para = store.add("Para", coin, 0.25f);
     r.Button = store.add(
         "Button", note(sy::Wave::Sine, 600.0f, 500.0f, 0.07f, 0.5f, {0.002f, 0.02f, 0.4f, 0.04f}));
