@@ -49,7 +49,7 @@ class Audio {
 
   /// True between init and shutdown (even when running silent).
   static bool initialised();
-  /// True when sound reaches a real output device.
+  /// True when sound reaches a real output device (or the offline mixer of initOffline).
   static bool hasDevice();
   /// True while the output device is open and mixing (only with a real output device).
   static bool hasOutput();
