@@ -56,8 +56,9 @@ class MixScene : public ::testing::Test {
     engine = std::make_unique<dg::Engine>(o);
     ASSERT_TRUE(engine->init());
     content::installTools(*engine);
-    // The sound the device would play, mixed here on demand.
-    ASSERT_TRUE(dg::Audio::initOffline());
+    // The sound the device would play, mixed here on demand (the desktop mixer; the browser's
+    // Web Audio mixes by itself).
+    if (!dg::Audio::initOffline()) GTEST_SKIP() << "no offline mixer in this build";
     ASSERT_EQ(dg::Audio::outputRate(), 48000);
   }
   // Steps the game and keeps what the mixer made of each frame.
@@ -81,6 +82,7 @@ class MixScene : public ::testing::Test {
 
 TEST_F(MixScene, GarageRaceAndResultSitWithin3DbAndTheRaceStaysUnderTheLimiter) {
   start(1, false);
+  if (IsSkipped()) return;
   run(1.0, false);
   run(12.0);
   const double garage = lufs();
@@ -89,6 +91,7 @@ TEST_F(MixScene, GarageRaceAndResultSitWithin3DbAndTheRaceStaysUnderTheLimiter) 
   heard.clear();
 
   start(2, true);
+  if (IsSkipped()) return;
   run(12.0, false);  // the intro and the countdown
   run(40.0);
   const double race = lufs();
@@ -114,6 +117,7 @@ TEST_F(MixScene, GarageRaceAndResultSitWithin3DbAndTheRaceStaysUnderTheLimiter) 
 
 TEST_F(MixScene, ThePauseHoldsTheCarsVoicesAndTheMusicGoesOnSofter) {
   start(2, true);
+  if (IsSkipped()) return;
   run(25.0, false);  // well into the race: engine and (now and then) the screech
   CarAudioManager* audio = CarAudioManager::instance.get();
   ASSERT_NE(audio, nullptr);
