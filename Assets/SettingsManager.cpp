@@ -165,14 +165,14 @@ void SettingsManager::ResumeGame() {
 
 void SettingsManager::dimMusic(bool dim) {
   // The music goes on under the pause card, softer; the car's own voices hold (CarVoice).
+  // Undone by the same factor, so a change made meanwhile (the race end halves the music) stays.
   SoundManager* sound = SoundManager::instance.get();
   dg::AudioSource* music = sound ? sound->MusicBox.get() : nullptr;
   if (dim) {
     dimmedMusic_ = music;
-    musicBeforePause_ = music ? music->volume() : 0.0f;
-    if (music) music->setVolume(musicBeforePause_ * kPausedMusic);
+    if (music) music->setVolume(music->volume() * kPausedMusic);
   } else if (dg::AudioSource* was = dimmedMusic_.get()) {
-    was->setVolume(musicBeforePause_);
+    was->setVolume(std::min(1.0f, was->volume() / kPausedMusic));
     dimmedMusic_ = nullptr;
   }
 }

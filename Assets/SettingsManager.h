@@ -70,5 +70,4 @@ class SettingsManager : public dg::Component {
   void dimMusic(bool dim);
   bool paused_ = false;
   dg::Ref<dg::AudioSource> dimmedMusic_;
-  float musicBeforePause_ = 0.0f;
 };

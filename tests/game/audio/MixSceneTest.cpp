@@ -165,6 +165,14 @@ TEST_F(MixScene, ThePauseHoldsTheCarsVoicesAndTheMusicGoesOnSofter) {
   const float moved = std::fmod(motor->time() - motorAt + 1.0f, 1.0f);
   EXPECT_GT(moved, 0.2f);
   EXPECT_LT(moved, 0.9f);
+
+  // The race ending behind the pause card halves the music; resuming keeps that.
+  settings->StopGame();
+  run(0.1, false);
+  ASSERT_NE(GameManager::instance.get(), nullptr);
+  GameManager::instance->GameOver();
+  settings->ResumeGame();
+  EXPECT_FLOAT_EQ(music->volume(), musicVolume * 0.5f);
 }
 
 }  // namespace
