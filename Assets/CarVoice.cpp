@@ -52,7 +52,7 @@ void CarVoice::Start() {
   CarAudioManager* a = audio.get();
   dg::AudioSource* coast = Coast.get();
   if (!a || !coast) return;
-  // Beside the engine from its first sample, so the two loops stay in step.
+  // Started with the engine and played at its rate, so the two loops run side by side.
   if (dg::AudioSource* motor = a->Motor.get(); motor && motor->isPlaying()) {
     coast->setLoop(true);
     coast->setPitch(motor->pitch());

@@ -80,8 +80,10 @@ std::vector<float> engineLoopSamples(int car, bool onLoad) {
   const double rasp = onLoad ? c.rasp : c.rasp * 0.35;
   std::vector<float> out(kLoopFrames, 0.0f);
   // Harmonics with fixed, scattered phases (a sum of aligned cosines would be a click train),
-  // the same for both loads so the crossfade between them does not comb.
-  uint32_t seed = 0x5EEDu + static_cast<uint32_t>(car);
+  // different for the two loads: the two loops play side by side but are not held sample for
+  // sample in step, so the equal-power crossfade must not rely on their phases to add up.
+  const uint32_t voice = static_cast<uint32_t>(car) + (onLoad ? 0u : 0x9E37u);
+  uint32_t seed = 0x5EEDu + voice;
   for (int k = 1; k <= kHarmonics; ++k) {
     seed = seed * 1664525u + 1013904223u;
     const double phase = kTau * static_cast<double>(seed >> 8) / 16777216.0;
@@ -104,8 +106,8 @@ std::vector<float> engineLoopSamples(int car, bool onLoad) {
   }
   // Combustion rasp: band-passed noise in short bursts at every firing, with a loudness that
   // wanders from one firing to the next (whole cycles, so the loop stays seamless).
-  std::vector<float> high = loopNoise(0xC0FFEEu + static_cast<uint32_t>(car), 2400.0f);
-  std::vector<float> low = loopNoise(0xC0FFEEu + static_cast<uint32_t>(car), 180.0f);
+  std::vector<float> high = loopNoise(0xC0FFEEu + voice, 2400.0f);
+  std::vector<float> low = loopNoise(0xC0FFEEu + voice, 180.0f);
   std::vector<float> noise(kLoopFrames);
   for (int i = 0; i < kLoopFrames; ++i) noise[i] = high[i] - low[i];
   sy::normalize(noise, 1.0f);

@@ -12,7 +12,7 @@ namespace content {
 
 struct CarSounds {
   dg::AudioClip* Engine = nullptr;       ///< engine under load, one second; pitch 1 fires at 70 Hz
-  dg::AudioClip* EngineCoast = nullptr;  ///< the same engine coasting, in step with Engine
+  dg::AudioClip* EngineCoast = nullptr;  ///< the same engine coasting, as long as Engine
   dg::AudioClip* Screech = nullptr;      ///< tyre screech loop, one second
 };
 
