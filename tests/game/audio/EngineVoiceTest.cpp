@@ -2,23 +2,18 @@
 // shift, the base rate stays the rule's), the harmonics of each car's engine under load and
 // coasting, and the car voice in a race driven by the autopilot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "Assets/CarAudioManager.h"
 #include "Assets/CarVoice.h"
 #include "Assets/PlayerSO.h"
+#include "GameContext.h"
 #include "content/audio/CarSounds.h"
-#include "content/shell/Scenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/runtime/Engine.h"
 
 namespace {
 
@@ -148,21 +143,9 @@ TEST(EngineVoice, EachCarHasItsOwnHarmonicsHarderUnderLoad) {
 }
 
 TEST(EngineVoice, InARaceTheHeardRateIsTheRuleTimesTheGearAndGasHardensIt) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("dg-voice-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  content::registerScenes();
-  dg::EngineOptions o;
-  o.headless = true;
-  o.autopilot = true;
-  o.startScene = 2;
-  o.prefsPath = (dir / "p.db").string();
-  o.seed = 7;
-  o.seedGiven = true;
-  auto engine = std::make_unique<dg::Engine>(o);
-  ASSERT_TRUE(engine->init());
-  content::installTools(*engine);
-  engine->frame(1.0f / 60.0f);
+  gametest::GameContext game{"voice"};
+  ASSERT_TRUE(game.start(game.raceOptions()));  // the autopilot drives
+  game.frame();
   CarAudioManager* audio = CarAudioManager::instance.get();
   ASSERT_NE(audio, nullptr);
   CarVoice* voice = audio->gameObject().getComponent<CarVoice>();
@@ -171,22 +154,19 @@ TEST(EngineVoice, InARaceTheHeardRateIsTheRuleTimesTheGearAndGasHardensIt) {
   dg::AudioSource* coast = voice->Coast.get();
   ASSERT_TRUE(motor && coast && coast->isPlaying());
   // At the start line, before the gas: the rule's idle, coasting.
-  for (int i = 0; i < 120; ++i) engine->frame(1.0f / 60.0f);
+  game.frame(120);
   EXPECT_NEAR(motor->pitch(), audio->minPitch, 0.02f);
   EXPECT_LT(voice->load(), 0.1f);
   EXPECT_GT(coast->volume(), motor->volume());
   int gears = 0, shifts = 0, lastGear = 0;
   float maxLoad = 0.0f;
   for (int i = 0; i < 40 * 60; ++i) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     const EngineGears& g = voice->gears();
-    const float range = audio->maxPitch - audio->minPitch;
-    const float t = std::clamp((audio->pitch() - audio->minPitch) / range, 0.0f, 1.0f);
     // The heard rate never strays from the rule by more than the gear's revs allow.
     ASSERT_GE(motor->pitch(), audio->pitch() * EngineGears::kLow - 1e-3f) << "frame " << i;
     ASSERT_LE(motor->pitch(), audio->pitch() * EngineGears::kHigh + 1e-3f) << "frame " << i;
     EXPECT_FLOAT_EQ(coast->pitch(), motor->pitch());
-    (void)t;
     gears = std::max(gears, g.gear);
     shifts += g.gear != lastGear ? 1 : 0;
     lastGear = g.gear;
@@ -195,9 +175,6 @@ TEST(EngineVoice, InARaceTheHeardRateIsTheRuleTimesTheGearAndGasHardensIt) {
   EXPECT_GE(gears, 2) << "the race never left second gear";
   EXPECT_GE(shifts, 2);
   EXPECT_GT(maxLoad, 0.9f);
-  engine->shutdown();
-  engine.reset();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 // runs: the garage, a race and its result screen at one loudness, a race that never reaches the
 // limiter, and a pause that silences the car while the music goes on softer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "Assets/CarAudioManager.h"
@@ -16,46 +12,24 @@
 #include "Assets/GameManager.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Loudness.h"
 #include "engine/audio/VoiceMix.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class MixScene : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-mix-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"mix"};
   std::vector<float> heard;  // stereo, 48 kHz
 
-  MixScene() { fs::create_directories(dir); }
-  ~MixScene() override {
-    if (engine) engine->shutdown();
-    engine.reset();
-    dg::Audio::shutdown();
-    fs::remove_all(dir);
-  }
-  void start(int scene, bool autopilot) {
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.autopilot = autopilot;
-    o.startScene = scene;
-    o.prefsPath = (dir / "p.db").string();
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
-    content::installTools(*engine);
+  void start(dg::EngineOptions o) {
+    ASSERT_TRUE(game.start(o));
     // The sound the device would play, mixed here on demand (the desktop mixer; the browser's
     // Web Audio mixes by itself).
     if (!dg::Audio::initOffline()) GTEST_SKIP() << "no offline mixer in this build";
@@ -66,7 +40,7 @@ class MixScene : public ::testing::Test {
     const int frames = static_cast<int>(seconds * 60.0 + 0.5);
     std::vector<float> buffer(2 * 800);
     for (int i = 0; i < frames; ++i) {
-      engine->frame(1.0f / 60.0f);
+      game.frame();
       ASSERT_TRUE(dg::Audio::render(buffer));
       if (keep) heard.insert(heard.end(), buffer.begin(), buffer.end());
     }
@@ -77,20 +51,18 @@ class MixScene : public ::testing::Test {
     for (float v : heard) p = std::max(p, std::fabs(v));
     return p;
   }
-  dg::Scene& scene() { return *dg::SceneManager::activeScene(); }
 };
 
 TEST_F(MixScene, GarageRaceAndResultSitWithin3DbAndTheRaceStaysUnderTheLimiter) {
-  start(1, false);
+  start(game.sceneOptions(1));
   if (IsSkipped()) return;
   run(1.0, false);
   run(12.0);
   const double garage = lufs();
-  engine->shutdown();
-  engine.reset();
+  game.stop();
   heard.clear();
 
-  start(2, true);
+  start(game.raceOptions());
   if (IsSkipped()) return;
   run(12.0, false);  // the intro and the countdown
   run(40.0);
@@ -116,7 +88,7 @@ TEST_F(MixScene, GarageRaceAndResultSitWithin3DbAndTheRaceStaysUnderTheLimiter) 
 }
 
 TEST_F(MixScene, ThePauseHoldsTheCarsVoicesAndTheMusicGoesOnSofter) {
-  start(2, true);
+  start(game.raceOptions());
   if (IsSkipped()) return;
   run(25.0, false);  // well into the race: engine and (now and then) the screech
   CarAudioManager* audio = CarAudioManager::instance.get();
@@ -128,7 +100,7 @@ TEST_F(MixScene, ThePauseHoldsTheCarsVoicesAndTheMusicGoesOnSofter) {
   dg::AudioSource* tires = audio->Tires.get();
   dg::AudioSource* music = SoundManager::instance->MusicBox.get();
   ASSERT_TRUE(motor && coast && tires && music);
-  SettingsManager* settings = scene().findFirst<SettingsManager>(true);
+  SettingsManager* settings = game.first<SettingsManager>(true);
   ASSERT_NE(settings, nullptr);
   // The autopilot slides now and then: pause in the middle of a screech when there is one.
   for (int i = 0; i < 20 * 60 && tires->volume() < 0.05f; ++i) run(1.0 / 60.0, false);
