@@ -58,6 +58,14 @@ void playEffect(dg::Ref<dg::AudioClip> SoundManager::*clip) {
   if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySound((sound->*clip).get());
 }
 
+// The prize count's ticks climb with the count (an octave over the whole of it), so they run
+// together into one rising tone instead of a buzz; 1 puts the channel back.
+void setCountPitch(float pitch) {
+  SoundManager* sound = SoundManager::instance.get();
+  if (dg::AudioSource* channel = sound ? sound->SoundEffect.get() : nullptr)
+    channel->setPitch(pitch);
+}
+
 }  // namespace
 
 int GameManager::addMoney(int stored, int64_t prize) {
@@ -379,12 +387,14 @@ dg::Routine GameManager::ParaSayici(float time) {
     const int c = static_cast<int>(std::floor(elapsedTime / 0.1f));
     if (c > currenParaSayac) {
       currenParaSayac = c;
+      setCountPitch(1.0f + dg::math::clamp01(elapsedTime / time));
       playEffect(&SoundManager::Para);
     }
     if (skipCount_) break;
     co_await dg::nextFrame();
   }
   counting_ = false;
+  setCountPitch(1.0f);
   if (dg::GameObject* hint = SkipHint.get()) hint->setActive(false);
   if (dg::PanelGroup* home = RetunHomeCanvasGroup.get()) {
     home->interactable = true;

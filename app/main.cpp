@@ -27,6 +27,8 @@ const char* kUsage =
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
     "  --autopilot        let the autopilot drive the player's car\n"
+    "  --realtime         with --script in a window: frames follow the clock, not 1/60 s steps\n"
+    "                     (to record the sound as a player hears it)\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--scene") {
       long long v;
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");

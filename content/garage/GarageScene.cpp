@@ -360,7 +360,8 @@ class GarageScene : public dg::SceneBuilder {
     int shownCar = dg::Prefs::getInt("SelectedCar", 0);
     if (shownCar < 0 || shownCar >= kCarCount) shownCar = 0;
     GarageRoom room = buildGarageRoom(scene, shownCar);
-    addSoundManager(scene, 0.4f, false);
+    // The music alone carries the garage: as loud as a race with its engine.
+    addSoundManager(scene, 0.8f, false);
     scene.createObject("AdManager")->addComponent<AdManager>();
     // The ad's close button clicks like every other button of the game.
     dg::AdOverlay::setButtonSound([] {

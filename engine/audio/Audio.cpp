@@ -176,6 +176,33 @@ bool Audio::init(bool wantDevice) {
   return true;
 }
 
+bool Audio::initOffline() {
+  State& s = state();
+  if (s.initialised) shutdown();
+  s.initialised = true;
+  s.warnedStealing = false;
+  const int voices = audio_output::openOffline(kVoiceCount);
+  s.realDevice = voices > 0;
+  for (int i = 0; i < kVoiceCount; ++i) {
+    s.voices[i].busy = false;
+    ++s.voices[i].generation;
+  }
+  s.voiceCount = s.realDevice ? voices : kVoiceCount;
+  return s.realDevice;
+}
+
+bool Audio::render(std::span<float> out) {
+  return audio_output::render(out.data(), static_cast<int>(out.size() / 2));
+}
+
+int Audio::outputRate() {
+  return audio_output::rate();
+}
+
+double Audio::outputSeconds() {
+  return audio_output::secondsMixed();
+}
+
 void Audio::prepare(AudioClip* clip) {
   if (clip) audio_output::prepare(*clip);
 }

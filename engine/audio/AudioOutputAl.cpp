@@ -110,6 +110,20 @@ bool live() {
   return output().context != nullptr;
 }
 
+// Web Audio mixes on its own: there is no mixer of ours to run offline or to count.
+int openOffline(int) {
+  return 0;
+}
+int rate() {
+  return 48000;
+}
+bool render(float*, int) {
+  return false;
+}
+double secondsMixed() {
+  return -1.0;
+}
+
 bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame) {
   const ALuint s = sourceAt(voice);
   if (s == 0) return false;

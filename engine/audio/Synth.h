@@ -9,7 +9,12 @@ namespace dg::synth {
 /// AudioClip::fromFloats turns one into a clip. Everything is deterministic: noise comes from
 /// its own seeded generator, not the game's Random.
 
+/// Square, Saw and Triangle are band-limited: built from their harmonics up to kBandCeiling of
+/// the sample rate, so none folds back as a buzz and no edge is sharper than the rate allows.
 enum class Wave { Sine, Square, Saw, Triangle };
+/// Highest harmonic of a band-limited wave, as a share of the sample rate (0.4: 8.8 kHz at
+/// 22050 Hz).
+inline constexpr double kBandCeiling = 0.4;
 
 /// A tone whose frequency glides linearly from frequency to frequencyEnd (0: no glide).
 struct ToneDesc {

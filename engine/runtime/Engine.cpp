@@ -122,7 +122,8 @@ bool Engine::init() {
 
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
-  fixedFrames_ = options_.headless || offscreen || !options_.scriptPath.empty();
+  fixedFrames_ =
+      options_.headless || offscreen || (!options_.scriptPath.empty() && !options_.realtime);
   SceneManager::setDeterministicLoads(fixedFrames_);
 
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)

@@ -26,6 +26,9 @@ struct EngineOptions {
   std::string eventsPath;
   std::string scriptPath;
   bool autopilot = false;
+  /// A scripted run in a window keeps real frame times (scripts otherwise step fixed 1/60 s
+  /// frames); headless and offscreen runs are fixed whatever this says.
+  bool realtime = false;
   std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
