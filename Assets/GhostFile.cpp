@@ -247,7 +247,8 @@ std::string GhostFile::writeTemporary(const std::string& path, const GhostData& 
   // opened (it would wait for a reader). Whatever is there is removed first, once.
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(tmp.c_str(), flags, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), flags, 0644);
   if (fd < 0) {
     dg::Log::warning("ghost: cannot make %s: %s", tmp.c_str(), std::strerror(errno));
     return {};

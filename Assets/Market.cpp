@@ -138,7 +138,8 @@ void Market::BuyUpgrade(int upgradeNumber, int price) {
   // together or not at all, and no other game on the store spends the same money in between.
   dg::PrefsTransaction purchase;
   const int money = dg::Prefs::getInt("Money", 0);
-  const int level = dg::Prefs::getInt(upgradeKey(dg::Prefs::getInt("SelectedCar", 0), upgradeNumber), 1);
+  const int level =
+      dg::Prefs::getInt(upgradeKey(dg::Prefs::getInt("SelectedCar", 0), upgradeNumber), 1);
   // A level at the top of the int range cannot go higher: nothing is sold for it.
   if (money < price || level == std::numeric_limits<int>::max()) {
     play(&SoundManager::Deny);

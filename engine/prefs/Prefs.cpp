@@ -149,7 +149,8 @@ bool schemaIsOurs(OpenOutcome& out) {
                !keyIndex) {
       keyIndex = true;
     } else {
-      out.why = "the database holds " + e.type + " " + e.name + ", which is not the preference store's";
+      out.why =
+          "the database holds " + e.type + " " + e.name + ", which is not the preference store's";
       out.damaged = true;
       return false;
     }
