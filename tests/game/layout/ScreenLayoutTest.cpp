@@ -5,6 +5,7 @@
 // To check a new screen, add a row to kScreens: the scene it lives in and the steps that bring
 // it up. New widgets on an existing screen are checked without any change here.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -60,13 +61,13 @@ struct ScreenCase {
 // One engine at one shape, driven to one screen.
 class ScreenRun {
  public:
-  ScreenRun(const Shape& shape, int scene, const fs::path& dir) {
+  ScreenRun(const Shape& shape, int scene, const fs::path& dir) : store((dir / "p.db").string()) {
     dgtest::EngineReset::reset();
     content::registerScenes();
     dg::EngineOptions o;
     o.headless = true;
     o.startScene = scene;
-    o.prefsPath = (dir / "p.db").string();
+    o.prefsPath = store;
     o.seed = 3;
     o.seedGiven = true;
     o.width = shape.width;
@@ -79,6 +80,20 @@ class ScreenRun {
   ~ScreenRun() {
     overlay.close();
     if (engine) engine->shutdown();
+    if (holder) sqlite3_close(holder);
+    dg::Prefs::setBusyTimeout(2000);
+  }
+  // Another program takes the store in EXCLUSIVE locking mode, and the garage starts again on
+  // a store it cannot read.
+  void storeTakenAway() {
+    dg::Prefs::close();
+    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    dg::Prefs::setBusyTimeout(0);
+    ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Unavailable);
+    dg::SceneManager::loadSceneNow(1);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
@@ -110,6 +125,8 @@ class ScreenRun {
       if (w.object->name() == name)
         if (auto* t = w.object->getComponent<dg::Text>()) t->setText(text);
   }
+  std::string store;
+  sqlite3* holder = nullptr;
   std::unique_ptr<dg::Engine> engine;
   dg::AdOverlay overlay;
   bool ok = false;
@@ -158,6 +175,16 @@ const ScreenCase kScreens[] = {
        r.frames(2);
      }},
     {"garage-door", 1, [](ScreenRun& r) { garageItem(r, 3); }},
+    {"garage-progress-not-loaded", 1,
+     [](ScreenRun& r) {
+       r.frames(30);
+       r.storeTakenAway();
+       garageItem(r, 2);
+       bool shown = false;
+       for (const dg::UiWidget& w : dg::inspectUi())
+         shown = shown || (w.object->name() == "RetryButton" && w.visible);
+       EXPECT_TRUE(shown) << "the garage says progress cannot be loaded";
+     }},
     {"settings", 1,
      [](ScreenRun& r) {
        r.frames(90);
