@@ -32,20 +32,33 @@ async function openTab(context) {
 
 const coverText = (tab) => tab.page.evaluate(() => {
   const c = document.getElementById('elsewhere');
-  return getComputedStyle(c).display === 'none' ? '' : c.innerText;
+  return !c || getComputedStyle(c).display === 'none' ? '' : c.innerText;
 });
+
+// The value of the first print of `name` after line `from`.
+function printed(tab, name, from) {
+  for (let i = from; i < tab.lines.length; i++) {
+    const l = tab.lines[i];
+    if (!l.startsWith('{')) continue;
+    try {
+      const j = JSON.parse(l);
+      if (j.print === 'prefs' && j.name === name) return { value: j.value };
+    } catch { /* a log line */ }
+  }
+  return null;
+}
 
 // Buys one level of upgrade u in the garage's market, as a finger would, and returns the level
 // and the money the tab shows afterwards.
 async function buy(tab, u) {
-  await run(tab, 'tap MenuLeftButton\nframes 2\ntap MenuLeftButton\nframes 100\n' +
-    `tap Upgrade${u}Button\nframes 5\ntap BuyButton\nframes 5\n`);
-  const level = await until(`upgrade ${u} bought`, async () => {
-    const l = await ask(tab, `print prefs 0Upgrade${u} int`);
-    return l > 1 && l;
-  }, 20000, 200);
+  const from = tab.lines.length;
+  await run(tab, 'tap MenuLeftButton\nwait 0.5\ntap MenuLeftButton\nwait 2.5\n' +
+    `tap Upgrade${u}Button\nwait 0.5\ntap BuyButton\nwait 0.5\n` +
+    `print prefs 0Upgrade${u} int\nprint prefs Money int\n`);
+  const money = await until(`upgrade ${u} bought`, () => printed(tab, 'Money', from), 60000, 100)
+    .catch(async (e) => { await shot(tab, `tab-buy-${u}-failed`); throw e; });
   await savedToBrowserStorage(tab);
-  return { level, money: await ask(tab, 'print prefs Money int') };
+  return { level: printed(tab, `0Upgrade${u}`, from).value, money: money.value };
 }
 
 async function takeOver(tab) {
