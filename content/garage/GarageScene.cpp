@@ -610,7 +610,7 @@ class GarageScene : public dg::SceneBuilder {
     auto* guard = scene.createObject("ProgressGuard", root)->addComponent<ProgressGuard>();
     guard->navigator = nav;
     dg::Image* panel = ui::panel(scene, "ProgressPanel", root, RectDesc::stretch(),
-                                 Color(0.06f, 0.07f, 0.10f, 0.94f));
+                                 Color(0.06f, 0.07f, 0.10f, 0.97f));
     dg::Transform* p = &panel->transform();
     ui::keepSafe(ui::label(scene, "Message", p,
                            RectDesc::at({0.5f, 0.5f}, {0.0f, 170.0f}, {1400.0f, 110.0f}),
