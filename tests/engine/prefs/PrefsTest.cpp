@@ -62,6 +62,12 @@ struct PrefsTest : testing::Test {
   }
 };
 
+// The browser's SQLite is built without the write-ahead log (and so without its shared-memory
+// index): the cases about the log do not apply there.
+bool hasWal() {
+  return sqlite3_compileoption_used("OMIT_WAL") == 0;
+}
+
 // One fault switched on.
 faulty::Faults with(bool faulty::Faults::*flag) {
   faulty::Faults f;
@@ -286,16 +292,18 @@ TEST_F(PrefsTest, AStoreThatCannotBeReadIsNeverWrittenOverAndRetryReadsIt) {
   struct Case {
     const char* what;
     faulty::Faults faults;
-    bool locked;  // another program holds it in EXCLUSIVE locking mode
+    bool locked;                 // another program holds it in EXCLUSIVE locking mode
+    bool throughTheLog = false;  // the fault hits the write-ahead log's index
   } cases[] = {
       {"locked by another program", {}, true},
       {"failing reads", with(&faulty::Faults::readError), false},
       // The folder or the file system takes no new files: no shared-memory index for the log.
-      {"read-only folder or file system", shm(SQLITE_CANTOPEN), false},
-      {"disk full", shm(SQLITE_IOERR_SHMSIZE), false},
+      {"read-only folder or file system", shm(SQLITE_CANTOPEN), false, true},
+      {"disk full", shm(SQLITE_IOERR_SHMSIZE), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.throughTheLog && !hasWal()) continue;
     fs::remove_all(dir);
     fs::create_directories(dir);
     storeWithMoney();
@@ -447,7 +455,9 @@ TEST_F(PrefsTest, AStoreReplacedUnderTheGameKeepsTheNewFilesValues) {
     Prefs::close();
     ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
     for (int i = 0; i < 20; ++i) Prefs::setInt("Money", 1 + i);  // pages in the log
-    ASSERT_TRUE(fs::exists(file + "-wal"));
+    if (hasWal()) {
+      ASSERT_TRUE(fs::exists(file + "-wal"));
+    }
     fs::rename(other, file);
     if (c.readAfter) {
       EXPECT_EQ(Prefs::getInt("Money", 0), 500);
