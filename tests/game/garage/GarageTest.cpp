@@ -39,10 +39,6 @@ namespace {
 
 class GarageTest : public ShellTest {
  protected:
-  void TearDown() override {
-    ShellTest::TearDown();
-    dg::Ads::reset();
-  }
   MenuController* menu() { return scene().findFirst<MenuController>(); }
   std::string text(const std::string& path) { return find(path)->getComponent<dg::Text>()->text(); }
   bool shown(const std::string& path) {
@@ -87,7 +83,7 @@ TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney)
   // The garage car wears colour 0 of car 0.
   auto* body = m->Cars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(body->material(0)->color(), m->SelectedCarColor);
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 struct PriceCase {
@@ -256,7 +252,7 @@ TEST_F(GarageTest, APurchaseAtTheIntLimitRaisesTheLevelOrSellsNothing) {
 // Another program holds the store at start: the garage says progress cannot be loaded, sells
 // nothing against the defaults, and RETRY brings the player's own progress once it can.
 TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
-  const std::string store = (dir / "prefs.db").string();
+  const std::string store = prefsPath().string();
   ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Opened);
   dg::Prefs::setInt("Money", 4242);
   dg::Prefs::setInt("0Upgrade0", 3);
@@ -281,9 +277,11 @@ TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
   sqlite3_close(holder);
   tap("ProgressCanvas/ProgressPanel/RetryButton");
   EXPECT_TRUE(dg::Prefs::loaded());
-  arrivals.clear();
-  for (int i = 0; i < 900 && arrivals.size() < 2; ++i) frame();
-  ASSERT_EQ(arrivals, (std::vector<int>{0, 1})) << "the garage starts again";
+  const size_t before = arrivals().size();
+  ASSERT_TRUE(runUntil([&] { return arrivals().size() >= before + 2; }, 900));
+  EXPECT_EQ(std::vector<int>(arrivals().begin() + static_cast<long>(before), arrivals().end()),
+            (std::vector<int>{0, 1}))
+      << "the garage starts again";
   frame(60);
   EXPECT_FALSE(shown("ProgressCanvas/ProgressPanel"));
   EXPECT_EQ(dg::Prefs::getInt("Money", 0), 4242);
@@ -453,8 +451,8 @@ TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
     EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"),
               menu()->MapSS[static_cast<size_t>(s.map - 2)]);
   }
-  engine->requestQuit();
-  engine->run();
+  engine().requestQuit();
+  engine().run();
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
   EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 3);
 }

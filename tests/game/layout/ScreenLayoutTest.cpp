@@ -20,8 +20,7 @@
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/GameObject.h"
@@ -61,31 +60,25 @@ struct ScreenCase {
 // One engine at one shape, driven to one screen.
 class ScreenRun {
  public:
-  ScreenRun(const Shape& shape, int scene, const fs::path& dir) : store((dir / "p.db").string()) {
-    dgtest::EngineReset::reset();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = scene;
-    o.prefsPath = store;
+  ScreenRun(const Shape& shape, int scene) : game(gametest::testFolderName("layout")) {
+    dg::EngineOptions o = game.sceneOptions(scene);
     o.seed = 3;
-    o.seedGiven = true;
     o.width = shape.width;
     o.height = shape.height;
-    engine = std::make_unique<dg::Engine>(o);
-    ok = engine->init();
+    ok = game.start(o);
     // The widest numbers the store holds: every box must fit them.
     dg::Prefs::setInt("Money", INT_MAX);
   }
   ~ScreenRun() {
     overlay.close();
-    if (engine) engine->shutdown();
+    game.stop();
     if (holder) sqlite3_close(holder);
     dg::Prefs::setBusyTimeout(2000);
   }
   // Another program takes the store in EXCLUSIVE locking mode, and the garage starts again on
   // a store it cannot read.
   void storeTakenAway() {
+    const std::string store = game.prefsPath().string();
     dg::Prefs::close();
     ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
@@ -95,21 +88,12 @@ class ScreenRun {
     ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Unavailable);
     dg::SceneManager::loadSceneNow(1);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
+  void frames(int n) { game.frame(n); }
   // A key pressed for one frame, fed in where the frame reads its input.
-  void key(const char* name) {
-    const int hook = engine->addFrameHook([name] { dg::Input::injectKey(name, true); });
-    frames(1);
-    engine->removeFrameHook(hook);
-    const int up = engine->addFrameHook([name] { dg::Input::injectKey(name, false); });
-    frames(1);
-    engine->removeFrameHook(up);
-  }
+  void key(const char* name) { game.key(name); }
   template <class T>
   T* first() {
-    return dg::SceneManager::activeScene()->findFirst<T>(true);
+    return game.first<T>(true);
   }
   // Writes the widest text a number label can get into every label named `name`.
   /// Clicks the button on the object `name` `times` times (the quality cell's longest label
@@ -125,9 +109,8 @@ class ScreenRun {
       if (w.object->name() == name)
         if (auto* t = w.object->getComponent<dg::Text>()) t->setText(text);
   }
-  std::string store;
+  gametest::GameContext game;
   sqlite3* holder = nullptr;
-  std::unique_ptr<dg::Engine> engine;
   dg::AdOverlay overlay;
   bool ok = false;
 };
@@ -320,19 +303,12 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
   return faults;
 }
 
-class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {
- protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-layout-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(std::get<0>(GetParam())) + "-" +
-                                              std::to_string(std::get<1>(GetParam())));
-  ScreenLayout() { fs::create_directories(dir); }
-  ~ScreenLayout() override { fs::remove_all(dir); }
-};
+class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(ScreenLayout, FitsTheShape) {
   const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
   const Shape& shape = kShapes[std::get<1>(GetParam())];
-  ScreenRun run(shape, screen.scene, dir);
+  ScreenRun run(shape, screen.scene);
   ASSERT_TRUE(run.ok);
   screen.reach(run);
   for (const std::string& f : layoutFaults(shape))
