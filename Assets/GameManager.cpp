@@ -315,7 +315,9 @@ void GameManager::GameOver() {
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();
   const RaceRecords::Outcome records = clock ? clock->Settle() : RaceRecords::Outcome{};
-  (void)payout.commit();
+  const bool stored = payout.commit();
+  // The new ghost lands after the record it drives is in the store, never before.
+  if (clock) clock->PlaceGhost(stored);
   creditedPrize_ = saturate(static_cast<int64_t>(money) - before);
   dg::Events::emit("race_end", {{"rank", currentRank},
                                 {"points", Point},

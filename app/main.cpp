@@ -21,7 +21,8 @@ const char* kUsage =
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
     "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
     "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
-    "  --seconds S        stop after S seconds of game time\n"
+    "  --seconds S        stop after S seconds of game time, or of running time while the game\n"
+    "                     stands paused\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
@@ -128,6 +129,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!o.scriptPath.empty() && !std::filesystem::is_regular_file(o.scriptPath, ec))
     return usage(("--script " + o.scriptPath + " is not a script file").c_str());
+  // The events file is made or replaced; a FIFO would hold the start-up until someone reads it.
+  if (!o.eventsPath.empty() && std::filesystem::exists(o.eventsPath, ec) &&
+      !std::filesystem::is_regular_file(o.eventsPath, ec))
+    return usage(("--events " + o.eventsPath + " is not a regular file").c_str());
   content::registerScenes();
   dg::Engine engine(o);
   if (!engine.init()) {

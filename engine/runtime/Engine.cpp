@@ -389,13 +389,18 @@ int Engine::run() {
       dt = clampFrameTime(std::chrono::duration<float>(frameStart - previous).count());
       previous = frameStart;
     }
+    // --seconds counts game time, and running time too: a run left paused, in the settings
+    // panel or on an open ad, where game time stands still, still ends.
     const bool lastFrame =
         options_.seconds >= 0.0 &&
-        Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >=
-            options_.seconds;
+        (Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >=
+             options_.seconds ||
+         Time::unscaledTime + dt + 1e-9 >= options_.seconds);
     if (lastFrame && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
     frame(dt);
-    if (lastFrame || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
+    if (lastFrame || (options_.seconds >= 0.0 && (Time::time + 1e-9 >= options_.seconds ||
+                                                  Time::unscaledTime + 1e-9 >= options_.seconds)))
+      break;
     if (!fixedFrames_ && window_) {
       // Vsync normally holds the loop to the display; where the driver ignores it, pace the
       // frames to the refresh rate ourselves instead of drawing frames nobody sees.
