@@ -13,8 +13,8 @@ export const shotDir = process.env.DG_WEB_SHOTS || path.join(repo, 'build-web', 
 
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-export async function startServer(root = buildDir) {
-  const child = spawn(process.execPath, [path.join(repo, 'web', 'serve.mjs'), '--root', root,
+export async function startServer(root = buildDir, script = path.join(repo, 'web', 'serve.mjs')) {
+  const child = spawn(process.execPath, [script, '--root', root,
     '--host', '127.0.0.1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let out = '';

@@ -2,7 +2,7 @@
 // proxy on loopback): how long a first visit takes to reach the garage and how many bytes it
 // moves (with the service worker's offline copy made), then the same for a returning visit.
 //
-//   node web/tools/first-visit.mjs [--build DIR] [--shots DIR] [--json]
+//   node web/tools/first-visit.mjs [--build DIR] [--server SCRIPT] [--shots DIR] [--json]
 //
 // --shots DIR keeps screenshots of the loading cover at 1 s and half way, and of the garage.
 import fs from 'node:fs';
@@ -11,13 +11,13 @@ import { launch, phone, startServer, buildDir, sleep } from '../tests/support.mj
 import { throttle } from './throttle.mjs';
 
 const args = process.argv.slice(2);
-const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 && args[i + 1] ? args[i + 1] : dflt; };
+const opt = (name, dflt = null) => { const i = args.indexOf(name); return i >= 0 && args[i + 1] ? args[i + 1] : dflt; };
 const build = path.resolve(opt('--build', buildDir));
 const shots = opt('--shots', null);
 const json = args.includes('--json');
 const say = (line) => { if (!json) console.log(line); };
 
-const server = await startServer(build);
+const server = await startServer(build, ...(opt('--server') ? [path.resolve(opt('--server'))] : []));
 const net = await throttle(Number(new URL(server.url).port));
 const url = `http://127.0.0.1:${net.port}/`;
 const browser = await launch();
