@@ -73,6 +73,15 @@ class Scene {
   void queueDestroy() { hasDestroyed_ = true; }
   template <class F>
   void forEachLive(F&& f);
+  // One frame phase's components: those of components_ (in its order) whose hook in the phase
+  // is not the empty default, rebuilt when components_ changes or a hook finds itself empty.
+  struct PhaseList {
+    std::vector<Component*> list;
+    uint64_t changes = ~uint64_t{0}, marks = ~uint64_t{0};
+  };
+  template <class F>
+  void forEachInPhase(PhaseList& phase, uint8_t skip, F&& f);
+  void changed() { ++changes_; }
 
   int buildIndex_;
   std::string name_;
@@ -81,6 +90,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
   std::vector<Component*> pendingStart_;
+  uint64_t changes_ = 0;  // components_ added to or emptied
+  PhaseList fixedPhase_, updatePhase_, latePhase_;
 };
 
 }  // namespace dg
