@@ -13,6 +13,7 @@
 #include "Assets/MenuController.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "content/audio/Sounds.h"
 #include "content/garage/GarageRoom.h"
 #include "content/player/Cars.h"
@@ -102,7 +103,7 @@ class ColourMark : public dg::Component {
   int car = 0;
   int variant = 0;
   float firstX = 0.0f, step = 0.0f;  // centre of button 0 and the spacing, reference px
-  void Start() override { variant = dg::Prefs::getInt("SelectedVariant", 0); }
+  void Start() override { variant = dg::Prefs::get(StoreKeys::SelectedVariant); }
   void LateUpdate() override {
     dg::RectTransform* t = tick.get();
     const MenuController* m = menu.get();
@@ -257,7 +258,7 @@ void tintPrice(Market& m) {
   const std::string& digits = t->text();
   const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
   if (err != std::errc{} || end != digits.data() + digits.size()) return;
-  const bool affordable = dg::Prefs::getInt("Money", 0) >= price;
+  const bool affordable = dg::Prefs::get(StoreKeys::Money) >= price;
   t->color = affordable ? kPriceOk : kPriceShort;
 }
 
@@ -351,7 +352,7 @@ class GarageScene : public dg::SceneBuilder {
 
   void build(dg::Scene& scene) override {
     scene.createObject("GarageLook")->addComponent<GarageLook>();
-    int shownCar = dg::Prefs::getInt("SelectedCar", 0);
+    int shownCar = dg::Prefs::get(StoreKeys::SelectedCar);
     if (shownCar < 0 || shownCar >= kCarCount) shownCar = 0;
     GarageRoom room = buildGarageRoom(scene, shownCar);
     addSoundManager(scene, 0.4f, false);

@@ -6,6 +6,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/GhostCar.h"
 #include "Assets/RaceClock.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/TrackBestTimes.h"
 #include "content/hud/Hud.h"
 #include "content/player/Cars.h"
@@ -131,7 +132,7 @@ void buildGhost(TrackRefs& refs, int car) {
 void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded) {
   if (!refs.scene) return;
   dg::Scene& s = *refs.scene;
-  const int car = std::clamp(dg::Prefs::getInt("SelectedCar", 0), 0, kCarCount - 1);
+  const int car = std::clamp(dg::Prefs::get(StoreKeys::SelectedCar), 0, kCarCount - 1);
   auto* clock = s.createObject("RaceClock")->addComponent<RaceClock>();
   clock->track = refs.buildIndex;
   clock->car = car;

@@ -5,6 +5,7 @@
 
 #include "Assets/PlayOptions.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "content/player/PlayerAids.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -26,7 +27,7 @@ const Color kOff{0.16f, 0.19f, 0.27f, 0.92f};
 struct Switch {
   const char* name;
   const char* caption;
-  const char* key;
+  const dg::IntKey& key;
   bool inverted;  // the hints' switch shows "on" while the done flag is clear
 };
 
@@ -55,7 +56,7 @@ void applyLive(dg::Scene& scene, const Switch& s, bool on) {
 // The quality the 3D view is drawn at: the run's own (a --quality flag or the stored choice).
 dg::RenderQuality currentQuality() {
   if (dg::Engine* e = dg::Engine::current()) return e->renderQuality();
-  return dg::renderQualityFromInt(dg::Prefs::getInt(dg::kRenderQualityKey, 0))
+  return dg::renderQualityFromInt(dg::Prefs::get(StoreKeys::RenderQuality))
       .value_or(dg::RenderQuality::Auto);
 }
 
@@ -64,7 +65,7 @@ void pickQuality(dg::RenderQuality q) {
   if (dg::Engine* e = dg::Engine::current())
     e->setRenderQuality(q);
   else
-    dg::Prefs::setInt(dg::kRenderQualityKey, static_cast<int>(q));
+    dg::Prefs::set(StoreKeys::RenderQuality, static_cast<int>(q));
 }
 
 std::string qualityText(dg::RenderQuality q) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Assets/Market.h"
+#include "Assets/StoreKeys.h"
 #include "engine/prefs/Prefs.h"
 
 extern char** environ;
@@ -34,8 +35,11 @@ using dg::Prefs;
 constexpr int kStartMoney = 2000000000;
 constexpr int kCars = 4, kUpgrades = 3;
 
-std::string upgradeKey(int car, int u) {
-  return std::to_string(car) + "Upgrade" + std::to_string(u);
+// Written only by this test's scripts, to see which of a killed run's writes reached the file.
+constexpr dg::IntKey kKillCounter{"KillCounter", 0};
+
+std::string upgradeName(int car, int u) {
+  return std::string(StoreKeys::upgradeLevel(car, u).name());
 }
 
 // What the store holds, as the game would read it.
@@ -47,11 +51,11 @@ struct Progress {
 Progress readStore(const std::string& file) {
   Progress p;
   EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened) << "the store opens as it is";
-  p.money = Prefs::getInt("Money", 0);
+  p.money = Prefs::get(StoreKeys::Money);
   for (int c = 0; c < kCars; ++c)
     for (int u = 0; u < kUpgrades; ++u)
-      p.levels[upgradeKey(c, u)] = Prefs::getInt(upgradeKey(c, u), 1);
-  p.counter = Prefs::getInt("KillCounter", 0);
+      p.levels[upgradeName(c, u)] = Prefs::get(StoreKeys::upgradeLevel(c, u));
+  p.counter = Prefs::get(kKillCounter);
   Prefs::close();
   return p;
 }
@@ -70,7 +74,7 @@ std::string script(int purchases, int counterFrom, std::mt19937& rng) {
     const int car = static_cast<int>(rng() % kCars), u = static_cast<int>(rng() % kUpgrades);
     s += "set prefs SelectedCar int " + std::to_string(car) + "\n";
     s += "tap Upgrade" + std::to_string(u) + "Button\nframes 2\ntap BuyButton\nframes 2\n";
-    s += "print prefs " + upgradeKey(car, u) + " int\nprint prefs Money int\n";
+    s += "print prefs " + upgradeName(car, u) + " int\nprint prefs Money int\n";
     s += "set prefs KillCounter int " + std::to_string(counterFrom + i + 1) +
          "\nprint prefs KillCounter int\n";
   }
@@ -94,7 +98,7 @@ TEST(KillDrill, EveryAcknowledgedWriteSurvivesSigkillAndMoneyMatchesLevels) {
   fs::create_directories(dir);
   const std::string store = (dir / "prefs.db").string();
   ASSERT_EQ(Prefs::open(store), dg::PrefsOpenResult::Opened);
-  Prefs::setInt("Money", kStartMoney);
+  Prefs::set(StoreKeys::Money, kStartMoney);
   Prefs::close();
 
   std::mt19937 rng(20261223);

@@ -15,6 +15,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -50,7 +51,7 @@ class BotRace : public ::testing::Test {
   void start(int zorluk, uint64_t seed, bool autopilot = true) {
     std::filesystem::remove(prefs);
     ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    dg::Prefs::setInt("Zorluk", zorluk);
+    dg::Prefs::set(StoreKeys::Zorluk, zorluk);
     dg::Prefs::close();
     content::registerScenes();
     dg::EngineOptions o;

@@ -8,6 +8,7 @@
 #include "Assets/MenuController.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/audio/AudioSource.h"
@@ -55,13 +56,13 @@ TEST_F(AdsTest, WatchingARewardedAdToItsEndUnlocksTheShownCar) {
   frame(60);  // loads answered after 0.5 s
   EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 1);
   showCar(2);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
   tap("Canvas/CarPanel/ColorSelector2/CarLock/WatchAdButton");
   ASSERT_TRUE(net->showing());
   EXPECT_NE(dg::SceneManager::persistentScene().find("AdCanvas/CloseButton"), nullptr);
   frame(130);
-  EXPECT_EQ(dg::Prefs::getInt("isCarLocked2", -1), 1);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(2), -1), 1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 2);
   EXPECT_FALSE(MenuController::isUnlocked(1));
   EXPECT_FALSE(scene().find("Canvas/CarPanel/ColorSelector2/CarLock", false)->activeSelf());
   EXPECT_EQ(count("Kullanıcı ödül kazandı: Reward, miktar: 1"), 1);
@@ -97,8 +98,8 @@ TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {
   frame(30);  // half the ad
   net->closeShowingAd();
   frame(200);
-  EXPECT_EQ(dg::Prefs::getInt("isCarLocked1", -1), -1);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(1), -1), -1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
   EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 2);
 }
 
@@ -123,8 +124,8 @@ TEST_F(AdsTest, AFailingNetworkLogsAndUnlocksNothing) {
     tap("Canvas/CarPanel/ColorSelector3/CarLock/WatchAdButton");
     frame(200);
     EXPECT_EQ(count(c.line), 1);
-    EXPECT_EQ(dg::Prefs::getInt("isCarLocked3", -1), -1);
-    EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(3), -1), -1);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
     TearDown();
     lines.clear();
     SetUp();

@@ -19,6 +19,7 @@
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
+#include "Assets/StoreKeys.h"
 #include "FrameStepper.h"
 #include "content/shell/Scenes.h"
 #include "content/ui/UiKit.h"
@@ -74,7 +75,7 @@ class ScreenRun {
     engine = std::make_unique<dg::Engine>(o);
     ok = engine->init();
     // The widest numbers the store holds: every box must fit them.
-    dg::Prefs::setInt("Money", INT_MAX);
+    dg::Prefs::set(StoreKeys::Money, INT_MAX);
   }
   ~ScreenRun() {
     overlay.close();

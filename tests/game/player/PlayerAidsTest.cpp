@@ -14,6 +14,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
 #include "content/shell/Scenes.h"
@@ -55,10 +56,10 @@ class PlayerAidsTrack : public ::testing::Test {
   }
 
   /// A track from the stored values (written first); the engine runs until the car is let go.
-  void start(std::vector<std::pair<const char*, int>> keys = {}, int scene = 2) {
+  void start(std::vector<std::pair<dg::IntKey, int>> keys = {}, int scene = 2) {
     stop();
     ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    for (auto& [k, v] : keys) dg::Prefs::setInt(k, v);
+    for (auto& [k, v] : keys) dg::Prefs::set(k, v);
     dg::Prefs::close();
     content::registerScenes();
     dg::EngineOptions o;

@@ -14,6 +14,7 @@
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "Assets/PlayOptions.h"
+#include "Assets/StoreKeys.h"
 #include "FrameStepper.h"
 #include "content/player/Autopilot.h"
 #include "content/shell/Scenes.h"
@@ -52,7 +53,7 @@ double field(const std::string& line, const std::string& name) {
 
 // Stored values written before a race, and whether the pilot works the wheel alone.
 struct RaceSetup {
-  std::vector<std::pair<const char*, int>> prefs;
+  std::vector<std::pair<dg::IntKey, int>> prefs;
   bool steeringOnly = false;
 };
 
@@ -100,7 +101,7 @@ class AutopilotRace : public testing::Test {
     GameManager::pointTimer = 0.0f;
     if (!setup.prefs.empty()) {
       if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
-      for (const auto& [key, value] : setup.prefs) dg::Prefs::setInt(key, value);
+      for (const auto& [key, value] : setup.prefs) dg::Prefs::set(key, value);
       dg::Prefs::close();
     }
     content::registerScenes();
@@ -118,7 +119,7 @@ class AutopilotRace : public testing::Test {
     content::installTools(engine);
     if (setup.steeringOnly) content::installAutopilot(engine, true);
     engine.run();
-    const int money = dg::Prefs::getInt("Money", -1);
+    const int money = dg::Prefs::get(StoreKeys::Money, -1);
     engine.shutdown();
     return money;
   }
@@ -218,7 +219,8 @@ TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
 // itself through all three laps and wins on both tracks.
 TEST_F(AutopilotRace, AutoGasWinsOnEasyWithOnlyTheWheel) {
   for (int scene : {2, 3}) {
-    const RaceRun r = race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {"Zorluk", 0}}, true});
+    const RaceRun r =
+        race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {StoreKeys::Zorluk, 0}}, true});
     const auto ends = r.withEvent("race_end");
     ASSERT_EQ(ends.size(), 1u) << "scene " << scene;
     EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene;

@@ -27,6 +27,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/WayPointManager.h"
 #include "FrameStepper.h"
 #include "content/shell/Scenes.h"
@@ -104,7 +105,7 @@ struct RaceSetup {
   double seconds = 30.0;
   bool autopilot = false;
   std::string script;
-  std::vector<std::pair<std::string, int>> prefs;
+  std::vector<std::pair<dg::IntKey, int>> prefs;
   int startScene = 2;
   /// Runs once a frame in the race process, after input and before the fixed steps.
   std::function<void()> probe;
@@ -171,7 +172,7 @@ class RaceFlow : public testing::Test {
     GameManager::pointTimer = 0.0f;
     if (!s.prefs.empty()) {
       if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
-      for (const auto& [key, value] : s.prefs) dg::Prefs::setInt(key, value);
+      for (const auto& [key, value] : s.prefs) dg::Prefs::set(key, value);
       dg::Prefs::close();
     }
     content::registerScenes();
@@ -191,7 +192,7 @@ class RaceFlow : public testing::Test {
     gProbeOut = std::fopen(probe.c_str(), "w");
     if (s.probe) engine.addFrameHook(s.probe);
     engine.run();
-    std::ofstream(result) << dg::Prefs::getInt("SelectedMap", -1);
+    std::ofstream(result) << dg::Prefs::get(StoreKeys::SelectedMap, -1);
     if (gProbeOut) std::fclose(gProbeOut);
     gProbeOut = nullptr;
     engine.shutdown();
@@ -209,7 +210,7 @@ TEST_F(RaceFlow, TheResultCardGoesHomeThroughTheLoadingSceneToTheGarage) {
   RaceSetup s;
   s.seconds = 40.0;
   s.startScene = 0;  // launched as a player does: the loading scene loads the track
-  s.prefs = {{"SelectedMap", 2}};
+  s.prefs = {{StoreKeys::SelectedMap, 2}};
   // Ended with H, the card counts the prize, then shows its button.
   s.script = "wait 12\nkey tap H\nwait 7\ntap RetunHomeCanvasGroup/HomeButton\nwait 6\nquit\n";
   const RaceRun r = race(s);
@@ -271,7 +272,9 @@ TEST_F(RaceFlow, BarriersHoldTheCarAtTopSpeedWithEveryUpgrade) {
     SCOPED_TRACE(angle);
     RaceSetup s;
     s.seconds = kRelease + 4.0;
-    s.prefs = {{"0Upgrade0", 20}, {"0Upgrade1", 20}, {"0Upgrade2", 20}};
+    s.prefs = {{StoreKeys::upgradeLevel(0, 0), 20},
+               {StoreKeys::upgradeLevel(0, 1), 20},
+               {StoreKeys::upgradeLevel(0, 2), 20}};
     s.probe = [angle] {
       RaceCarController* rc = car();
       dg::Rigidbody* rb = carBody();
@@ -400,7 +403,7 @@ TEST_F(RaceFlow, AfterTheFinishNoGatePaysOrSounds) {
 TEST_F(RaceFlow, FinishedBotsLeaveTheLapLineClear) {
   RaceSetup s;
   s.seconds = 260.0;
-  s.prefs = {{"Zorluk", 2}};
+  s.prefs = {{StoreKeys::Zorluk, 2}};
   // The player stays on the grid; the bots finish their three laps.
   s.probe = [] {
     WayPointManager* line = WayPointManager::instance.get();
@@ -434,7 +437,7 @@ TEST_F(RaceFlow, AFullScreenAdStopsTheWorldAndItsSoundUntilItCloses) {
   RaceSetup s;
   s.seconds = 30.0;
   s.startScene = 0;  // the ad component comes with the loading scene
-  s.prefs = {{"SelectedMap", 2}};
+  s.prefs = {{StoreKeys::SelectedMap, 2}};
   // The ad opens during the track's intro and is closed 6 s of real time later.
   s.probe = [] {
     static int frame = 0;

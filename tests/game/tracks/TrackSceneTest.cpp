@@ -8,6 +8,7 @@
 
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "content/shell/Scenes.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/core/GameObject.h"
@@ -35,10 +36,10 @@ class Track2 : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  void start(std::initializer_list<std::pair<const char*, int>> keys = {}) {
+  void start(std::initializer_list<std::pair<dg::IntKey, int>> keys = {}) {
     const std::string prefs = (dir / "p.db").string();
     ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    for (auto& [k, v] : keys) dg::Prefs::setInt(k, v);
+    for (auto& [k, v] : keys) dg::Prefs::set(k, v);
     dg::Prefs::close();
     content::registerScenes();
     dg::EngineOptions o;
@@ -107,7 +108,7 @@ TEST_F(Track2, HoldingTheGasPedalDrivesTheCarOffTheGrid) {
 }
 
 TEST_F(Track2, StoredPowerLevelOfTheSelectedCarSetsTopSpeed) {
-  start({{"SelectedCar", 2}, {"2Upgrade0", 20}});
+  start({{StoreKeys::SelectedCar, 2}, {StoreKeys::upgradeLevel(2, 0), 20}});
   EXPECT_FLOAT_EQ(PlayerSO::asset().maxSpeed, 150.0f);
 }
 
