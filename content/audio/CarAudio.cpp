@@ -2,6 +2,7 @@
 #include "Assets/CarAudioManager.h"
 #include "Assets/SoundManager.h"
 #include "content/audio/CarSounds.h"
+#include "content/audio/MotorBoxHandOff.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -10,20 +11,6 @@
 
 namespace content {
 namespace {
-
-// The sound manager's MotorBox is the engine the race end winds down. The sound manager is
-// built after the car audio, so the engine source is handed to it once the scene runs.
-class MotorBoxHandOff : public dg::Component {
- public:
-  dg::Ref<dg::AudioSource> motor;
-  void Start() override {
-    SoundManager* sound = SoundManager::instance.get();
-    dg::AudioSource* source = motor.get();
-    if (sound && source && &sound->gameObject().scene() == &gameObject().scene())
-      sound->MotorBox = source;
-    setEnabled(false);
-  }
-};
 
 // Engine under the music, screech on top of the engine when it fades in.
 constexpr float kMotorVolume = 0.55f;

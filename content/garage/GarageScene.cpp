@@ -15,7 +15,13 @@
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
 #include "content/audio/Sounds.h"
+#include "content/garage/ChosenUpgrade.h"
+#include "content/garage/ColourMark.h"
+#include "content/garage/GarageLook.h"
 #include "content/garage/GarageRoom.h"
+#include "content/garage/HoldBelowTop.h"
+#include "content/garage/HugLeftOf.h"
+#include "content/garage/UnlockCheer.h"
 #include "content/player/Cars.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
@@ -57,138 +63,6 @@ constexpr int kButtonRadius = 26;
 // Reference px: the menu arrows on the screen's sides; the market's panels sit inside them.
 constexpr float kArrowWidth = 120.0f;
 
-// The garage lights its lamps brighter than a track does; the track's unit comes back with it.
-class GarageLook : public dg::Component {
- public:
-  float saved = dg::RenderSettings::pointLightScale;
-  void Awake() override { dg::RenderSettings::pointLightScale = 0.06f; }
-  void OnDestroy() override { dg::RenderSettings::pointLightScale = saved; }
-};
-
-// Holds a rect's centre a share of `area`'s height below its top, whatever its parent: the
-// lock of a car sits above the car on the turntable, and the car stands at the same height
-// share of the screen at every shape (the view keeps its vertical field of view).
-class HoldBelowTop : public dg::Component {
- public:
-  dg::Ref<dg::RectTransform> area;
-  float share = 0.22f;
-  void Start() override { place(); }
-  void LateUpdate() override { place(); }
-
- private:
-  void place() {
-    auto* rt = gameObject().getComponent<dg::RectTransform>();
-    dg::Transform* up = transform().parent();
-    auto* parent = up ? up->gameObject().getComponent<dg::RectTransform>() : nullptr;
-    dg::RectTransform* a = area.get();
-    if (!rt || !parent || !a) return;
-    const dg::UiRect ar = a->rect();
-    const dg::Vec2 target = a->localToScreen({ar.center().x, ar.y + ar.height * (1.0f - share)});
-    dg::Vec2 local;
-    if (!parent->screenToLocal(target, local)) return;
-    const dg::UiRect pr = parent->rect();
-    const float anchorY = pr.y + rt->anchorMin().y * pr.height;
-    const float y = local.y - anchorY + (rt->pivot().y - 0.5f) * rt->rect().height;
-    const dg::Vec2 pos = rt->anchoredPosition();
-    if (std::fabs(pos.y - y) > 0.01f) rt->setAnchoredPosition({pos.x, y});
-  }
-};
-
-// The tick under the colour the car wears, on the strip of the selected car (a locked car on
-// show has no colour of its own yet). The buttons move it; it starts at the stored choice.
-class ColourMark : public dg::Component {
- public:
-  dg::Ref<MenuController> menu;
-  dg::Ref<dg::RectTransform> tick;
-  int car = 0;
-  int variant = 0;
-  float firstX = 0.0f, step = 0.0f;  // centre of button 0 and the spacing, reference px
-  void Start() override { variant = dg::Prefs::get(StoreKeys::SelectedVariant); }
-  void LateUpdate() override {
-    dg::RectTransform* t = tick.get();
-    const MenuController* m = menu.get();
-    if (!t || !m) return;
-    const bool show =
-        m->iteratorCar == car && m->selectedCar == car && variant >= 0 && variant < kVariantCount;
-    if (t->gameObject().activeSelf() != show) t->gameObject().setActive(show);
-    const float x = firstX + step * static_cast<float>(variant);
-    if (show && t->anchoredPosition().x != x) t->setAnchoredPosition({x, t->anchoredPosition().y});
-  }
-};
-
-// "UNLOCKED!" where the lock stood, for a moment once a car's lock goes; on game time, so it
-// waits behind the ad (which stops the clock) and plays when the player is back.
-class UnlockCheer : public dg::Component {
- public:
-  std::vector<dg::Ref<dg::GameObject>> locks;
-  dg::Ref<dg::PanelGroup> banner;
-  static constexpr float kIn = 0.25f, kHold = 1.6f, kOut = 0.5f;
-  void Start() override { show(0.0f); }
-  void Update() override {
-    // The locks as the menu's first frame left them (every Start has run by now).
-    if (was_.empty()) {
-      for (auto& l : locks) was_.push_back(l && l->activeSelf());
-      return;
-    }
-    for (size_t i = 0; i < locks.size() && i < was_.size(); ++i) {
-      const dg::GameObject* l = locks[i].get();
-      const bool on = l && l->activeSelf();
-      if (was_[i] && !on && l && l->transform().parent() &&
-          l->transform().parent()->gameObject().activeInHierarchy())
-        age_ = 0.0f;
-      was_[i] = on;
-    }
-    if (age_ < 0.0f) return;
-    age_ += dg::Time::deltaTime;
-    const float a = age_ < kIn           ? age_ / kIn
-                    : age_ < kIn + kHold ? 1.0f
-                                         : 1.0f - (age_ - kIn - kHold) / kOut;
-    show(std::clamp(a, 0.0f, 1.0f));
-    if (age_ >= kIn + kHold + kOut) age_ = -1.0f;
-  }
-  float age() const { return age_; }
-
- private:
-  void show(float alpha) {
-    dg::PanelGroup* g = banner.get();
-    if (!g) return;
-    g->setAlpha(alpha);
-    if (g->gameObject().activeSelf() != (alpha > 0.0f)) g->gameObject().setActive(alpha > 0.0f);
-  }
-  std::vector<bool> was_;
-  float age_ = -1.0f;
-};
-
-// Keeps a right-pivoted label just left of a right-aligned text in its parent, `gap` px from
-// its first glyph, and a pill behind both as wide as they are with `pad` either side.
-class HugLeftOf : public dg::Component {
- public:
-  dg::Ref<dg::Text> text;
-  dg::Ref<dg::RectTransform> pill;
-  float gap = 8.0f, pad = 28.0f, minWidth = 140.0f;
-  void LateUpdate() override {
-    dg::Text* t = text.get();
-    auto* rt = gameObject().getComponent<dg::RectTransform>();
-    if (!t || !rt) return;
-    const float x = -width(*t) - gap;
-    if (std::fabs(rt->anchoredPosition().x - x) > 0.01f)
-      rt->setAnchoredPosition({x, rt->anchoredPosition().y});
-    auto* own = gameObject().getComponent<dg::Text>();
-    if (dg::RectTransform* p = pill.get(); p && own) {
-      const float w = std::max(minWidth, pad + width(*own) - x + pad);
-      if (std::fabs(p->sizeDelta().x - w) > 0.01f) p->setSizeDelta({w, p->sizeDelta().y});
-    }
-  }
-
- private:
-  // Laid out at the scale it is drawn at (a cached layout, redone only when the text changes).
-  static float width(dg::Text& t) {
-    const dg::Vec3 s = t.transform().lossyScale();
-    t.layout(std::max(std::fabs(s.x), std::fabs(s.y)));
-    return t.preferredSize().x;
-  }
-};
-
 // One panel a menu item, hidden until the menu fades it in. Its title stands in the top left
 // corner, clear of the money and the gear on the right at every screen shape.
 dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* name,
@@ -229,25 +103,6 @@ Color swatch(int car, int variant) {
   return Color::rgb(static_cast<int>(most->first >> 16), static_cast<int>(most->first >> 8 & 0xff),
                     static_cast<int>(most->first & 0xff));
 }
-
-// Shows the frame of the upgrade whose buy screen is open (its description is the one shown).
-class ChosenUpgrade : public dg::Component {
- public:
-  dg::Ref<Market> market;
-  std::vector<dg::Ref<dg::GameObject>> frames;
-  void LateUpdate() override {
-    const Market* m = market.get();
-    if (!m) return;
-    const dg::GameObject* screen = m->BuyScreen.get();
-    const bool open = screen && screen->activeSelf();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      const dg::GameObject* d =
-          i < m->upgradeDescriptions.size() ? m->upgradeDescriptions[i].get() : nullptr;
-      const bool show = open && d && d->activeSelf();
-      if (dg::GameObject* f = frames[i].get(); f && f->activeSelf() != show) f->setActive(show);
-    }
-  }
-};
 
 // The price on the buy screen reads green when the money covers it and red when it does not,
 // so a refused BUY is no surprise.

@@ -7,6 +7,7 @@
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
 #include "content/player/PlayerAids.h"
+#include "content/player/RaceControls.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"

@@ -6,6 +6,7 @@
 #include "Assets/GhostCar.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
+#include "content/settings/ButtonPanelReveal.h"
 #include "content/settings/PlayOptionsUi.h"
 #include "content/shell/NavigatorUi.h"
 #include "content/ui/UiKit.h"
@@ -99,35 +100,6 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
   slider->setHandleRect(handle);
   return slider;
 }
-
-// Fades the button panel's contents with its width, and lets them take touches only when the
-// panel stands open, so a half-shut panel shows no squeezed buttons. The panel slides shut
-// as the pause / settings card comes up (by its button, Escape or a hidden page), so it does
-// not stand over the card; the gear still opens it again.
-class ButtonPanelReveal : public dg::Component {
- public:
-  dg::Ref<RectTransform> panelRect;
-  dg::Ref<dg::PanelGroup> group;
-  dg::Ref<SettingsManager> settings;
-  void LateUpdate() override {
-    RectTransform* r = panelRect.get();
-    dg::PanelGroup* g = group.get();
-    if (!r || !g) return;
-    if (SettingsManager* sm = settings.get()) {
-      const dg::GameObject* card = sm->SettingsPanel.get();
-      const bool cardUp = card && card->activeInHierarchy();
-      if (cardUp && !cardWasUp_) sm->ShutButtonPanel();
-      cardWasUp_ = cardUp;
-    }
-    const float open = std::clamp(r->sizeDelta().x / SettingsManager::kOpenPanelWidth, 0.0f, 1.0f);
-    g->setAlpha(open);
-    g->interactable = open > 0.95f;
-    g->blocksRaycasts = open > 0.05f;
-  }
-
- private:
-  bool cardWasUp_ = false;
-};
 
 }  // namespace
 

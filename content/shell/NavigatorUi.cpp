@@ -4,6 +4,7 @@
 
 #include "Assets/SceneNavigator.h"
 #include "content/shell/ScenePictures.h"
+#include "content/ui/CoverPicture.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

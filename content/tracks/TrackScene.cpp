@@ -8,7 +8,7 @@
 #include "Assets/RaceCarController.h"
 #include "content/bots/BotContent.h"
 #include "content/player/Cars.h"
-#include "content/player/PlayerAids.h"
+#include "content/player/PlayerAidsUi.h"
 #include "content/player/RaceControls.h"
 #include "content/race/RaceContent.h"
 #include "content/tracks/TrackData.h"
