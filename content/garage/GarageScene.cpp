@@ -28,6 +28,8 @@
 #include "content/shell/NavigatorUi.h"
 #include "content/shell/ScenePictures.h"
 #include "content/tracks/TrackData.h"
+#include "content/ui/Palette.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/anim/Animator.h"
@@ -51,13 +53,9 @@ namespace {
 using dg::Color;
 using dg::RectDesc;
 
-const Color kPanel{1.0f, 1.0f, 1.0f, 0.88f};
-const Color kIdle{0.90f, 0.92f, 0.96f, 1.0f};
-const Color kAccent{1.0f, 0.55f, 0.08f, 1.0f};
-const Color kInk{0.12f, 0.14f, 0.20f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kPriceOk{0.10f, 0.55f, 0.25f, 1.0f};
-const Color kPriceShort{0.82f, 0.16f, 0.14f, 1.0f};
+using namespace ui::palette;
+using ui::plainText;
+
 constexpr int kPanelRadius = 28;
 constexpr int kButtonRadius = 26;
 // Reference px: the menu arrows on the screen's sides; the market's panels sit inside them.
@@ -73,7 +71,7 @@ dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* nam
   ui::keepSafe(rt);
   ui::label(scene, "Header", &rt->transform(),
             RectDesc::at({0.0f, 1.0f}, {8.0f, -5.0f}, {640.0f, 100.0f}), title,
-            ui::TextStyle::outlined(72.0f, 0.5f).aligned(dg::TextAlign::MiddleLeft));
+            ui::titleText(72.0f).aligned(dg::TextAlign::MiddleLeft));
   rt->gameObject().setActive(shown);
   return group;
 }
@@ -126,8 +124,8 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
                           "A quicker jack: back on the track faster after a respawn."};
   dg::Image* list =
       ui::panel(scene, "Upgrades", p,
-                RectDesc::at({0.0f, 0.5f}, {kArrowWidth + 20.0f, 20.0f}, {640.0f, 540.0f}), kPanel,
-                kPanelRadius);
+                RectDesc::at({0.0f, 0.5f}, {kArrowWidth + 20.0f, 20.0f}, {640.0f, 540.0f}),
+                kGaragePanel, kPanelRadius);
   dg::Ref<Market> m = market;
   auto* chosen = list->gameObject().addComponent<ChosenUpgrade>();
   chosen->market = market;
@@ -142,8 +140,8 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     frame->gameObject().setActive(false);
     chosen->frames.push_back(&frame->gameObject());
     ui::button(scene, ("Upgrade" + n + "Button").c_str(), &list->transform(),
-               RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kAccent, kButtonRadius,
-               names[u], ui::TextStyle::plain(46.0f, kWhite), [m, u] {
+               RectDesc::at({0.0f, 1.0f}, {25.0f, y}, {210.0f, 150.0f}), kGarageAccent,
+               kButtonRadius, names[u], plainText(46.0f, kWhite), [m, u] {
                  if (!m) return;
                  m->OpenBuyScreen(u);
                  tintPrice(*m);
@@ -151,13 +149,9 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     auto* srt =
         dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
                                   RectDesc::at({0.0f, 1.0f}, {260.0f, y - 85.0f}, {355.0f, 44.0f}));
-    srt->gameObject()
-        .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.8f, 0.82f, 0.86f, 1.0f))
-        ->sliced = true;
+    srt->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), kBarBack)->sliced = true;
     auto* fill = dg::RectTransform::create(scene, "Fill", &srt->transform(), RectDesc::stretch());
-    fill->gameObject()
-        .addComponent<dg::Image>(dg::Sprite::roundedRect(20), Color(0.16f, 0.70f, 0.35f, 1.0f))
-        ->sliced = true;
+    fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(20), kGo)->sliced = true;
     auto* slider =
         srt->gameObject().addComponent<dg::Slider>(dg::SliderDesc{0.0f, 1.0f, 0.05f, false});
     slider->setFillRect(fill);
@@ -166,30 +160,30 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
     market->upgradeLevelTexts.push_back(
         ui::label(scene, ("Upgrade" + n + "Level").c_str(), &list->transform(),
                   RectDesc::at({0.0f, 1.0f}, {260.0f, y - 10.0f}, {355.0f, 70.0f}), "LVL: 1",
-                  ui::TextStyle::plain(46.0f, kInk).aligned(dg::TextAlign::MiddleLeft)));
+                  plainText(46.0f).aligned(dg::TextAlign::MiddleLeft)));
   }
 
   dg::Image* buy =
       ui::panel(scene, "BuyScreen", p,
-                RectDesc::at({1.0f, 0.5f}, {-kArrowWidth - 20.0f, 0.0f}, {600.0f, 560.0f}), kPanel,
-                kPanelRadius);
+                RectDesc::at({1.0f, 0.5f}, {-kArrowWidth - 20.0f, 0.0f}, {600.0f, 560.0f}),
+                kGaragePanel, kPanelRadius);
   dg::Transform* b = &buy->transform();
   for (int u = 0; u < 3; ++u) {
     dg::Text* d = ui::label(scene, ("Description" + std::to_string(u)).c_str(), b,
                             RectDesc::at({0.5f, 1.0f}, {0.0f, -30.0f}, {540.0f, 200.0f}), about[u],
-                            ui::TextStyle::plain(42.0f, kInk));
+                            plainText(42.0f));
     market->upgradeDescriptions.push_back(&d->gameObject());
   }
   ui::label(scene, "PriceCaption", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -240.0f}, {540.0f, 50.0f}),
-            "Price", ui::TextStyle::plain(40.0f, kInk));
+            "Price", plainText(40.0f));
   market->priceText =
       ui::label(scene, "PriceText", b, RectDesc::at({0.5f, 1.0f}, {0.0f, -290.0f}, {540.0f, 90.0f}),
-                "1000", ui::TextStyle::plain(64.0f, kPriceOk));
-  market->buyButton = ui::button(
-      scene, "BuyButton", b, RectDesc::at({0.5f, 0.0f}, {-135.0f, 25.0f}, {250.0f, 130.0f}),
-      Color(0.16f, 0.70f, 0.35f, 1.0f), kButtonRadius, "BUY", ui::TextStyle::plain(64.0f, kWhite));
+                "1000", plainText(64.0f, kPriceOk));
+  market->buyButton = ui::button(scene, "BuyButton", b,
+                                 RectDesc::at({0.5f, 0.0f}, {-135.0f, 25.0f}, {250.0f, 130.0f}),
+                                 kGo, kButtonRadius, "BUY", plainText(64.0f, kWhite));
   ui::button(scene, "CloseButton", b, RectDesc::at({0.5f, 0.0f}, {135.0f, 25.0f}, {250.0f, 130.0f}),
-             kIdle, kButtonRadius, "CLOSE", ui::TextStyle::plain(52.0f, kInk), [m] {
+             kGarageIdle, kButtonRadius, "CLOSE", plainText(52.0f), [m] {
                if (m) m->CloseBuyPanel();
              });
   buy->gameObject().setActive(false);
@@ -239,16 +233,16 @@ class GarageScene : public dg::SceneBuilder {
 
     // Money, top right (left of the settings gear): the pill grows with the sum, up to the
     // largest the store holds, 2147483647.
-    dg::Image* pill = ui::keepSafe(ui::panel(
-        scene, "MoneyPill", root, RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}),
-        Color(0.16f, 0.62f, 0.32f, 1.0f), 46));
+    dg::Image* pill = ui::keepSafe(
+        ui::panel(scene, "MoneyPill", root,
+                  RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}), kMoneyPill, 46));
     dg::Text* money = ui::keepSafe(ui::label(
         scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}),
-        "0", ui::TextStyle::plain(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
+        "0", plainText(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
     // The "$" stands just before the sum, however many digits it has.
     dg::Text* dollar = ui::label(scene, "MoneyCaption", &money->transform(),
                                  RectDesc::at({1.0f, 0.5f}, {-60.0f, 0.0f}, {50.0f, 100.0f}), "$",
-                                 ui::TextStyle::plain(50.0f, Color(0.85f, 1.0f, 0.88f, 1.0f)));
+                                 plainText(50.0f, kMoneySign));
     auto* hug = dollar->gameObject().addComponent<HugLeftOf>();
     hug->text = money;
     hug->pill = pill->rectTransform();
@@ -257,34 +251,32 @@ class GarageScene : public dg::SceneBuilder {
     // Menu arrows on both screen edges.
     ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
                             RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                            kAccent, kButtonRadius, "<", ui::TextStyle::plain(100.0f, kWhite),
-                            [mc] {
+                            kGarageAccent, kButtonRadius, "<", plainText(100.0f, kWhite), [mc] {
                               if (mc) mc->ChangeMenuItem(false);
                             }));
     ui::keepSafe(ui::button(scene, "MenuRightButton", root,
                             RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                            kAccent, kButtonRadius, ">", ui::TextStyle::plain(100.0f, kWhite),
-                            [mc] {
+                            kGarageAccent, kButtonRadius, ">", plainText(100.0f, kWhite), [mc] {
                               if (mc) mc->ChangeMenuItem(true);
                             }));
 
     // Car item: browse, colours and locks.
     dg::Transform* car = &items[2]->transform();
     ui::button(scene, "CarLeftButton", car,
-               RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), kIdle, kButtonRadius,
-               "<", ui::TextStyle::plain(90.0f, kInk), [mc] {
+               RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), kGarageIdle,
+               kButtonRadius, "<", plainText(90.0f), [mc] {
                  if (mc) mc->ChangeSelectedCar(false);
                });
     ui::button(scene, "CarRightButton", car,
-               RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), kIdle, kButtonRadius,
-               ">", ui::TextStyle::plain(90.0f, kInk), [mc] {
+               RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), kGarageIdle,
+               kButtonRadius, ">", plainText(90.0f), [mc] {
                  if (mc) mc->ChangeSelectedCar(true);
                });
     for (int c = 0; c < kCarCount; ++c) {
       const std::string n = std::to_string(c);
       dg::Image* sel =
           ui::panel(scene, ("ColorSelector" + n).c_str(), car,
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kPanel, 40);
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kGaragePanel, 40);
       auto* mark = sel->gameObject().addComponent<ColourMark>();
       dg::Ref<ColourMark> markRef = mark;
       for (int v = 0; v < kVariantCount; ++v) {
@@ -309,7 +301,7 @@ class GarageScene : public dg::SceneBuilder {
       // After the buttons, so the menu still finds colour button v as image v + 1.
       dg::Image* tick = ui::image(scene, "ColourTick", &sel->transform(),
                                   RectDesc::at({0.0f, 0.0f}, {80.0f, 3.0f}, {70.0f, 10.0f}),
-                                  dg::Sprite::roundedRect(5), kAccent, ui::Fit::Sliced);
+                                  dg::Sprite::roundedRect(5), kGarageAccent, ui::Fit::Sliced);
       tick->rectTransform()->setPivot({0.5f, 0.0f});
       mark->menu = mc;
       mark->tick = tick->rectTransform();
@@ -318,18 +310,18 @@ class GarageScene : public dg::SceneBuilder {
       mark->step = 140.0f;
       if (c > 0) {
         // One strip above the car, so the car it locks stays in full view.
-        dg::Image* lock = ui::panel(scene, "CarLock", &sel->transform(),
-                                    RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}),
-                                    Color(0.10f, 0.11f, 0.16f, 0.82f), 40);
+        dg::Image* lock =
+            ui::panel(scene, "CarLock", &sel->transform(),
+                      RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}), kLockStrip, 40);
         auto* hold = lock->gameObject().addComponent<HoldBelowTop>();
         hold->area = car->gameObject().getComponent<dg::RectTransform>();
         ui::label(scene, "Locked", &lock->transform(),
                   RectDesc::at({0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 90.0f}), "LOCKED",
-                  ui::TextStyle::plain(50.0f, Color(1.0f, 0.80f, 0.25f, 1.0f)).singleLine());
+                  plainText(50.0f, kLocked).singleLine());
         auto* ad =
             ui::button(scene, "WatchAdButton", &lock->transform(),
-                       RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kAccent,
-                       kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(42.0f, kWhite));
+                       RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kGarageAccent,
+                       kButtonRadius, "WATCH AD TO UNLOCK", plainText(42.0f, kWhite));
         ui::clicks(ad);
         menu->reklamButtons.push_back(ad);
         menu->CarLocks.push_back(&lock->gameObject());
@@ -343,11 +335,10 @@ class GarageScene : public dg::SceneBuilder {
           scene, "UnlockCheer", car, RectDesc::at({0.5f, 1.0f}, {0.0f, -200.0f}, {640.0f, 130.0f}));
       cheerRect->setPivot({0.5f, 0.5f});
       auto* group = cheerRect->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-      ui::panel(scene, "Back", &cheerRect->transform(), RectDesc::stretch(),
-                Color(0.10f, 0.11f, 0.16f, 0.82f), 40)
+      ui::panel(scene, "Back", &cheerRect->transform(), RectDesc::stretch(), kLockStrip, 40)
           ->raycastTarget = false;
       ui::label(scene, "Text", &cheerRect->transform(), RectDesc::stretch(), "UNLOCKED!",
-                ui::TextStyle::shadowed(64.0f, 0.5f).tinted(Color(0.55f, 1.0f, 0.55f, 1.0f)));
+                ui::cardText(64.0f).tinted(kMoneyText));
       auto* hold = cheerRect->gameObject().addComponent<HoldBelowTop>();
       hold->area = car->gameObject().getComponent<dg::RectTransform>();
       auto* cheer = scene.createObject("UnlockCheerer", car)->addComponent<UnlockCheer>();
@@ -358,13 +349,13 @@ class GarageScene : public dg::SceneBuilder {
     // Computer item: the track arrows (the screen in the room shows the track).
     dg::Transform* pc = &items[1]->transform();
     ui::button(scene, "MapLeftButton", pc,
-               RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), kIdle,
-               kButtonRadius, "<", ui::TextStyle::plain(90.0f, kInk), [mc] {
+               RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), kGarageIdle,
+               kButtonRadius, "<", plainText(90.0f), [mc] {
                  if (mc) mc->ChangeMap(false);
                });
     ui::button(scene, "MapRightButton", pc,
-               RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), kIdle, kButtonRadius,
-               ">", ui::TextStyle::plain(90.0f, kInk), [mc] {
+               RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), kGarageIdle,
+               kButtonRadius, ">", plainText(90.0f), [mc] {
                  if (mc) mc->ChangeMap(true);
                });
 
@@ -375,7 +366,7 @@ class GarageScene : public dg::SceneBuilder {
     // above, as the difficulty wears its tick.
     dg::Image* tracks = ui::keepSafe(ui::panel(
         scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
-        kPanel, kPanelRadius));
+        kGaragePanel, kPanelRadius));
     const char* trackButtons[2] = {"Track2Button", "Track3Button"};
     std::vector<dg::Transform*> trackPictures;
     for (int t = 0; t < 2; ++t) {
@@ -384,10 +375,10 @@ class GarageScene : public dg::SceneBuilder {
       RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
       dg::Image* mark =
           ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
-                    frame, dg::Sprite::roundedRect(26), kAccent, ui::Fit::Sliced);
+                    frame, dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
       ui::label(scene, "Name", &mark->transform(),
                 RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
-                ui::TextStyle::plain(26.0f, kWhite).singleLine());
+                plainText(26.0f, kWhite).singleLine());
       mark->gameObject().setActive(false);
       menu->MapMarks.push_back(&mark->gameObject());
       dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
@@ -403,21 +394,20 @@ class GarageScene : public dg::SceneBuilder {
     addTrackBestTimes(scene, trackPictures);
     dg::Image* diff = ui::keepSafe(ui::panel(
         scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
-        kPanel, kPanelRadius));
+        kGaragePanel, kPanelRadius));
     const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
     const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
     for (int z = 0; z < 3; ++z) {
-      dg::Button* b =
-          ui::button(scene, diffButtons[z], &diff->transform(),
-                     RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
-                                  {160.0f, 125.0f}),
-                     kIdle, kButtonRadius, diffNames[z],
-                     ui::TextStyle::plain(34.0f, kInk).singleLine(), [mc, z] {
-                       if (mc) mc->PickZorluk(z);
-                     });
+      dg::Button* b = ui::button(
+          scene, diffButtons[z], &diff->transform(),
+          RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
+                       {160.0f, 125.0f}),
+          kGarageIdle, kButtonRadius, diffNames[z], plainText(34.0f).singleLine(), [mc, z] {
+            if (mc) mc->PickZorluk(z);
+          });
       dg::Image* tick =
           ui::panel(scene, "Tick", &b->transform(),
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kAccent, 6);
+                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kGarageAccent, 6);
       tick->raycastTarget = false;
       tick->gameObject().setActive(false);
       menu->ZorlukTicks.push_back(&tick->gameObject());
@@ -445,7 +435,7 @@ class GarageScene : public dg::SceneBuilder {
     dg::Ref<SceneNavigator> navRef = nav;
     dg::Button* race = ui::button(
         scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),
-        kAccent, kButtonRadius, "RACE", ui::TextStyle::plain(92.0f, kWhite), [navRef] {
+        kGarageAccent, kButtonRadius, "RACE", plainText(92.0f, kWhite), [navRef] {
           if (navRef) navRef->ChangeScene();
         });
     ui::keepSafe(race);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -18,10 +19,7 @@ using dg::RectDesc;
 using dg::RectTransform;
 using dg::Vec2;
 
-// The race's texts read over the moving scene: bold white with a dark outline.
-ui::TextStyle hudText(float size) {
-  return ui::TextStyle::outlined(size, 0.6f);
-}
+using ui::hudText;
 
 dg::Transform* canvas(dg::Scene& s, const char* name, int order) {
   return &dg::Canvas::create(s, name, order)->transform();
@@ -90,7 +88,7 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
         ui::panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
     h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
     ui::label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
-              "DriftGate", hudText(150).tinted(Color{1.0f, 0.86f, 0.22f, 1.0f}));  // as loading
+              "DriftGate", hudText(150).tinted(ui::palette::kTitle));
     ui::label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
               trackTitle.c_str(), hudText(52).regular().tinted(Color{0.7f, 0.85f, 1, 1}));
   }
@@ -111,7 +109,7 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
                                                   Color{0, 0, 0, 0.35f}, 30));
     pointBack->raycastTarget = false;
     ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
-              "POINTS", hudText(32).tinted(Color{1, 0.85f, 0.3f, 1}));
+              "POINTS", hudText(32).tinted(ui::palette::kGold));
     h.points = ui::label(s, "PointText", &pointBack->transform(),
                          RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
     dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
@@ -146,14 +144,14 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
                                 Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
     dg::Transform* k = &card->transform();
     ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED",
-              hudText(88).tinted(Color{1, 0.85f, 0.3f, 1}));
+              hudText(88).tinted(ui::palette::kGold));
     h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
                            hudText(68));
     // Each badge's caption stands over it, on one line with the time's and the best lap's.
     for (const auto& [name, x, caption] : {std::tuple{"RankBonusLabel", -200.0f, "RANK BONUS"},
                                            std::tuple{"DifficultyLabel", 200.0f, "DIFFICULTY"}})
       ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, 140}, {300, 40}), caption,
-                hudText(32).singleLine().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
+                hudText(32).singleLine().tinted(ui::palette::kCaption));
     const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
         bronze{0.65f, 0.4f, 0.2f, 1};
     h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
@@ -164,7 +162,7 @@ RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
         badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
         badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
     ui::label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE",
-              hudText(36).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
+              hudText(36).regular().tinted(ui::palette::kCaption));
     const auto& piles = moneyPileSprites();
     dg::Image* pile =
         ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),

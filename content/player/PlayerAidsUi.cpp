@@ -4,6 +4,7 @@
 #include "content/player/FirstRaceHints.h"
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -55,9 +56,8 @@ void buildPlayerAids(TrackRefs& refs) {
             Color{0.05f, 0.06f, 0.10f, 0.62f}, ui::Fit::Sliced);
   RectDesc inset = RectDesc::stretch();
   inset.sizeDelta = Vec2(-40.0f, -12.0f);
-  dg::Text* text =
-      ui::label(s, "HintText", &banner->transform(), inset, "",
-                ui::TextStyle::shadowed(36.0f, 0.5f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
+  dg::Text* text = ui::label(s, "HintText", &banner->transform(), inset, "",
+                             ui::cardText(36.0f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
 
   dg::GameObject* holder = s.createObject("PlayerAids", root);
   auto* aids = holder->addComponent<PlayerAids>();

@@ -4,6 +4,7 @@
 #include "Assets/SteeringWheelController.h"
 #include "content/player/KeyHints.h"
 #include "content/player/PedalControl.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -19,10 +20,7 @@ using dg::Vec2;
 
 namespace {
 
-// Bold white with a light shadow, over the moving track.
-ui::TextStyle controlText(float size) {
-  return ui::TextStyle::shadowed(size, 0.45f);
-}
+using ui::controlText;
 
 // The controls' own shapes take the finger; their decorations do not.
 dg::Image* touchable(dg::Image* img) {

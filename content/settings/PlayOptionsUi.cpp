@@ -8,6 +8,7 @@
 #include "Assets/StoreKeys.h"
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
+#include "content/ui/Palette.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
@@ -22,8 +23,9 @@ using dg::Color;
 using dg::RectDesc;
 using dg::RectTransform;
 
-const Color kOn{1.0f, 0.62f, 0.10f, 1.0f};
-const Color kOff{0.16f, 0.19f, 0.27f, 0.92f};
+// A switch wears the card's accent when on and a plain button's face when off.
+constexpr Color kOn = ui::palette::kCardAccent;
+constexpr Color kOff = ui::palette::kCardButton;
 
 struct Switch {
   const char* name;
