@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -190,6 +191,236 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
   market->BuyScreen = &buy->gameObject();
 }
 
+// Money, top right (left of the settings gear): the pill grows with the sum, up to the largest
+// the store holds, 2147483647.
+dg::Text* addMoney(dg::Scene& scene, dg::Transform* root) {
+  dg::Image* pill = ui::keepSafe(
+      ui::panel(scene, "MoneyPill", root,
+                RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}), kMoneyPill, 46));
+  dg::Text* money = ui::keepSafe(ui::label(
+      scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}), "0",
+      plainText(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
+  // The "$" stands just before the sum, however many digits it has.
+  dg::Text* dollar = ui::label(scene, "MoneyCaption", &money->transform(),
+                               RectDesc::at({1.0f, 0.5f}, {-60.0f, 0.0f}, {50.0f, 100.0f}), "$",
+                               plainText(50.0f, kMoneySign));
+  auto* hug = dollar->gameObject().addComponent<HugLeftOf>();
+  hug->text = money;
+  hug->pill = pill->rectTransform();
+  return money;
+}
+
+// Menu arrows on both screen edges.
+void addMenuArrows(dg::Scene& scene, dg::Transform* root, dg::Ref<MenuController> mc) {
+  ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
+                          RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                          kGarageAccent, kButtonRadius, "<", plainText(100.0f, kWhite), [mc] {
+                            if (mc) mc->ChangeMenuItem(false);
+                          }));
+  ui::keepSafe(ui::button(scene, "MenuRightButton", root,
+                          RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
+                          kGarageAccent, kButtonRadius, ">", plainText(100.0f, kWhite), [mc] {
+                            if (mc) mc->ChangeMenuItem(true);
+                          }));
+}
+
+// A pair of "<" ">" buttons on a menu item, for what the item browses.
+void addBrowseButtons(dg::Scene& scene, dg::Transform* item, const char* left, const char* right,
+                      const RectDesc& leftRect, const RectDesc& rightRect,
+                      std::function<void(bool)> browse) {
+  ui::button(scene, left, item, leftRect, kGarageIdle, kButtonRadius, "<", plainText(90.0f),
+             [browse] { browse(false); });
+  ui::button(scene, right, item, rightRect, kGarageIdle, kButtonRadius, ">", plainText(90.0f),
+             [browse] { browse(true); });
+}
+
+// The strip of a locked car: above the car, so the car it locks stays in full view, with the
+// button of the ad that unlocks it.
+void addCarLock(dg::Scene& scene, dg::Transform* strip, dg::Transform* carItem,
+                MenuController* menu) {
+  dg::Image* lock =
+      ui::panel(scene, "CarLock", strip,
+                RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}), kLockStrip, 40);
+  auto* hold = lock->gameObject().addComponent<HoldBelowTop>();
+  hold->area = carItem->gameObject().getComponent<dg::RectTransform>();
+  ui::label(scene, "Locked", &lock->transform(),
+            RectDesc::at({0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 90.0f}), "LOCKED",
+            plainText(50.0f, kLocked).singleLine());
+  auto* ad = ui::button(scene, "WatchAdButton", &lock->transform(),
+                        RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kGarageAccent,
+                        kButtonRadius, "WATCH AD TO UNLOCK", plainText(42.0f, kWhite));
+  ui::clicks(ad);
+  menu->reklamButtons.push_back(ad);
+  menu->CarLocks.push_back(&lock->gameObject());
+}
+
+// The colour buttons of car `c` with the tick under the chosen one, and for a car that can be
+// locked its lock; shown while the car is.
+void addColourStrip(dg::Scene& scene, dg::Transform* carItem, MenuController* menu, int c) {
+  dg::Ref<MenuController> mc = menu;
+  dg::Image* sel =
+      ui::panel(scene, ("ColorSelector" + std::to_string(c)).c_str(), carItem,
+                RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kGaragePanel, 40);
+  auto* mark = sel->gameObject().addComponent<ColourMark>();
+  dg::Ref<ColourMark> markRef = mark;
+  for (int v = 0; v < kVariantCount; ++v) {
+    dg::Button* b =
+        ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
+                   RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
+                                {110.0f, 110.0f}),
+                   swatch(c, v), kButtonRadius, "", {}, [mc, v, markRef] {
+                     if (mc) mc->PickColor(v);
+                     if (ColourMark* m = markRef.get()) m->variant = v;
+                   });
+    // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1 takes
+    // no colour from its button images, so the extra image changes no choice.)
+    if (c == 1) {
+      RectDesc inset = RectDesc::stretch();
+      inset.sizeDelta = {-24.0f, -24.0f};
+      dg::Sprite pattern;
+      pattern.texture = carTextures()[static_cast<size_t>(v)];
+      ui::image(scene, "Livery", &b->transform(), inset, pattern, kWhite, ui::Fit::Aspect);
+    }
+  }
+  // After the buttons, so the menu still finds colour button v as image v + 1.
+  dg::Image* tick = ui::image(scene, "ColourTick", &sel->transform(),
+                              RectDesc::at({0.0f, 0.0f}, {80.0f, 3.0f}, {70.0f, 10.0f}),
+                              dg::Sprite::roundedRect(5), kGarageAccent, ui::Fit::Sliced);
+  tick->rectTransform()->setPivot({0.5f, 0.0f});
+  mark->menu = mc;
+  mark->tick = tick->rectTransform();
+  mark->car = c;
+  mark->firstX = 80.0f;
+  mark->step = 140.0f;
+  if (c > 0) addCarLock(scene, &sel->transform(), carItem, menu);
+  sel->gameObject().setActive(false);
+  menu->ColorSelectors.push_back(&sel->gameObject());
+}
+
+// "UNLOCKED!" over the car item once a lock goes.
+void addUnlockCheer(dg::Scene& scene, dg::Transform* carItem, MenuController* menu) {
+  dg::RectTransform* cheerRect = ui::box(
+      scene, "UnlockCheer", carItem, RectDesc::at({0.5f, 1.0f}, {0.0f, -200.0f}, {640.0f, 130.0f}));
+  cheerRect->setPivot({0.5f, 0.5f});
+  auto* group = cheerRect->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  ui::panel(scene, "Back", &cheerRect->transform(), RectDesc::stretch(), kLockStrip, 40)
+      ->raycastTarget = false;
+  ui::label(scene, "Text", &cheerRect->transform(), RectDesc::stretch(), "UNLOCKED!",
+            ui::cardText(64.0f).tinted(kMoneyText));
+  auto* hold = cheerRect->gameObject().addComponent<HoldBelowTop>();
+  hold->area = carItem->gameObject().getComponent<dg::RectTransform>();
+  auto* cheer = scene.createObject("UnlockCheerer", carItem)->addComponent<UnlockCheer>();
+  cheer->banner = group;
+  for (auto& l : menu->CarLocks) cheer->locks.push_back(l);
+}
+
+// Car item: browse, colours and locks.
+void buildCarItem(dg::Scene& scene, dg::Transform* carItem, MenuController* menu) {
+  dg::Ref<MenuController> mc = menu;
+  addBrowseButtons(scene, carItem, "CarLeftButton", "CarRightButton",
+                   RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}),
+                   RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), [mc](bool right) {
+                     if (mc) mc->ChangeSelectedCar(right);
+                   });
+  for (int c = 0; c < kCarCount; ++c) addColourStrip(scene, carItem, menu, c);
+  addUnlockCheer(scene, carItem, menu);
+}
+
+// The race set-up strip's tracks, bottom left: each track picture keeps its own shape; the
+// chosen one wears a frame with its name on a tab above, as the difficulty wears its tick.
+void addTrackPanel(dg::Scene& scene, dg::Transform* root, MenuController* menu) {
+  dg::Ref<MenuController> mc = menu;
+  const std::vector<dg::Sprite> pictures = scenePictures();
+  for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
+  dg::Image* tracks = ui::keepSafe(ui::panel(
+      scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
+      kGaragePanel, kPanelRadius));
+  const char* trackButtons[2] = {"Track2Button", "Track3Button"};
+  std::vector<dg::Transform*> trackPictures;
+  for (int t = 0; t < 2; ++t) {
+    const bool right = t == 1;
+    const float x = 16.0f + 224.0f * static_cast<float>(t);
+    RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
+    dg::Image* mark =
+        ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
+                  frame, dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
+    ui::label(scene, "Name", &mark->transform(),
+              RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
+              plainText(26.0f, kWhite).singleLine());
+    mark->gameObject().setActive(false);
+    menu->MapMarks.push_back(&mark->gameObject());
+    dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
+                               RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
+                               kButtonRadius, "", {}, [mc, right] {
+                                 if (mc) mc->ChangeMap(right);
+                               });
+    dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
+                               RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
+                               pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
+    trackPictures.push_back(&pic->transform());
+  }
+  addTrackBestTimes(scene, trackPictures);
+}
+
+// The race set-up strip's difficulty, bottom middle; the chosen one wears a tick.
+void addDifficultyPanel(dg::Scene& scene, dg::Transform* root, MenuController* menu) {
+  dg::Ref<MenuController> mc = menu;
+  dg::Image* diff = ui::keepSafe(ui::panel(
+      scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
+      kGaragePanel, kPanelRadius));
+  const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
+  const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
+  for (int z = 0; z < 3; ++z) {
+    dg::Button* b = ui::button(
+        scene, diffButtons[z], &diff->transform(),
+        RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
+                     {160.0f, 125.0f}),
+        kGarageIdle, kButtonRadius, diffNames[z], plainText(34.0f).singleLine(), [mc, z] {
+          if (mc) mc->PickZorluk(z);
+        });
+    dg::Image* tick =
+        ui::panel(scene, "Tick", &b->transform(),
+                  RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kGarageAccent, 6);
+    tick->raycastTarget = false;
+    tick->gameObject().setActive(false);
+    menu->ZorlukTicks.push_back(&tick->gameObject());
+  }
+}
+
+// The menu drives the room's cameras, lights, cars, door and screen.
+void wireRoom(MenuController* menu, Market* market, const GarageRoom& room) {
+  menu->PCCam = room.pcCam;
+  menu->CarCam = room.carCam;
+  menu->DoorCam = room.doorCam;
+  menu->UpgradeCam = room.upgradeCam;
+  menu->Door = room.door;
+  menu->Sun = room.sun;
+  menu->animationTime = kDoorSeconds;
+  for (auto* l : room.carLights) menu->CarLights.push_back(l);
+  for (auto* l : room.upgradeLights) menu->UpgradeLights.push_back(l);
+  for (auto* c : room.cars) menu->Cars.push_back(c);
+  for (auto* c : room.upgradeCars) menu->UpgradeCars.push_back(c);
+  menu->ArcadeColors = carTextures();
+  menu->PCEkrani = room.pcScreen;
+  market->Toz = room.dust;
+  // The car lights come up with the garage, as the car item is the first one shown.
+  for (auto* l : room.carLights) l->intensity = 50.0f;
+}
+
+// RACE, bottom right: the race leaves through the navigator's overlay, so the menu keeps no
+// overlay of its own.
+void addRaceButton(dg::Scene& scene, dg::Transform* root, dg::Canvas* canvas) {
+  SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
+  dg::Ref<SceneNavigator> navRef = nav;
+  dg::Button* race = ui::button(
+      scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),
+      kGarageAccent, kButtonRadius, "RACE", plainText(92.0f, kWhite), [navRef] {
+        if (navRef) navRef->ChangeScene();
+      });
+  ui::keepSafe(race);
+  ui::clicks(race);
+}
+
 class GarageScene : public dg::SceneBuilder {
  public:
   void prepare(std::atomic<float>& progress) override {
@@ -231,217 +462,22 @@ class GarageScene : public dg::SceneBuilder {
                                          menuPanel(scene, root, "DoorPanel", "OUTSIDE", false)};
     for (auto* i : items) menu->Canvases.push_back(i);
 
-    // Money, top right (left of the settings gear): the pill grows with the sum, up to the
-    // largest the store holds, 2147483647.
-    dg::Image* pill = ui::keepSafe(
-        ui::panel(scene, "MoneyPill", root,
-                  RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}), kMoneyPill, 46));
-    dg::Text* money = ui::keepSafe(ui::label(
-        scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}),
-        "0", plainText(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
-    // The "$" stands just before the sum, however many digits it has.
-    dg::Text* dollar = ui::label(scene, "MoneyCaption", &money->transform(),
-                                 RectDesc::at({1.0f, 0.5f}, {-60.0f, 0.0f}, {50.0f, 100.0f}), "$",
-                                 plainText(50.0f, kMoneySign));
-    auto* hug = dollar->gameObject().addComponent<HugLeftOf>();
-    hug->text = money;
-    hug->pill = pill->rectTransform();
+    dg::Text* money = addMoney(scene, root);
     buildMarket(scene, items[0], market, money);
-
-    // Menu arrows on both screen edges.
-    ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
-                            RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                            kGarageAccent, kButtonRadius, "<", plainText(100.0f, kWhite), [mc] {
-                              if (mc) mc->ChangeMenuItem(false);
-                            }));
-    ui::keepSafe(ui::button(scene, "MenuRightButton", root,
-                            RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                            kGarageAccent, kButtonRadius, ">", plainText(100.0f, kWhite), [mc] {
-                              if (mc) mc->ChangeMenuItem(true);
-                            }));
-
-    // Car item: browse, colours and locks.
-    dg::Transform* car = &items[2]->transform();
-    ui::button(scene, "CarLeftButton", car,
-               RectDesc::at({0.5f, 0.5f}, {-520.0f, 0.0f}, {150.0f, 150.0f}), kGarageIdle,
-               kButtonRadius, "<", plainText(90.0f), [mc] {
-                 if (mc) mc->ChangeSelectedCar(false);
-               });
-    ui::button(scene, "CarRightButton", car,
-               RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), kGarageIdle,
-               kButtonRadius, ">", plainText(90.0f), [mc] {
-                 if (mc) mc->ChangeSelectedCar(true);
-               });
-    for (int c = 0; c < kCarCount; ++c) {
-      const std::string n = std::to_string(c);
-      dg::Image* sel =
-          ui::panel(scene, ("ColorSelector" + n).c_str(), car,
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kGaragePanel, 40);
-      auto* mark = sel->gameObject().addComponent<ColourMark>();
-      dg::Ref<ColourMark> markRef = mark;
-      for (int v = 0; v < kVariantCount; ++v) {
-        dg::Button* b =
-            ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
-                       RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
-                                    {110.0f, 110.0f}),
-                       swatch(c, v), kButtonRadius, "", {}, [mc, v, markRef] {
-                         if (mc) mc->PickColor(v);
-                         if (ColourMark* m = markRef.get()) m->variant = v;
-                       });
-        // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1
-        // takes no colour from its button images, so the extra image changes no choice.)
-        if (c == 1) {
-          RectDesc inset = RectDesc::stretch();
-          inset.sizeDelta = {-24.0f, -24.0f};
-          dg::Sprite pattern;
-          pattern.texture = carTextures()[static_cast<size_t>(v)];
-          ui::image(scene, "Livery", &b->transform(), inset, pattern, kWhite, ui::Fit::Aspect);
-        }
-      }
-      // After the buttons, so the menu still finds colour button v as image v + 1.
-      dg::Image* tick = ui::image(scene, "ColourTick", &sel->transform(),
-                                  RectDesc::at({0.0f, 0.0f}, {80.0f, 3.0f}, {70.0f, 10.0f}),
-                                  dg::Sprite::roundedRect(5), kGarageAccent, ui::Fit::Sliced);
-      tick->rectTransform()->setPivot({0.5f, 0.0f});
-      mark->menu = mc;
-      mark->tick = tick->rectTransform();
-      mark->car = c;
-      mark->firstX = 80.0f;
-      mark->step = 140.0f;
-      if (c > 0) {
-        // One strip above the car, so the car it locks stays in full view.
-        dg::Image* lock =
-            ui::panel(scene, "CarLock", &sel->transform(),
-                      RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}), kLockStrip, 40);
-        auto* hold = lock->gameObject().addComponent<HoldBelowTop>();
-        hold->area = car->gameObject().getComponent<dg::RectTransform>();
-        ui::label(scene, "Locked", &lock->transform(),
-                  RectDesc::at({0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 90.0f}), "LOCKED",
-                  plainText(50.0f, kLocked).singleLine());
-        auto* ad =
-            ui::button(scene, "WatchAdButton", &lock->transform(),
-                       RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kGarageAccent,
-                       kButtonRadius, "WATCH AD TO UNLOCK", plainText(42.0f, kWhite));
-        ui::clicks(ad);
-        menu->reklamButtons.push_back(ad);
-        menu->CarLocks.push_back(&lock->gameObject());
-      }
-      sel->gameObject().setActive(false);
-      menu->ColorSelectors.push_back(&sel->gameObject());
-    }
-
-    {
-      dg::RectTransform* cheerRect = ui::box(
-          scene, "UnlockCheer", car, RectDesc::at({0.5f, 1.0f}, {0.0f, -200.0f}, {640.0f, 130.0f}));
-      cheerRect->setPivot({0.5f, 0.5f});
-      auto* group = cheerRect->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-      ui::panel(scene, "Back", &cheerRect->transform(), RectDesc::stretch(), kLockStrip, 40)
-          ->raycastTarget = false;
-      ui::label(scene, "Text", &cheerRect->transform(), RectDesc::stretch(), "UNLOCKED!",
-                ui::cardText(64.0f).tinted(kMoneyText));
-      auto* hold = cheerRect->gameObject().addComponent<HoldBelowTop>();
-      hold->area = car->gameObject().getComponent<dg::RectTransform>();
-      auto* cheer = scene.createObject("UnlockCheerer", car)->addComponent<UnlockCheer>();
-      cheer->banner = group;
-      for (auto& l : menu->CarLocks) cheer->locks.push_back(l);
-    }
-
+    addMenuArrows(scene, root, mc);
+    buildCarItem(scene, &items[2]->transform(), menu);
     // Computer item: the track arrows (the screen in the room shows the track).
-    dg::Transform* pc = &items[1]->transform();
-    ui::button(scene, "MapLeftButton", pc,
-               RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}), kGarageIdle,
-               kButtonRadius, "<", plainText(90.0f), [mc] {
-                 if (mc) mc->ChangeMap(false);
-               });
-    ui::button(scene, "MapRightButton", pc,
-               RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}), kGarageIdle,
-               kButtonRadius, ">", plainText(90.0f), [mc] {
-                 if (mc) mc->ChangeMap(true);
-               });
-
+    addBrowseButtons(scene, &items[1]->transform(), "MapLeftButton", "MapRightButton",
+                     RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}),
+                     RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}),
+                     [mc](bool right) {
+                       if (mc) mc->ChangeMap(right);
+                     });
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
-    const std::vector<dg::Sprite> pictures = scenePictures();
-    for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-    // Each track picture keeps its own shape; the chosen one wears a frame with its name on a tab
-    // above, as the difficulty wears its tick.
-    dg::Image* tracks = ui::keepSafe(ui::panel(
-        scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
-        kGaragePanel, kPanelRadius));
-    const char* trackButtons[2] = {"Track2Button", "Track3Button"};
-    std::vector<dg::Transform*> trackPictures;
-    for (int t = 0; t < 2; ++t) {
-      const bool right = t == 1;
-      const float x = 16.0f + 224.0f * static_cast<float>(t);
-      RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
-      dg::Image* mark =
-          ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
-                    frame, dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
-      ui::label(scene, "Name", &mark->transform(),
-                RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
-                plainText(26.0f, kWhite).singleLine());
-      mark->gameObject().setActive(false);
-      menu->MapMarks.push_back(&mark->gameObject());
-      dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
-                                 RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
-                                 kButtonRadius, "", {}, [mc, right] {
-                                   if (mc) mc->ChangeMap(right);
-                                 });
-      dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
-                                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
-                                 pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
-      trackPictures.push_back(&pic->transform());
-    }
-    addTrackBestTimes(scene, trackPictures);
-    dg::Image* diff = ui::keepSafe(ui::panel(
-        scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
-        kGaragePanel, kPanelRadius));
-    const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
-    const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
-    for (int z = 0; z < 3; ++z) {
-      dg::Button* b = ui::button(
-          scene, diffButtons[z], &diff->transform(),
-          RectDesc::at({0.0f, 0.5f}, {14.0f + 174.0f * static_cast<float>(z), 0.0f},
-                       {160.0f, 125.0f}),
-          kGarageIdle, kButtonRadius, diffNames[z], plainText(34.0f).singleLine(), [mc, z] {
-            if (mc) mc->PickZorluk(z);
-          });
-      dg::Image* tick =
-          ui::panel(scene, "Tick", &b->transform(),
-                    RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kGarageAccent, 6);
-      tick->raycastTarget = false;
-      tick->gameObject().setActive(false);
-      menu->ZorlukTicks.push_back(&tick->gameObject());
-    }
-
-    // Room wiring.
-    menu->PCCam = room.pcCam;
-    menu->CarCam = room.carCam;
-    menu->DoorCam = room.doorCam;
-    menu->UpgradeCam = room.upgradeCam;
-    menu->Door = room.door;
-    menu->Sun = room.sun;
-    menu->animationTime = kDoorSeconds;
-    for (auto* l : room.carLights) menu->CarLights.push_back(l);
-    for (auto* l : room.upgradeLights) menu->UpgradeLights.push_back(l);
-    for (auto* c : room.cars) menu->Cars.push_back(c);
-    for (auto* c : room.upgradeCars) menu->UpgradeCars.push_back(c);
-    menu->ArcadeColors = carTextures();
-    menu->PCEkrani = room.pcScreen;
-    market->Toz = room.dust;
-    // The car lights come up with the garage, as the car item is the first one shown.
-    for (auto* l : room.carLights) l->intensity = 50.0f;
-
-    SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
-    dg::Ref<SceneNavigator> navRef = nav;
-    dg::Button* race = ui::button(
-        scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),
-        kGarageAccent, kButtonRadius, "RACE", plainText(92.0f, kWhite), [navRef] {
-          if (navRef) navRef->ChangeScene();
-        });
-    ui::keepSafe(race);
-    ui::clicks(race);
-    // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
-
+    addTrackPanel(scene, root, menu);
+    addDifficultyPanel(scene, root, menu);
+    wireRoom(menu, market, room);
+    addRaceButton(scene, root, canvas);
     addSettings(scene);
   }
 

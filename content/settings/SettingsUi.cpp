@@ -96,41 +96,13 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
   return slider;
 }
 
-}  // namespace
-
-dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
-  dg::Canvas* canvas = dg::Canvas::create(s, "SettingsCanvas", o.sortOrder);
-  dg::Transform* root = &canvas->transform();
-  dg::GameObject* holder = s.createObject("SettingsManager", root);
-  auto* sm = holder->addComponent<SettingsManager>();
-  sm->audioMixer = &dg::Audio::mixer();
+// The four volume rows on the left, each storing and applying its slider as it moves.
+void addVolumes(dg::Scene& s, dg::Transform* card, SettingsManager* sm, float left, float column) {
   dg::Ref<SettingsManager> ref = sm;
-
-  // The settings / pause panel: a dim screen that takes every touch, and the card.
-  RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
-  dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
-  dg::Transform* card =
-      &ui::panel(s, "Card", &dimRect->transform(),
-                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
-           ->transform();
-  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
-            o.raceControls ? "PAUSED" : "SETTINGS", cardText(76.0f).tinted(kCardAccent));
-  ui::label(s, "MoneyCaption", card,
-            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
-            cardText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
-  sm->MoneyText = ui::label(
-      s, "MoneyText", card, RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
-      cardText(52.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kMoneyText));
-
-  // Two columns, so the card stays short enough for the widest phones: the volumes on the
-  // left, the switches on the right.
-  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
-              right = kCardWidth * 0.25f - 10.0f;
   sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", {left, -190.0f}, column);
   sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", {left, -280.0f}, column);
   sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", {left, -370.0f}, column);
   sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", {left, -460.0f}, column);
-  ghostToggle(s, card, {right, -190.0f}, column);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -151,10 +123,12 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
         if (ref) ref->ChangeEffectVolume();
       },
       true);
+}
 
-  addPlayOptionRows(s, card, 282.0f, right, column);
-
-  // The way out: resume, and on a track restart and home.
+// The way out: resume, and on a track restart and home.
+void addWayOut(dg::Scene& s, dg::Canvas* canvas, dg::Transform* card, const SettingsOptions& o,
+               SettingsManager* sm) {
+  dg::Ref<SettingsManager> ref = sm;
   if (o.raceControls) {
     SceneNavigator* nav = o.navigator;
     if (!nav) nav = s.findFirst<SceneNavigator>(true);
@@ -194,12 +168,43 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
             },
             true);
   }
+}
+
+// The settings / pause panel: a dim screen that takes every touch, and the card.
+void addCard(dg::Scene& s, dg::Canvas* canvas, const SettingsOptions& o, SettingsManager* sm) {
+  dg::Transform* root = &canvas->transform();
+  RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
+  dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
+  dg::Transform* card =
+      &ui::panel(s, "Card", &dimRect->transform(),
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
+           ->transform();
+  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
+            o.raceControls ? "PAUSED" : "SETTINGS", cardText(76.0f).tinted(kCardAccent));
+  ui::label(s, "MoneyCaption", card,
+            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
+            cardText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
+  sm->MoneyText = ui::label(
+      s, "MoneyText", card, RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
+      cardText(52.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kMoneyText));
+
+  // Two columns, so the card stays short enough for the widest phones: the volumes on the
+  // left, the switches on the right.
+  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
+              right = kCardWidth * 0.25f - 10.0f;
+  addVolumes(s, card, sm, left, column);
+  ghostToggle(s, card, {right, -190.0f}, column);
+  addPlayOptionRows(s, card, 282.0f, right, column);
+  addWayOut(s, canvas, card, o, sm);
   sm->SettingsPanel = &dimRect->gameObject();
   dimRect->gameObject().setActive(false);
+}
 
-  // The gear, and the button panel that slides out leftwards just below it (clear of the money
-  // and the rank beside the gear); drawn above the pause panel so that they also work while the
-  // game is paused.
+// The gear, and the button panel that slides out leftwards just below it (clear of the money
+// and the rank beside the gear); drawn above the pause panel so that they also work while the
+// game is paused.
+void addGear(dg::Scene& s, dg::Transform* root, const SettingsOptions& o, SettingsManager* sm) {
+  dg::Ref<SettingsManager> ref = sm;
   const float gear = o.buttonSize;
   dg::Button* gearButton = ui::keepSafe(ui::button(
       s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}),
@@ -229,7 +234,18 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
       },
       true);
   sm->ButtonPanel = buttonPanel;
+}
 
+}  // namespace
+
+dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
+  dg::Canvas* canvas = dg::Canvas::create(s, "SettingsCanvas", o.sortOrder);
+  dg::Transform* root = &canvas->transform();
+  dg::GameObject* holder = s.createObject("SettingsManager", root);
+  auto* sm = holder->addComponent<SettingsManager>();
+  sm->audioMixer = &dg::Audio::mixer();
+  addCard(s, canvas, o, sm);
+  addGear(s, root, o, sm);
   return &canvas->gameObject();
 }
 
