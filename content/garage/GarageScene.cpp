@@ -23,6 +23,7 @@
 #include "content/garage/HugLeftOf.h"
 #include "content/garage/MarketUi.h"
 #include "content/garage/UnlockCheer.h"
+#include "content/garage/WatchAdLabel.h"
 #include "content/player/Cars.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
@@ -157,6 +158,8 @@ void addCarLock(dg::Scene& scene, dg::Transform* strip, dg::Transform* carItem,
                         RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kGarageAccent,
                         kButtonRadius, "WATCH AD TO UNLOCK", plainText(42.0f, kWhite));
   ui::clicks(ad);
+  ad->gameObject().addComponent<WatchAdLabel>()->label =
+      ad->gameObject().getComponentInChildren<dg::Text>();
   menu->reklamButtons.push_back(ad);
   menu->CarLocks.push_back(&lock->gameObject());
 }
@@ -357,6 +360,9 @@ class GarageScene : public dg::SceneBuilder {
     dragArea->gameObject().addComponent<dg::Image>(Color(0, 0, 0, 0));
     auto* rotator = dragArea->gameObject().addComponent<CylinderDragRotator>();
     rotator->cylinder = room.turntable;
+    // A flick shows the car from another side and settles within 3 s (270 deg/s at 90 deg/s^2).
+    rotator->friction = 90.0f;
+    rotator->maxSpin = 270.0f;
 
     auto* menu = scene.createObject("MenuController")->addComponent<MenuController>();
     dg::Ref<MenuController> mc = menu;

@@ -9,4 +9,5 @@ list(APPEND DG_CONTENT_SOURCES
   garage/UnlockCheer.cpp
   garage/HugLeftOf.cpp
   garage/ChosenUpgrade.cpp
+  garage/WatchAdLabel.cpp
 )

@@ -15,10 +15,10 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "Assets/StoreKeys.h"
+#include "GameContext.h"
 #include "content/player/FirstRaceHints.h"
 #include "content/player/KeyHints.h"
 #include "content/player/PlayerAids.h"
-#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -38,48 +38,22 @@ namespace fs = std::filesystem;
 
 class PlayerAidsTrack : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-aids-" + std::to_string(::getpid()));
-  std::string prefs = (dir / "p.db").string();
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"aids"};
 
-  PlayerAidsTrack() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~PlayerAidsTrack() override {
-    stop();
-    fs::remove_all(dir);
-  }
+  void stop() { game.stop(); }
 
-  void stop() {
-    if (engine) engine->shutdown();
-    engine.reset();
-  }
-
-  /// A track from the stored values (written first); the engine runs until the car is let go.
+  /// A track from the stored values (written first).
   void start(std::vector<std::pair<dg::IntKey, int>> keys = {}, int scene = 2) {
     stop();
-    ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    for (auto& [k, v] : keys) dg::Prefs::set(k, v);
-    dg::Prefs::close();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = scene;
-    o.prefsPath = prefs;
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
+    ASSERT_TRUE(game.store(keys));
+    ASSERT_TRUE(game.start(game.sceneOptions(scene)));
   }
   void released() {
     for (int i = 0; i < 60 * 20 && !(car() && car()->isActiveAndEnabled()); ++i) frames(1);
     ASSERT_TRUE(car() && car()->isActiveAndEnabled()) << "the car was never let go";
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
+  void frames(int n) { game.frame(n); }
   dg::GameObject* find(const char* name) {
     return dg::SceneManager::activeScene()->find(name, false);
   }
@@ -236,25 +210,18 @@ TEST_F(PlayerAidsTrack, VibrationOffStaysStill) {
 // The keys written on the controls show at a keyboard and go at the first finger, for the rest
 // of the run (the next race too); a mouse click is no finger.
 TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
-  content::KeyHints::fingerSeen = false;
   start({{PlayOptions::kHintsDone, 1}});
   released();
   const char* hints[] = {"GasPedal/Key", "BrakePedal/Key", "WheelHint"};
   for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h;
-  dg::Input::injectPointer(0, dg::PointerPhase::Down, {5, 5});
-  frames(1);
-  dg::Input::injectPointer(0, dg::PointerPhase::Up, {5, 5});
-  frames(1);
+  game.tapAt(0, {5, 5});
   for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h << " after a click";
-  dg::Input::injectPointer(1, dg::PointerPhase::Down, {5, 5});
-  frames(1);
-  dg::Input::injectPointer(1, dg::PointerPhase::Up, {5, 5});
-  frames(1);
+  game.tapAt(1, {5, 5});
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " after a finger";
-  start({{PlayOptions::kHintsDone, 1}});
-  frames(2);
+  // The next race of the same run.
+  dg::SceneManager::loadScene(2);
+  frames(3);
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " next race";
-  content::KeyHints::fingerSeen = false;
 }
 
 // The settings panel's switches: off by default (vibration on, hints due), stored at a tap and

@@ -61,7 +61,7 @@ TEST_F(SettingsTest, ATrackPausedMidRaceStandsStillAndGoesHomeWithoutResuming) {
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
   EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 1);
   ASSERT_GT(runUntilScene(1), 0);
-  EXPECT_EQ(arrivals, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(arrivals(), (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
 }
 
@@ -108,9 +108,32 @@ TEST_F(SettingsTest, TheQualityCellStoresAndAppliesEachQualityInTurn) {
     tap(cell);
     EXPECT_EQ(label(), st.text);
     EXPECT_EQ(dg::Prefs::get(StoreKeys::RenderQuality, -1), static_cast<int>(st.quality));
-    EXPECT_EQ(engine->renderQuality(), st.quality);
+    EXPECT_EQ(engine().renderQuality(), st.quality);
     EXPECT_FLOAT_EQ(dg::RenderSettings::renderScale, st.scale);
   }
+}
+
+// The gear's pills open as the race ends: the result takes the screen and the pills shut, and
+// the gear does not open them again over the result.
+TEST_F(SettingsTest, TheGearPanelShutsWhenTheRaceEnds) {
+  start(2);
+  int frames = 0;
+  while (!(RaceCarController::instance && RaceCarController::instance->enabled()) && frames < 900) {
+    frame();
+    ++frames;
+  }
+  ASSERT_LT(frames, 900) << "no start signal";
+  tap("SettingsCanvas/SettingsButton");
+  frame(40);
+  ASSERT_TRUE(settings()->isPanelOpen);
+  press("H");  // ends the race now
+  frame(5);
+  EXPECT_FALSE(settings()->isPanelOpen);
+  EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
+  tap("SettingsCanvas/SettingsButton");
+  frame(40);
+  EXPECT_FALSE(settings()->isPanelOpen);
+  EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
 }
 
 }  // namespace
