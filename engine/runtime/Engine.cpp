@@ -31,6 +31,8 @@
 #include "engine/runtime/ProcessState.h"
 #include "engine/runtime/ScriptRunner.h"
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
 #include "engine/runtime/WebLoop.h"
 #endif
 #include "engine/tween/Tween.h"
@@ -127,6 +129,15 @@ bool Engine::init() {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    // The browser tells SDL of a touch screen only at its first touch; the page knows at once.
+    Input::setTouchScreen(
+        EM_ASM_INT({
+          return (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) ? 1 : 0;
+        }) != 0);
+#else
+    Input::setTouchScreen(SDL_GetNumTouchDevices() > 0);
+#endif
     WindowSettings ws;
     ws.width = options_.width;
     ws.height = options_.height;
