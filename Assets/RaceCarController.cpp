@@ -10,6 +10,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/WayPointManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -32,14 +33,10 @@ namespace {
 // A trigger pressed past this counts as a held pedal.
 constexpr float kTriggerHeld = 0.3f;
 
-std::string upgradeKey(int car, int upgrade) {
-  return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
-}
-
 // A stored level within the levels a player can buy: one from outside the game (the largest
 // int) would launch the car off the road and the race would never end.
-int storedLevel(const std::string& key) {
-  const int level = dg::Prefs::getInt(key, 1);
+int storedLevel(const dg::IntKey& key) {
+  const int level = dg::Prefs::get(key);
   const int clamped = std::clamp(level, 1, Market::HighestBuyableLevel());
   if (clamped != level)
     dg::Log::warning("stored level %s = %d is not one a player can buy; racing at level %d",
@@ -56,7 +53,7 @@ float RaceCarController::gasPowerFor(int level) {
   return static_cast<float>(level) / 20.0f * 20.0f + 10.0f;
 }
 float RaceCarController::respawnSecondsFor(int level) {
-  return 2.5f - 2.0f * static_cast<float>(level) / 20.0f;
+  return std::max(2.5f - 2.0f * static_cast<float>(level) / 20.0f, kShortestRespawnSeconds);
 }
 
 float RaceCarController::steerAngleFor(float anglePass, float maxSteerAngle) {
@@ -73,10 +70,10 @@ float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward)
 }
 
 void RaceCarController::Awake() {
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
-  powerLevel = storedLevel(upgradeKey(car, 0));
-  gasLevel = storedLevel(upgradeKey(car, 1));
-  jackLevel = storedLevel(upgradeKey(car, 2));
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
+  powerLevel = storedLevel(StoreKeys::upgradeLevel(car, 0));
+  gasLevel = storedLevel(StoreKeys::upgradeLevel(car, 1));
+  jackLevel = storedLevel(StoreKeys::upgradeLevel(car, 2));
   instance = this;
   gasPower = gasPowerFor(gasLevel);
   if (Player)
@@ -195,7 +192,10 @@ void RaceCarController::UpdateVisuals() {
     Player->isDustOn = false;
   }
   if (Player->isBraking) {
-    const float k = dg::math::clamp01(Player->brakeForce * dg::Time::deltaTime * 0.01f);
+    // The brake takes brakeForce x 0.01 of the speed per second, in as many bites as there are
+    // frames: tuned at 60 Hz, and at other frame rates the bite that brakes as hard per second.
+    const float k = dg::math::frameEase(
+        dg::math::clamp01(Player->brakeForce * dg::math::kFrame60 * 0.01f), dg::Time::deltaTime);
     const Vec3 vel = rb->velocity();
     rb->setVelocity(vel + (Vec3(0.0f) - vel) * k);
     extendTrail(Player->rearLeftTransform.get(), Player->tyreTrail.get(), lastpos);
@@ -239,8 +239,11 @@ void RaceCarController::Update() {
   if (dg::Input::getKeyDown("Space")) StartBrake();
   if (dg::Input::getKeyUp("Space")) EndBrake();
   if (dg::Input::getKey("G") && Player && Player->speed <= Player->maxSpeed && isGrounded) {
+    // One push per frame of a 60 Hz display: scaled by the frame time, it pushes as hard per
+    // second at any frame rate.
     if (dg::Rigidbody* rb = Player->CarRB.get())
-      rb->addForce(transform().forward() * gasPower, dg::ForceMode::Acceleration);
+      rb->addForce(transform().forward() * gasPower * (dg::Time::deltaTime / dg::math::kFrame60),
+                   dg::ForceMode::Acceleration);
   }
   readDesktopInput();
 }

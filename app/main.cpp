@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Assets/StoreKeys.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
@@ -19,13 +20,17 @@ const char* kUsage =
     "Opens the game in a window. Options:\n"
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
+    "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
     "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
-    "  --seconds S        stop after S seconds of game time\n"
+    "  --seconds S        stop after S seconds of game time, or of running time while the game\n"
+    "                     stands paused\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
     "  --autopilot        let the autopilot drive the player's car\n"
+    "  --realtime         with --script in a window: frames follow the clock, not 1/60 s steps\n"
+    "                     (to record the sound as a player hears it)\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n"
@@ -78,10 +83,16 @@ int main(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--scene") {
       long long v;
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
       o.startScene = static_cast<int>(v);
+    } else if (a == "--fps") {
+      long long v;
+      if (!parseInt(value(), 10, 480, v)) return usage("--fps takes a whole number from 10 to 480");
+      o.fps = static_cast<int>(v);
     } else if (a == "--seconds") {
       if (!parseSeconds(value(), o.seconds))
         return usage("--seconds takes a finite number of seconds, for example 12.5");
@@ -119,6 +130,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!o.scriptPath.empty() && !std::filesystem::is_regular_file(o.scriptPath, ec))
     return usage(("--script " + o.scriptPath + " is not a script file").c_str());
+  // The events file is made or replaced; a FIFO would hold the start-up until someone reads it.
+  if (!o.eventsPath.empty() && std::filesystem::exists(o.eventsPath, ec) &&
+      !std::filesystem::is_regular_file(o.eventsPath, ec))
+    return usage(("--events " + o.eventsPath + " is not a regular file").c_str());
   content::registerScenes();
   dg::Engine engine(o);
   if (!engine.init()) {
@@ -131,7 +146,7 @@ int main(int argc, char** argv) {
   // leaving may not reach the browser's storage before the page is gone. So each page load is
   // the next start after a quit: through the loading scene into the garage (scene 1), never
   // straight back into the track the garage had chosen.
-  if (o.startScene == 0) dg::Prefs::setInt("SelectedMap", 1);
+  if (o.startScene == 0) dg::Prefs::set(StoreKeys::SelectedMap, 1);
 #endif
   const int code = engine.run();
   engine.shutdown();

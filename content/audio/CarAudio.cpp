@@ -1,32 +1,23 @@
 // The car audio of a track scene: the manager with its engine and screech sources.
 #include "Assets/CarAudioManager.h"
+#include "Assets/CarVoice.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "content/audio/CarSounds.h"
+#include "content/audio/MotorBoxHandOff.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 
 namespace content {
 namespace {
 
-// The sound manager's MotorBox is the engine the race end winds down. The sound manager is
-// built after the car audio, so the engine source is handed to it once the scene runs.
-class MotorBoxHandOff : public dg::Component {
- public:
-  dg::Ref<dg::AudioSource> motor;
-  void Start() override {
-    SoundManager* sound = SoundManager::instance.get();
-    dg::AudioSource* source = motor.get();
-    if (sound && source && &sound->gameObject().scene() == &gameObject().scene())
-      sound->MotorBox = source;
-    setEnabled(false);
-  }
-};
-
-// Engine under the music, screech on top of the engine when it fades in.
-constexpr float kMotorVolume = 0.55f;
+// Engine over the music, the screech on top of the engine at the widest slide.
+constexpr float kMotorVolume = 0.36f;
+constexpr float kScreechVolume = 0.5f;
 
 }  // namespace
 
@@ -34,7 +25,7 @@ void buildCarAudio(TrackRefs& refs) {
   if (!refs.scene) return;
   if (!refs.playerRecord)
     dg::Log::warning("car audio: no player car record; the engine pitch stays put");
-  const CarSounds& clips = carSounds();
+  const CarSounds& clips = carSounds(dg::Prefs::get(StoreKeys::SelectedCar));
   dg::GameObject* go = refs.scene->createObject("CarAudio");
 
   dg::AudioSourceDesc motor;
@@ -52,6 +43,13 @@ void buildCarAudio(TrackRefs& refs) {
   audio->Player = refs.playerRecord;
   audio->Motor = go->addComponent<dg::AudioSource>(motor);
   audio->Tires = go->addComponent<dg::AudioSource>(tires);
+  dg::AudioSourceDesc coast = motor;
+  coast.clip = clips.EngineCoast;
+  auto* voice = go->addComponent<CarVoice>();
+  voice->audio = audio;
+  voice->Coast = go->addComponent<dg::AudioSource>(coast);
+  voice->motorVolume = kMotorVolume;
+  voice->screechVolume = kScreechVolume;
   go->addComponent<MotorBoxHandOff>()->motor = audio->Motor;
   refs.carAudio = audio;
 }

@@ -15,6 +15,7 @@
 #include "Assets/ParticlesFollow.h"
 #include "Assets/ScreenEffects.h"
 #include "Assets/WorldCanvasFollower.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -51,10 +52,7 @@ constexpr int kMapPixels = 256;
 // Reference px from the screen's right edge to the map: the settings button sits in the corner.
 constexpr float kMapRight = 126.0f;
 
-// Bold white on one line with a soft shadow: gauges and tags over the moving track.
-ui::TextStyle widgetText(float size) {
-  return ui::TextStyle::shadowed(size, 0.55f).singleLine();
-}
+using ui::widgetText;
 
 RectDesc centred(Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
   RectDesc d = RectDesc::at({0.5f, 0.5f}, pos, size);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "Assets/SoundManager.h"
+#include "content/ui/SafeInset.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -14,46 +16,6 @@
 #include "engine/ui/Image.h"
 
 namespace content::ui {
-namespace {
-
-// Moves its rect the safe margin in from the edges its anchors hold it to, on top of the place
-// it was built at.
-class SafeInset : public dg::Component {
- public:
-  void Awake() override {
-    if (auto* rt = gameObject().getComponent<dg::RectTransform>()) {
-      basePosition_ = rt->anchoredPosition();
-      baseSize_ = rt->sizeDelta();
-    }
-    fit();
-  }
-  void LateUpdate() override { fit(); }
-
- private:
-  void fit() {
-    auto* rt = gameObject().getComponent<dg::RectTransform>();
-    if (!rt) return;
-    const float m = dg::Canvas::safeMarginReference();
-    // Only the axes held to an edge are written: sizes tweened on a free axis stay the tween's.
-    dg::Vec2 pos = rt->anchoredPosition(), size = rt->sizeDelta();
-    for (int a = 0; a < 2; ++a) {
-      const float lo = rt->anchorMin()[a], hi = rt->anchorMax()[a];
-      if (lo == 0.0f && hi == 0.0f) {
-        pos[a] = basePosition_[a] + m;
-      } else if (lo == 1.0f && hi == 1.0f) {
-        pos[a] = basePosition_[a] - m;
-      } else if (lo == 0.0f && hi == 1.0f) {
-        size[a] = baseSize_[a] - 2.0f * m;
-        pos[a] = basePosition_[a] + m * (1.0f - 2.0f * rt->pivot()[a]);
-      }
-    }
-    if (rt->anchoredPosition() != pos) rt->setAnchoredPosition(pos);
-    if (rt->sizeDelta() != size) rt->setSizeDelta(size);
-  }
-  dg::Vec2 basePosition_{0.0f}, baseSize_{0.0f};
-};
-
-}  // namespace
 
 TextStyle TextStyle::plain(float size, const dg::Color& color) {
   TextStyle s;
@@ -107,23 +69,6 @@ TextStyle TextStyle::singleLine() const {
   TextStyle s = *this;
   s.wrap = false;
   return s;
-}
-
-void CoverPicture::fit() {
-  auto* img = gameObject().getComponent<dg::Image>();
-  auto* rt = gameObject().getComponent<dg::RectTransform>();
-  const dg::Transform* parent = transform().parent();
-  auto* box = parent ? parent->gameObject().getComponent<dg::RectTransform>() : nullptr;
-  if (!img || !rt || !box) return;
-  const dg::Vec2 px = img->sprite.pixelSize();
-  const dg::UiRect r = box->rect();
-  if (px.x <= 0.0f || px.y <= 0.0f || r.width <= 0.0f || r.height <= 0.0f) return;
-  const float s = std::max(r.width / px.x, r.height / px.y);
-  const dg::Vec2 size = px * s;
-  if (rt->anchorMin() != dg::Vec2(0.5f) || rt->anchorMax() != dg::Vec2(0.5f))
-    rt->setAnchors(dg::Vec2(0.5f), dg::Vec2(0.5f));
-  if (rt->sizeDelta() != size) rt->setSizeDelta(size);
-  if (rt->anchoredPosition() != dg::Vec2(0.0f)) rt->setAnchoredPosition(dg::Vec2(0.0f));
 }
 
 dg::RectTransform* keepSafe(dg::RectTransform* rect) {

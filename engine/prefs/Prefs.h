@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/prefs/PrefKey.h"
+
 namespace dg {
 
 /// What opening the store ended in.
@@ -8,8 +10,8 @@ enum class PrefsOpenResult {
   Opened,            ///< an existing store, or a new empty one
   RecoveredCorrupt,  ///< the file was damaged or not a store of ours: moved aside, started empty
   Unavailable,       ///< the file is there but busy, locked, read-only, full or failing: it is
-                     ///< left untouched, this run keeps its values in memory and retries the
-                     ///< file on later writes
+                     ///< left untouched. Read-only: its values are read and this run's changes
+                     ///< wait in memory for it to take writes. Unreadable: see loaded()
   NotAFile,          ///< the path is a directory, device, FIFO or socket: never touched; this run
                      ///< keeps its values in memory
   Failed,            ///< could not create a fresh file: values live in memory, retried on writes
@@ -38,7 +40,35 @@ class Prefs {
   static bool isOpen();
   /// True while values of this run wait in memory for the file to take them.
   static bool hasUnsavedValues();
+  /// False while the store's file is there but could not be read (locked by another program,
+  /// failing reads, its folder, file system or disk refusing): reads give defaults, which are
+  /// not the player's progress, so nothing should be spent against them, and nothing this run
+  /// writes reaches that file. retry() tries again.
+  static bool loaded();
+  /// Tries to read a store that could not be read; true when it is loaded now. This run's values
+  /// made without it are dropped and the file's own are read from then on. Does not wait on a
+  /// lock (it runs on a tap).
+  [[nodiscard]] static bool retry();
 
+  /// Reads and writes through a declared key (PrefKey.h): its name and type, and its default
+  /// when nothing usable is stored. Game code goes through these.
+  static int get(const IntKey& key) { return getInt(std::string(key.name()), key.fallback()); }
+  static float get(const FloatKey& key) {
+    return getFloat(std::string(key.name()), key.fallback());
+  }
+  /// With another default than the key's own: a test passes one no reader uses to see that a
+  /// key was never written.
+  static int get(const IntKey& key, int fallback) {
+    return getInt(std::string(key.name()), fallback);
+  }
+  static float get(const FloatKey& key, float fallback) {
+    return getFloat(std::string(key.name()), fallback);
+  }
+  static void set(const IntKey& key, int value) { setInt(std::string(key.name()), value); }
+  static void set(const FloatKey& key, float value) { setFloat(std::string(key.name()), value); }
+
+  /// By bare name: for the automation script runner, which sets and prints whatever key a script
+  /// names, and for the store's own tests. Everything else uses a declared key.
   static int getInt(const std::string& key, int defaultValue = 0);
   static void setInt(const std::string& key, int value);
   static float getFloat(const std::string& key, float defaultValue = 0.0f);
@@ -61,7 +91,9 @@ class Prefs {
 };
 
 /// Writes that reach the file together or not at all: a purchase's money and level, an unlock
-/// and its selection, a payout. Reads inside see the writes made so far. Commits when commit()
+/// and its selection, a payout. The outermost one holds the file's write lock from its start, so
+/// what it reads (the money a purchase spends) cannot change under it from another process
+/// before it commits. Reads inside see the writes made so far. Commits when commit()
 /// is called or the transaction goes out of scope; transactions nest (the outermost commits).
 class PrefsTransaction {
  public:

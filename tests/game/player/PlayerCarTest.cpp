@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Assets/Market.h"
+#include "Assets/StoreKeys.h"
 #include "PlayerFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/LineRenderer.h"
@@ -21,10 +22,10 @@ TEST(RaceCarControllerFormulas, LevelsGiveTopSpeedPushAndRespawnTime) {
     int level;
     float maxSpeed, gasPower, respawn;
   } rows[] = {
-      {1, 55.0f, 11.0f, 2.4f},  // a new car
-      {10, 100.0f, 20.0f, 1.5f},
-      {20, 150.0f, 30.0f, 0.5f},  // full scale
-      {25, 175.0f, 35.0f, 0.0f},  // past the scale: the respawn does not move the car
+      {1, 55.0f, 11.0f, 2.4f},                               // a new car
+      {10, 100.0f, 20.0f, 1.5f}, {20, 150.0f, 30.0f, 0.5f},  // full scale
+      {21, 155.0f, 31.0f, 0.5f},  // past the scale the flight keeps the full scale's time
+      {25, 175.0f, 35.0f, 0.5f}, {40, 250.0f, 50.0f, 0.5f},
   };
   for (const Row& r : rows) {
     EXPECT_FLOAT_EQ(RaceCarController::maxSpeedFor(r.level), r.maxSpeed) << r.level;
@@ -60,28 +61,44 @@ using PlayerCar = PlayerWorld;
 
 TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
   struct Row {
-    std::vector<std::pair<const char*, int>> keys;
+    std::vector<std::pair<dg::IntKey, int>> keys;
     float maxSpeed, gasPower;
     int jack;
   } rows[] = {
-      {{}, 55.0f, 11.0f, 1},                                        // nothing stored
-      {{{"SelectedCar", 2}, {"2Upgrade0", 20}}, 150.0f, 11.0f, 1},  // car 2's power
-      {{{"0Upgrade1", 20}, {"0Upgrade2", 10}}, 55.0f, 30.0f, 10},   // car 0 by default
-      {{{"SelectedCar", 1}, {"2Upgrade0", 20}}, 55.0f, 11.0f, 1},   // another car's level
+      {{}, 55.0f, 11.0f, 1},  // nothing stored
+      {{{StoreKeys::SelectedCar, 2}, {StoreKeys::upgradeLevel(2, 0), 20}},
+       150.0f,
+       11.0f,
+       1},  // car 2's power
+      {{{StoreKeys::upgradeLevel(0, 1), 20}, {StoreKeys::upgradeLevel(0, 2), 10}},
+       55.0f,
+       30.0f,
+       10},  // car 0 by default
+      {{{StoreKeys::SelectedCar, 1}, {StoreKeys::upgradeLevel(2, 0), 20}},
+       55.0f,
+       11.0f,
+       1},  // another car's level
       // Levels from outside the game are raced at the nearest level a player can buy (37).
-      {{{"0Upgrade0", 2147483647}, {"0Upgrade1", 2147483647}, {"0Upgrade2", 2147483647}},
+      {{{StoreKeys::upgradeLevel(0, 0), 2147483647},
+        {StoreKeys::upgradeLevel(0, 1), 2147483647},
+        {StoreKeys::upgradeLevel(0, 2), 2147483647}},
        235.0f,
        47.0f,
        37},
-      {{{"0Upgrade0", 38}, {"0Upgrade1", 0}, {"0Upgrade2", -2147483647 - 1}}, 235.0f, 11.0f, 1},
-      {{{"0Upgrade0", 37}}, 235.0f, 11.0f, 1},  // the top buyable level itself
+      {{{StoreKeys::upgradeLevel(0, 0), 38},
+        {StoreKeys::upgradeLevel(0, 1), 0},
+        {StoreKeys::upgradeLevel(0, 2), -2147483647 - 1}},
+       235.0f,
+       11.0f,
+       1},
+      {{{StoreKeys::upgradeLevel(0, 0), 37}}, 235.0f, 11.0f, 1},  // the top buyable level itself
   };
   EXPECT_EQ(Market::HighestBuyableLevel(), 37);
   EXPECT_LT(Market::CalculatePrice(36), 2147483647);
   EXPECT_EQ(Market::CalculatePrice(37), 2147483647);
   for (const Row& r : rows) {
     freshWorld();
-    for (auto& [key, value] : r.keys) dg::Prefs::setInt(key, value);
+    for (auto& [key, value] : r.keys) dg::Prefs::set(key, value);
     addRoad();
     addCar(false, false);  // disabled: Awake still reads the levels
     activate();
@@ -93,7 +110,7 @@ TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
 }
 
 TEST_F(PlayerCar, SetUpUsesTheSelectedModelAndTakesItsCollisionBox) {
-  dg::Prefs::setInt("SelectedCar", 2);
+  dg::Prefs::set(StoreKeys::SelectedCar, 2);
   addRoad();
   addCar(false, false);
   activate();
@@ -112,7 +129,7 @@ TEST_F(PlayerCar, SetUpUsesTheSelectedModelAndTakesItsCollisionBox) {
 }
 
 TEST_F(PlayerCar, StoredCarWithoutAModelFallsBackToTheFirst) {
-  dg::Prefs::setInt("SelectedCar", 9);
+  dg::Prefs::set(StoreKeys::SelectedCar, 9);
   addRoad();
   addCar(false, false);
   activate();
@@ -281,7 +298,7 @@ TEST_F(PlayerCar, RespawnFliesBackOntoTheRoadUnderTheStart) {
   EXPECT_NEAR(dg::math::angle(refs.playerCar->transform().rotation(), startRot), 1.0f, 0.2f);
 }
 
-TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackOnlyStops) {
+TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackStillFlies) {
   addRoad();
   addCar();
   activate();
@@ -296,8 +313,13 @@ TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackOnlyStops) {
   const Vec3 here = refs.playerCar->transform().position();
   driver().RespawnCheckPoint();
   EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 1e-5);
-  run(0.5);
-  EXPECT_NEAR(refs.playerCar->transform().position().z, here.z, 0.5f);
+  // Past level 20 the flight keeps the full scale's 0.5 s: the car is carried to the respawn
+  // point rather than stopped where it stands.
+  run(0.25);
+  EXPECT_GT(refs.playerCar->transform().position().z, here.z + 5.0f) << "on its way";
+  EXPECT_LT(refs.playerCar->transform().position().z, 45.0f);
+  run(0.35);
+  EXPECT_NEAR(refs.playerCar->transform().position().z, 50.0f, 0.5f);
 }
 
 TEST_F(PlayerCar, DisablingTheDriverZeroesTheRecordedSpeed) {

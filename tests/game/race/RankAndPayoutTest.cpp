@@ -1,6 +1,14 @@
 // The live rank and its tie-breaks, the payout, the race end and the prize count.
-#include <climits>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
+
+#include "Assets/GhostFile.h"
+#include "Assets/RaceClock.h"
+#include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
+#include "FaultyVfs.h"
 #include "RaceFixture.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Image.h"
@@ -151,13 +159,13 @@ TEST_F(RaceEnd, HBeforeTheFirstRankComputesTheRankFirst) {
   build();
   gm->Bot1 = bot;
   gm->Point = 100;
-  dg::Prefs::setInt("Zorluk", 1);
+  dg::Prefs::set(StoreKeys::Zorluk, 1);
   step(2.0);
   ASSERT_EQ(gm->currentRank, 0);
   pressH();
   EXPECT_EQ(gm->currentRank, 1);
   EXPECT_TRUE(rankBadges[0]->activeSelf());
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 2 * 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 100 * 2 * 3);
 }
 
 TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
@@ -177,7 +185,7 @@ TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
   ASSERT_EQ(gm->currentRank, 2);  // tie on 0 paces, the bot nearer the pace point
   bot->controller->transform().setPosition({0, 0, -5});
   gm->GameOver();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 1 * 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 100 * 1 * 2);
   EXPECT_TRUE(rankBadges[1]->activeSelf());
   EXPECT_EQ(last->text(), "You are 2.");
 }
@@ -186,16 +194,16 @@ TEST_F(RaceEnd, ASecondHPaysNothingAndCountsNothing) {
   racetest::EventLog log;
   build();
   gm->Point = 1200;
-  dg::Prefs::setInt("Money", 50);
+  dg::Prefs::set(StoreKeys::Money, 50);
   step(1.0);
   pressH();
-  const int afterFirst = dg::Prefs::getInt("Money", 0);
+  const int afterFirst = dg::Prefs::get(StoreKeys::Money);
   EXPECT_EQ(afterFirst, 50 + 1200 * 3);
   step(3.0);
   pressH();
   step(1.0);
   pressH();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), afterFirst);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), afterFirst);
   EXPECT_EQ(log.count("race_end"), 1);
 }
 
@@ -203,11 +211,63 @@ TEST_F(RaceEnd, MoneySaturatesAtTheLargestInt) {
   racetest::EventLog log;
   build();
   gm->Point = 1000;
-  dg::Prefs::setInt("Money", INT_MAX - 7);
+  dg::Prefs::set(StoreKeys::Money, INT_MAX - 7);
   step(0.5);
   pressH();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), INT_MAX);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), INT_MAX);
   EXPECT_EQ(gm->creditedPrize(), 7);
+}
+
+// The ghost of a record race lands only once the payout that stores its record has committed:
+// at the commit it is not there yet, and a payout the store refuses leaves no ghost (a kill
+// between the two would leave a ghost that beats the stored record).
+TEST_F(RaceEnd, TheRecordsGhostLandsOnlyAfterThePayoutStoresItsRecord) {
+  ASSERT_NE(faulty::install(), nullptr);
+  struct Case {
+    const char* what;
+    bool storeRefuses;
+  } cases[] = {{"the payout is stored", false}, {"the store refuses the payout", true}};
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("dg-payout-ghost-" + std::to_string(getpid()));
+  static bool ghostAtCommit = false;
+  static std::string ghostPath;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    dg::Prefs::close();
+    dg::Prefs::setVfs(faulty::install());
+    ASSERT_EQ(dg::Prefs::open((dir / "prefs.db").string()), dg::PrefsOpenResult::Opened);
+    ghostPath = GhostFile::pathFor(2, 0);
+    if (!gm) build();
+    auto* clock = scene.createObject("RaceClock")->addComponent<RaceClock>();
+    clock->lapsNeeded = 1;
+    gm->Point = 100;
+    step(3.0);
+    clock->OnLapLine(1, true);
+    ghostAtCommit = false;
+    dg::Prefs::setAfterCommit([] { ghostAtCommit = std::filesystem::exists(ghostPath); });
+    faulty::faults.full = c.storeRefuses;
+    gm->GameOver();
+    faulty::faults = {};
+    dg::Prefs::setAfterCommit(nullptr);
+    EXPECT_FALSE(ghostAtCommit) << "the ghost was there before its record";
+    const int stored = dg::Prefs::get(StoreKeys::bestRace(2, 0));
+    if (c.storeRefuses) {
+      EXPECT_FALSE(std::filesystem::exists(ghostPath));
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(ghostPath));
+      EXPECT_EQ(GhostFile::read(ghostPath).data.raceTime, stored);
+    }
+    EXPECT_FALSE(std::filesystem::exists(ghostPath + ".tmp"));
+    dg::Prefs::close();
+    dg::Prefs::setVfs(nullptr);
+    ASSERT_EQ(dg::Prefs::open(prefsPath), dg::PrefsOpenResult::Opened);
+    TearDown();
+    SetUp();
+    gm = nullptr;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 struct PrizeCase {
@@ -247,7 +307,7 @@ TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
   step(0.2);
   gm->SkipPrizeCount();  // racing: nothing to skip
   pressH();
-  const int money = dg::Prefs::getInt("Money", 0);
+  const int money = dg::Prefs::get(StoreKeys::Money);
   step(0.5);
   gm->SkipPrizeCount();  // the end panel still fading in: the count has not begun
   step(0.6 + 2.0);
@@ -263,7 +323,7 @@ TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
   EXPECT_TRUE(home->interactable);
   step(0.3);
   EXPECT_FLOAT_EQ(home->alpha(), 1.0f);
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), money);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), money);
   gm->SkipPrizeCount();  // after the count: nothing
   EXPECT_FALSE(gm->countingPrize());
 }
