@@ -250,15 +250,14 @@ void buildArrow(TrackRefs& refs) {
   auto* line = go->addComponent<dg::LineRenderer>();
   const Vec3 base = car.position();
   // Far enough ahead that the chase camera shows it on the road in front of the car, not over
-  // its roof; the colour is doubled in the material so that, drawn half see-through, it still
-  // reads as a bright yellow over dark asphalt instead of an olive smear.
+  // its roof; white, since it is drawn half see-through and a half-strength yellow over dark
+  // asphalt is an olive smear, where white reads as a fresh road marking.
   line->addPosition(base + forward * 8.5f);
   line->addPosition(base + forward * 15.5f);
   line->startWidth = 2.6f;
   line->endWidth = 0.0f;
   line->lift = 0.06f;
-  line->startColor = line->endColor = Color::rgb(255, 214, 40);
-  line->material->setColor("_Color", Color{2.0f, 2.0f, 2.0f, 1.0f});
+  line->startColor = line->endColor = Color::rgb(255, 255, 255);
   line->material->setFloat("_Alpha", 0.0f);
   auto* arrow = go->addComponent<Arrow>();
   arrow->Player = refs.playerRecord;
