@@ -87,13 +87,13 @@ void addRaceHudPanel(dg::Scene& s, RaceHud& h) {
   h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
   dg::Image* rankBack =
       ui::keepSafe(ui::panel(s, "RankPanel", &root->transform(),
-                             RectDesc::at({0, 1}, {0, 0}, {500, 100}), Color{0, 0, 0, 0.35f}, 30));
+                             RectDesc::at({0, 1}, {0, 0}, {500, 100}), ui::palette::kHudPanel, 30));
   rankBack->raycastTarget = false;
   h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "",
                      hudText(58).singleLine());
   dg::Image* pointBack = ui::keepSafe(ui::panel(s, "PointPanel", &root->transform(),
                                                 RectDesc::at({0.5f, 1}, {0, 0}, {400, 140}),
-                                                Color{0, 0, 0, 0.35f}, 30));
+                                                ui::palette::kHudPanel, 30));
   pointBack->raycastTarget = false;
   ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
             "POINTS", hudText(32).tinted(ui::palette::kGold));
@@ -101,7 +101,7 @@ void addRaceHudPanel(dg::Scene& s, RaceHud& h) {
                        RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
   dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
                                             RectDesc::at({0.5f, 1}, {0, -160}, {300, 110}),
-                                            Color{1, 0.45f, 0.1f, 0.75f}, 30));
+                                            ui::palette::kHudBadge, 30));
   drift->raycastTarget = false;
   h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   h.driftText = ui::label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X",
@@ -115,7 +115,7 @@ void addCountDown(dg::Scene& s, RaceHud& h) {
   h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   h.countDownText = ui::label(s, "CountDownText", &root->transform(),
                               RectDesc::at({0.5f, 0.5f}, {0, -20}, {900, 280}), "",
-                              hudText(240).tinted(Color{1, 0.9f, 0.2f, 1}));
+                              ui::TextStyle::outlined(240, 1.0f).tinted(Color{1, 0.9f, 0.2f, 1}));
 }
 
 // The result card's two multiplier badges, one of each shown at the end.

@@ -15,6 +15,7 @@
 #include "Assets/ParticlesFollow.h"
 #include "Assets/ScreenEffects.h"
 #include "Assets/WorldCanvasFollower.h"
+#include "content/ui/Palette.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
@@ -110,7 +111,7 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   // dial on the left, the number and the speed bar on the right.
   dg::Image* dial =
       ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {460, 136}),
-                dg::Sprite::roundedRect(36), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
+                dg::Sprite::roundedRect(36), ui::palette::kHudPanel, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
   constexpr float kTickRadius = 86.0f;
@@ -170,7 +171,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   // Top right, left of the settings button.
   ui::image(s, "MiniMapBack", parent,
             RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 24, kMapSize + 24}),
-            dg::Sprite::roundedRect(36), Color{0.05f, 0.06f, 0.09f, 0.5f}, ui::Fit::Sliced);
+            dg::Sprite::roundedRect(36), ui::palette::kHudPanel, ui::Fit::Sliced);
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
   picture.texture = std::make_shared<dg::Texture>(

@@ -4,6 +4,7 @@
 #include "content/player/FirstRaceHints.h"
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
+#include "content/ui/Palette.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
@@ -53,11 +54,11 @@ void buildPlayerAids(TrackRefs& refs) {
       ui::box(s, "HintBanner", root, RectDesc::at({0.5f, 1}, {0, -340}, {660, 112}));
   auto* hintGroup = banner->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   ui::image(s, "Plate", &banner->transform(), RectDesc::stretch(), dg::Sprite::roundedRect(30),
-            Color{0.05f, 0.06f, 0.10f, 0.62f}, ui::Fit::Sliced);
+            ui::palette::kHudPanel, ui::Fit::Sliced);
   RectDesc inset = RectDesc::stretch();
   inset.sizeDelta = Vec2(-40.0f, -12.0f);
   dg::Text* text = ui::label(s, "HintText", &banner->transform(), inset, "",
-                             ui::cardText(36.0f).tinted(Color{1.0f, 0.86f, 0.35f, 1.0f}));
+                             ui::cardText(36.0f).tinted(ui::palette::kGold));
 
   dg::GameObject* holder = s.createObject("PlayerAids", root);
   auto* aids = holder->addComponent<PlayerAids>();

@@ -11,6 +11,7 @@
 #include "content/hud/Hud.h"
 #include "content/player/Cars.h"
 #include "content/tracks/TrackRefs.h"
+#include "content/ui/Palette.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
@@ -49,7 +50,7 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   if (!hud.hud) return;
   dg::Transform* root = &hud.hud->transform();
   dg::Image* back = panel(s, "LapTimePanel", root, RectDesc::at({0, 1}, {30, -150}, {520, 96}),
-                          Color{0, 0, 0, 0.35f}, 30);
+                          ui::palette::kHudPanel, 30);
   dg::Transform* b = &back->transform();
   clock->LapText = label(s, "LapText", b, RectDesc::at({0, 0.5f}, {24, 0}, {190, 80}), "", 44,
                          dg::TextAlign::MiddleLeft, kGold);

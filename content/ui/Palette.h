@@ -49,4 +49,9 @@ inline constexpr dg::Color kCardAccent{1.0f, 0.62f, 0.10f, 1.0f};
 /// The sliders' empty track.
 inline constexpr dg::Color kSliderTrack{0.04f, 0.05f, 0.08f, 0.9f};
 
+// The race HUD: every panel behind a text is near opaque, so the road never shows through it.
+inline constexpr dg::Color kHudPanel{0.06f, 0.07f, 0.11f, 0.9f};
+/// The drift bonus badge.
+inline constexpr dg::Color kHudBadge{1.0f, 0.45f, 0.1f, 0.95f};
+
 }  // namespace content::ui::palette

@@ -25,6 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -164,6 +165,30 @@ TEST_P(RaceHudScene, BotLabelsDrawUnderEveryHudPanel) {
     }
   }
   EXPECT_EQ(labels, 2);
+}
+
+// Every panel of the race HUD that carries a text is near opaque: the road and the cars
+// moving behind it never show through the numbers.
+TEST_P(RaceHudScene, NoSeeThroughPanelBehindAHudText) {
+  start(GetParam());
+  game.frame();
+  dg::Scene* scene = dg::SceneManager::activeScene();
+  std::vector<dg::Text*> texts;
+  scene->findAll(texts, true);
+  int checked = 0;
+  for (dg::Text* t : texts) {
+    dg::Transform* up = t->transform().parent();
+    auto* back = up ? up->gameObject().getComponent<dg::Image>() : nullptr;
+    if (!back || back->color.a <= 0.0f) continue;  // a text on its own, or in an empty box
+    // Only the race's canvases: the settings card and the result card have their own looks.
+    const std::string& name = up->gameObject().name();
+    if (name != "RankPanel" && name != "PointPanel" && name != "driftGroup" &&
+        name != "SpeedGauge" && name != "Plate" && name != "LapTimePanel")
+      continue;
+    ++checked;
+    EXPECT_GE(back->color.a, 0.85f) << name << " behind " << t->gameObject().name();
+  }
+  EXPECT_GE(checked, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceHudScene, ::testing::Values(2, 3));
