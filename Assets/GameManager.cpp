@@ -15,6 +15,7 @@
 #include "Assets/StoreKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Events.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -38,8 +39,7 @@ int saturate(int64_t v) {
 void setNumber(dg::Text* text, int value) {
   if (!text) return;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%d", value);
-  text->setText(buf);
+  text->setText(dg::groupThousands(buf, sizeof buf, value));
 }
 
 // Bakes the glyphs a text needs at its own scale 1 and at every size a tween passes while

@@ -7,6 +7,7 @@
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -38,7 +39,8 @@ void Market::Awake() {
 
 void Market::Start() {
   if (dg::Prefs::get(StoreKeys::Money) == 0) dg::Prefs::set(StoreKeys::Money, 1000);
-  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
+  if (dg::Text* t = moneyText.get())
+    t->setText(dg::groupedThousands(dg::Prefs::get(StoreKeys::Money)));
   Refresh();
 }
 
@@ -98,7 +100,7 @@ void Market::priceBuyScreen(int upgradeNumber) {
       m->BuyUpgrade(upgradeNumber, price);
     });
   }
-  if (dg::Text* t = priceText.get()) t->setText(std::to_string(price));
+  if (dg::Text* t = priceText.get()) t->setText(dg::groupedThousands(price));
 }
 
 void Market::HideBuyScreen() {
@@ -145,7 +147,8 @@ void Market::BuyUpgrade(int upgradeNumber, int price) {
     return;
   }
   dg::Prefs::set(StoreKeys::Money, money - price);
-  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
+  if (dg::Text* t = moneyText.get())
+    t->setText(dg::groupedThousands(dg::Prefs::get(StoreKeys::Money)));
   Upgrade(upgradeNumber);
   (void)purchase.commit();
   setActive(BuyScreen, false);

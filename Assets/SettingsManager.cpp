@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -57,7 +58,8 @@ float SettingsManager::sliderToDecibels(float normalizedValue) {
 }
 
 void SettingsManager::Start() {
-  if (dg::Text* t = MoneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
+  if (dg::Text* t = MoneyText.get())
+    t->setText(dg::groupedThousands(dg::Prefs::get(StoreKeys::Money)));
   if (!audioMixer)
     dg::Log::warning("SettingsManager: no audio mixer, the volume sliders change nothing");
 

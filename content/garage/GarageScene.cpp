@@ -110,9 +110,9 @@ Color swatch(int car, int variant) {
 dg::Text* addMoney(dg::Scene& scene, dg::Transform* root) {
   dg::Image* pill = ui::keepSafe(
       ui::panel(scene, "MoneyPill", root,
-                RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {440.0f, 100.0f}), kMoneyPill, 46));
+                RectDesc::at({1.0f, 1.0f}, {-130.0f, -5.0f}, {500.0f, 100.0f}), kMoneyPill, 46));
   dg::Text* money = ui::keepSafe(ui::label(
-      scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {340.0f, 100.0f}), "0",
+      scene, "MoneyText", root, RectDesc::at({1.0f, 1.0f}, {-158.0f, -5.0f}, {400.0f, 100.0f}), "0",
       plainText(48.0f, kWhite).singleLine().aligned(dg::TextAlign::MiddleRight)));
   // The "$" stands just before the sum, however many digits it has.
   dg::Text* dollar = ui::label(scene, "MoneyCaption", &money->transform(),
@@ -176,7 +176,7 @@ void addColourStrip(dg::Scene& scene, dg::Transform* carItem, MenuController* me
   dg::Ref<MenuController> mc = menu;
   dg::Image* sel =
       ui::panel(scene, ("ColorSelector" + std::to_string(c)).c_str(), carItem,
-                RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kGaragePanel, 40);
+                RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kSwatchTray, 40);
   auto* mark = sel->gameObject().addComponent<ColourMark>();
   dg::Ref<ColourMark> markRef = mark;
   for (int v = 0; v < kVariantCount; ++v) {

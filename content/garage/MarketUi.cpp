@@ -30,7 +30,8 @@ void tintPrice(Market& m) {
   dg::Text* t = m.priceText.get();
   if (!t) return;
   long long price = 0;
-  const std::string& digits = t->text();
+  std::string digits = t->text();
+  std::erase(digits, ',');  // shown with its thousands grouped
   const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
   if (err != std::errc{} || end != digits.data() + digits.size()) return;
   const bool affordable = dg::Prefs::get(StoreKeys::Money) >= price;

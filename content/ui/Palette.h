@@ -27,6 +27,8 @@ inline constexpr dg::Color kGaragePanel{1.0f, 1.0f, 1.0f, 0.88f};
 inline constexpr dg::Color kGarageIdle{0.90f, 0.92f, 0.96f, 1.0f};
 /// The menu's arrows, RACE, the upgrades and the marks of the current choice.
 inline constexpr dg::Color kGarageAccent{1.0f, 0.55f, 0.08f, 1.0f};
+/// The tray under the colour swatches: dark enough that the white one stands out on it.
+inline constexpr dg::Color kSwatchTray{0.30f, 0.33f, 0.40f, 0.92f};
 /// The money's pill, and the "$" on it.
 inline constexpr dg::Color kMoneyPill{0.16f, 0.62f, 0.32f, 1.0f};
 inline constexpr dg::Color kMoneySign{0.85f, 1.0f, 0.88f, 1.0f};

@@ -53,4 +53,30 @@ std::string shortestDecimal(double v, bool single, DecimalStyle style, const cha
   return out;
 }
 
+char* groupThousands(char* out, std::size_t size, int64_t v) {
+  if (!out || size == 0) return out;
+  // Digits from the right, a comma before every third; the magnitude as unsigned, so the most
+  // negative number has one too.
+  char rev[32];
+  int n = 0;
+  uint64_t m = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) rev[n++] = ',';
+    rev[n++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+    ++digits;
+  } while (m > 0);
+  if (v < 0) rev[n++] = '-';
+  std::size_t w = 0;
+  while (n > 0 && w + 1 < size) out[w++] = rev[--n];
+  out[w] = '\0';
+  return out;
+}
+
+std::string groupedThousands(int64_t v) {
+  char buf[32];
+  return groupThousands(buf, sizeof buf, v);
+}
+
 }  // namespace dg

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace dg {
@@ -16,5 +18,12 @@ std::string shortestDecimal(double v, bool single, DecimalStyle style, const cha
 /// The same, appended to out (no heap use beyond out's own growth).
 void appendShortestDecimal(std::string& out, double v, bool single, DecimalStyle style,
                            const char* whenNotFinite);
+
+/// A whole number with its thousands grouped by commas, as a player reads money and points:
+/// 1,234,567, -1,000. Written into out (size bytes, 16 hold any int32, 28 any int64) with no heap
+/// use; cut short at size - 1 characters. Returns out. Thread-safe.
+char* groupThousands(char* out, std::size_t size, int64_t v);
+/// The same as a string.
+std::string groupedThousands(int64_t v);
 
 }  // namespace dg

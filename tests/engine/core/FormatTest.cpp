@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -51,3 +53,23 @@ TEST(ShortestDecimal, NotFiniteGivesTheCallersWord) {
 }
 
 }  // namespace
+
+// Money and points as a player reads them: commas between thousands, the sign in front, and a
+// short buffer cut rather than overrun.
+TEST(GroupThousands, CommasBetweenThousands) {
+  const struct {
+    int64_t v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {-1000, "-1,000"},
+      {123456, "123,456"},
+      {2147483647, "2,147,483,647"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dg::groupedThousands(c.v), c.text) << c.v;
+  char small[6];
+  EXPECT_STREQ(dg::groupThousands(small, sizeof small, 1234567), "1,234");
+}

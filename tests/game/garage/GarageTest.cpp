@@ -17,6 +17,7 @@
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -74,7 +75,7 @@ TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney)
   EXPECT_TRUE(m->ZorlukTicks[0]->activeSelf());
   EXPECT_FALSE(m->ZorlukTicks[1]->activeSelf());
   for (auto& lock : m->CarLocks) EXPECT_TRUE(lock->activeSelf());
-  EXPECT_EQ(text("Canvas/MoneyText"), "1000");
+  EXPECT_EQ(text("Canvas/MoneyText"), "1,000");
   Market* market = Market::instance.get();
   ASSERT_NE(market, nullptr);
   for (int u = 0; u < 3; ++u) {
@@ -118,7 +119,7 @@ TEST_F(GarageTest, MarketGivesMoneyOnlyToAPlayerWithNone) {
     if (c.stored >= 0) dg::Prefs::set(StoreKeys::Money, c.stored);
     frame();
     EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), c.shown);
-    EXPECT_EQ(text("Canvas/MoneyText"), std::to_string(c.shown));
+    EXPECT_EQ(text("Canvas/MoneyText"), dg::groupedThousands(c.shown));
     TearDown();
     SetUp();
   }
@@ -193,7 +194,7 @@ TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
     frame(60);
     openMarket();
     tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
-    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "1000");
+    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "1,000");
     if (c.roundTrip) {
       tap("Canvas/MenuRightButton");
       tap("Canvas/MenuRightButton");
@@ -213,7 +214,7 @@ TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
       EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 100000);
       EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
     }
-    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "86497");
+    EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "86,497");
     tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
     EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(3, 1), -1), 13);
     EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 100000 - 86497);

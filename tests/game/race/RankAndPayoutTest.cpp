@@ -10,6 +10,7 @@
 #include "Assets/StoreKeys.h"
 #include "FaultyVfs.h"
 #include "RaceFixture.h"
+#include "engine/core/Format.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
@@ -288,7 +289,7 @@ TEST_P(PrizeCount, DurationPilesAndCoinTicks) {
   EXPECT_FALSE(home->interactable);
   step(0.3);
   EXPECT_TRUE(home->interactable);
-  EXPECT_EQ(prize->text(), std::to_string(c.points * 3));
+  EXPECT_EQ(prize->text(), dg::groupedThousands(c.points * 3));
   EXPECT_EQ(gm->currentSayac, c.finalPile);
   EXPECT_EQ(pile->sprite.uv.w, static_cast<float>(c.finalPile));
   // One coin tick per 0.1 s of the count.
@@ -313,10 +314,12 @@ TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
   step(0.6 + 2.0);
   ASSERT_TRUE(gm->countingPrize());
   EXPECT_TRUE(hint->activeSelf());
-  EXPECT_LT(std::stoi(prize->text()), 30000 / 10);
+  std::string shown = prize->text();
+  std::erase(shown, ',');
+  EXPECT_LT(std::stoi(shown), 30000 / 10);
   gm->SkipPrizeCount();
   step(1.0 / 60.0);
-  EXPECT_EQ(prize->text(), "30000");
+  EXPECT_EQ(prize->text(), "30,000");
   EXPECT_EQ(pile->sprite.uv.w, 7.0f);  // the biggest pile there is
   EXPECT_FALSE(gm->countingPrize());
   EXPECT_FALSE(hint->activeSelf());

@@ -155,7 +155,7 @@ TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
   const struct {
     int money;  // < 0: not stored
     const char* shown;
-  } cases[] = {{-1, "0"}, {0, "0"}, {4321, "4321"}, {2147483647, "2147483647"}};
+  } cases[] = {{-1, "0"}, {0, "0"}, {4321, "4,321"}, {2147483647, "2,147,483,647"}};
   useStage(false);
   for (const auto& c : cases) {
     start(kStage);

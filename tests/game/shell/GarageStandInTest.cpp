@@ -4,6 +4,7 @@
 
 #include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
@@ -34,7 +35,8 @@ TEST_P(GarageOpeningTest, GivesANewPlayerMoneyAndStoresTheTrackAtOnce) {
   dg::Prefs::set(StoreKeys::SelectedMap, 1);
   frame();
   EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), c.shown);
-  EXPECT_EQ(find("Canvas/MoneyText")->getComponent<dg::Text>()->text(), std::to_string(c.shown));
+  EXPECT_EQ(find("Canvas/MoneyText")->getComponent<dg::Text>()->text(),
+            dg::groupedThousands(c.shown));
   EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), c.storedMap);
   EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), c.storedMap);
   EXPECT_EQ(!problems().empty(), c.warns);
