@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/player/Autopilot.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
@@ -25,7 +26,9 @@ const char* kUsage =
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
-    "  --autopilot        let the autopilot drive the player's car\n"
+    "  --autopilot [STYLE] let the autopilot drive the player's car: novice, good (the\n"
+    "                     default) or fast, or the good pilot playing a trick on the straights:\n"
+    "                     snap, saw, zigzag or keys\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n"
@@ -78,6 +81,12 @@ int main(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+      // The style is optional: a next argument that is not an option names it.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        o.autopilotStyle = argv[++i];
+        if (!content::pilotStyle(o.autopilotStyle))
+          return usage("--autopilot takes novice, good, fast, snap, saw, zigzag or keys");
+      }
     } else if (a == "--scene") {
       long long v;
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");

@@ -24,6 +24,7 @@ struct EngineOptions {
   std::string eventsPath;
   std::string scriptPath;
   bool autopilot = false;
+  std::string autopilotStyle;  ///< the tool's own name for how it drives; empty: its default
   std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
