@@ -25,8 +25,9 @@ std::vector<EconomyStep> simulateEconomy(const PrizeTable& table, int races) {
   for (int race = 1; race <= races; ++race) {
     if (money == 0) money = 1000;  // the garage's grant to a player with nothing
     const double mean = (levels[0] + levels[1] + levels[2]) / 3.0;
+    // A new player's first race is an easy one; then the difficulty that pays best.
     int best = 0;
-    for (int d = 1; d < 3; ++d)
+    for (int d = 1; d < 3 && race > 1; ++d)
       if (table.at(d, mean) > table.at(best, mean)) best = d;
     const int prize = static_cast<int>(table.at(best, mean));
     money += prize;

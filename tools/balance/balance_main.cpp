@@ -3,7 +3,7 @@
 //   driftgate_balance [drivers|balance|economy|all] [--jobs N] [--seeds N]
 //
 // drivers: points of the tricks (snap, saw, zig-zag, keys) against the good autopilot, easy,
-//          level 1, both tracks;
+//          both tracks, upgrades at --level (1);
 // balance: the place by difficulty, upgrade level and skill, and how close the race was;
 // economy: the good pilot's prizes by difficulty and level, played into a races -> levels curve.
 #include <algorithm>
@@ -24,6 +24,7 @@ using balance::RaceSpec;
 
 int jobs = 6;
 int seeds = 3;
+int driverLevel = 1;
 
 struct Mean {
   double sum = 0.0;
@@ -45,8 +46,9 @@ void drivers() {
   std::vector<RaceSpec> specs;
   for (int scene : {2, 3})
     for (const char* style : styles)
-      for (int s = 1; s <= seeds; ++s) specs.push_back({scene, 0, 1, style, uint64_t(s)});
+      for (int s = 1; s <= seeds; ++s) specs.push_back({scene, 0, driverLevel, style, uint64_t(s)});
   const auto results = run(specs);
+  std::printf("\nEasy, every upgrade at level %d, %d seeds a track.\n", driverLevel, seeds);
   std::printf("\n| driver | track 2 points | x good | track 3 points | x good | longest drift |\n");
   std::printf("|---|---|---|---|---|---|\n");
   double good[2] = {0, 0};
@@ -82,13 +84,14 @@ void balanceTable() {
       "\nPlace (mean over both tracks and %d seeds; wins in brackets), and for the good\n"
       "pilot the mean gap to the nearest bot at the finish (s, + ahead) and prize.\n\n",
       seeds);
-  std::printf("| difficulty | level | novice | good | fast | good's gap | good's prize |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| difficulty | level | novice | good | fast | good's gap | good's prize | good's time |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   const char* names[] = {"easy", "medium", "hard"};
   for (int d = 0; d < 3; ++d)
     for (int level : levels) {
       std::printf("| %s | %d |", names[d], level);
-      Mean gap, prize;
+      Mean gap, prize, time;
       for (const char* skill : skills) {
         Mean rank;
         int wins = 0, n = 0;
@@ -102,11 +105,12 @@ void balanceTable() {
           if (std::strcmp(skill, "good") == 0) {
             gap.add(results[i].botGap);
             prize.add(results[i].prize);
+            time.add(results[i].raceSeconds);
           }
         }
         std::printf(" %.1f (%d/%d) |", rank.value(), wins, n);
       }
-      std::printf(" %+.1f | %.0f |\n", gap.value(), prize.value());
+      std::printf(" %+.1f | %.0f | %.1f |\n", gap.value(), prize.value(), time.value());
     }
 }
 
@@ -170,6 +174,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--jobs" && i + 1 < argc)
       jobs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--level" && i + 1 < argc)
+      driverLevel = std::max(1, std::atoi(argv[++i]));
     else if (a == "--seeds" && i + 1 < argc)
       seeds = std::max(1, std::atoi(argv[++i]));
     else if (a == "drivers" || a == "balance" || a == "economy" || a == "all")
