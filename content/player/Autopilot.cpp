@@ -334,7 +334,7 @@ class Pilot {
       case PilotTrick::Keys: {
         // Past the drift angle to one side until the line asks for the other way (or a second
         // has gone), then the other side.
-        const float longest = style.trick == PilotTrick::Keys ? 0.6f : 1.0f;
+        const float longest = style.trick == PilotTrick::Keys ? 0.4f : 1.0f;
         if (trickClock_ > longest || follow * trickSide_ < -kStraightWheel) {
           trickSide_ = -trickSide_;
           trickClock_ = 0.0f;

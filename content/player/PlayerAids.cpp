@@ -243,7 +243,7 @@ const char* FirstRaceHints::text(Hint h) {
     case Drift:
       return "Turn hard in a corner to DRIFT and raise the multiplier";
     case Gate:
-      return "Drive through a GATE to bank points while its bar runs down";
+      return "Through a GATE, DRIFT while its bar runs down: that scores";
     default:
       return "";
   }
@@ -285,6 +285,8 @@ bool FirstRaceHints::relevant(Hint h) const {
   const int here = track.nearest(car->transform().position());
   if (h == Drift) return car->Player->speed > 18.0f && turnAhead(track, here, 80.0f) > 20.0f;
   if (h == Gate) {
+    // A gate pays only for what is drifted in its window: the drift comes first.
+    if (!done_[Drift]) return false;
     const int n = static_cast<int>(track.centre.size());
     const float step = track.length() / static_cast<float>(n);
     for (int g : track.gates) {
@@ -399,7 +401,7 @@ void FirstRaceHints::Update() {
   }
   if (showing_ != Count && !done_[showing_] && shownFor_ < kHintMinSeconds) return;
   Hint next = Count;
-  for (Hint h : {Gas, Gate, Drift, Steer})
+  for (Hint h : {Gas, Drift, Gate, Steer})
     if (!done_[h] && relevant(h)) {
       next = h;
       break;

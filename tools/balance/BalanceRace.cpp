@@ -139,8 +139,10 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
     engine.shutdown();
   }
   r = readEvents(events);
-  fs::remove(prefs);
-  fs::remove(events);
+  if (!std::getenv("DG_BALANCE_KEEP")) {
+    fs::remove(prefs);
+    fs::remove(events);
+  }
   return r;
 }
 
@@ -191,7 +193,7 @@ std::vector<RaceResult> runRaces(const std::vector<RaceSpec>& specs, int jobs) {
     if (!running.empty() && !reap()) break;
   }
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (!std::getenv("DG_BALANCE_KEEP")) fs::remove_all(dir, ec);
   return out;
 }
 
