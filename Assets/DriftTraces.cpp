@@ -42,8 +42,8 @@ void DriftTraces::Awake() {
 }
 
 void DriftTraces::OnEnable() {
-  if (auto* car = gameObject().getComponent<RaceCarController>())
-    side_ = steerSide(car->currentSteerAngle);
+  const RaceCarController* car = RaceCarController::instance.get();
+  side_ = car ? steerSide(car->currentSteerAngle) : 0;
   if (Water1) {
     if (SteeringWheelController::anglePass < 0.0f)
       Water1->play();

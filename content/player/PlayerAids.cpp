@@ -310,10 +310,10 @@ bool FirstRaceHints::isFollowed(Hint h) {
       driftHeld_ = car->Player->isDrifting ? driftHeld_ + dt : 0.0f;
       return driftHeld_ >= 0.6f;
     case Gate: {
+      // Passing a gate is half of it: what scores is a drift while its window runs.
       const bool open = GameManager::pointTimer > 0.0f;
-      const bool opened = open && !windowWasOpen_;
       windowWasOpen_ = open;
-      return opened;
+      return open && car->Player->isDrifting;
     }
     default:
       return true;
