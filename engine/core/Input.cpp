@@ -119,6 +119,12 @@ void Input::injectPointer(int id, PointerPhase phase, Vec2 pos) {
   s.pointers[static_cast<size_t>(s.pointerCount++)] = {id, phase, pos};
 }
 
+Vec2 Input::windowToScreen(Vec2 windowPosition, Vec2 windowSize, Vec2 screenSize) {
+  const float sx = windowSize.x > 0.0f ? screenSize.x / windowSize.x : 1.0f;
+  const float sy = windowSize.y > 0.0f ? screenSize.y / windowSize.y : 1.0f;
+  return {windowPosition.x * sx, windowPosition.y * sy};
+}
+
 void Input::beginFrame() {
   State& s = st();
   for (int i = 0; i < s.keyCount; ++i) s.keys[i].down = s.keys[i].up = false;

@@ -55,6 +55,10 @@ class Input {
   // Feeding (frame loop, tests, scripts).
   static void injectKey(const char* name, bool down);
   static void injectPointer(int id, PointerPhase phase, Vec2 screenPosition);
+  /// A mouse position in the platform window's units to screen pixels, axis by axis: the
+  /// window and the drawn screen need not share a shape (the browser's window keeps the size it
+  /// was opened with while the page sizes the canvas to the phone). A window of size 0 maps 1:1.
+  static Vec2 windowToScreen(Vec2 windowPosition, Vec2 windowSize, Vec2 screenSize);
   static void setGamepad(GamepadAxis axis, float value);
   static void injectAppHidden();
   /// Starts a new frame: clears the went-down/went-up flags and this frame's pointer events. The

@@ -213,12 +213,17 @@ void Engine::takePendingScreenshots() {
 void Engine::pollEvents() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event e;
-  float scale = 1.0f;
+  Vec2 windowSize(0.0f);
   if (auto* win = static_cast<SDL_Window*>(Window::nativeHandle())) {
     int w = 0, h = 0;
     SDL_GetWindowSize(win, &w, &h);
-    if (w > 0) scale = static_cast<float>(Screen::width) / static_cast<float>(w);
+    windowSize = Vec2(static_cast<float>(w), static_cast<float>(h));
   }
+  const Vec2 screenSize(static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+  const auto mouseAt = [&](int x, int y) {
+    return Input::windowToScreen(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize,
+                                 screenSize);
+  };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
@@ -232,15 +237,15 @@ void Engine::pollEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::injectPointer(0, PointerPhase::Down, Vec2(e.button.x, e.button.y) * scale);
+          Input::injectPointer(0, PointerPhase::Down, mouseAt(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::injectPointer(0, PointerPhase::Up, Vec2(e.button.x, e.button.y) * scale);
+          Input::injectPointer(0, PointerPhase::Up, mouseAt(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::injectPointer(0, PointerPhase::Move, Vec2(e.motion.x, e.motion.y) * scale);
+          Input::injectPointer(0, PointerPhase::Move, mouseAt(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:

@@ -58,6 +58,25 @@ TEST_F(InputTest, PointerEventsArePerFrame) {
   EXPECT_EQ(Input::pointerEventCount(), 0);
 }
 
+// The mouse in window units to screen pixels. The browser keeps its window at the size it was
+// opened with while the canvas takes the phone's shape, so one scale for both axes put every
+// click on a 19.5:9 screen far below where the pointer was.
+TEST(InputWindowToScreen, EachAxisScalesOnItsOwn) {
+  struct Case {
+    dg::Vec2 window, windowSize, screenSize, expected;
+  } cases[] = {
+      {{640, 360}, {1280, 720}, {1280, 720}, {640, 360}},        // same size
+      {{640, 360}, {1280, 720}, {2560, 1440}, {1280, 720}},      // a high-density drawable
+      {{1152, 631}, {1280, 720}, {844, 390}, {759.6f, 341.8f}},  // browser window, phone canvas
+      {{100, 50}, {0, 0}, {844, 390}, {100, 50}},                // no window yet
+  };
+  for (const Case& c : cases) {
+    const dg::Vec2 p = Input::windowToScreen(c.window, c.windowSize, c.screenSize);
+    EXPECT_NEAR(p.x, c.expected.x, 0.1f);
+    EXPECT_NEAR(p.y, c.expected.y, 0.1f);
+  }
+}
+
 }  // namespace
 
 TEST_F(InputTest, AnyKeyDownOnlyInTheFrameAKeyWentDown) {
