@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ TEST(ScoringBalance, NoTrickOnTheWheelEarnsMoreThanHalfAgainTheDriftsThroughTheC
     EXPECT_GT(good.points, 500) << trackName(specs[t * 5].scene);
     for (size_t k = 1; k < 5; ++k) {
       const RaceResult& trick = r[t * 5 + k];
+      std::printf("%s, %s: %d points, the good pilot %d (%.2fx)\n", trackName(specs[t * 5].scene),
+                  specs[t * 5 + k].style.c_str(), trick.points, good.points,
+                  static_cast<double>(trick.points) / std::max(1, good.points));
       EXPECT_LE(trick.points, good.points * 3 / 2)
           << specs[t * 5 + k].style << " on " << trackName(specs[t * 5].scene) << ": "
           << trick.points << " against the good pilot's " << good.points;
@@ -72,7 +76,11 @@ TEST(ScoringBalance, TheDifficultiesAskForDrivingAndUpgrades) {
     EXPECT_LE(r[i].rank, c.worstRank) << c.what << " (" << trackName(specs[i].scene) << ")";
   }
   // The upgraded win on hard is a race, not a procession: the nearest bot is close behind.
-  for (size_t i = 4; i < 6; ++i) EXPECT_LT(r[i].botGap, 12.0) << trackName(specs[i].scene);
+  for (size_t i = 4; i < 6; ++i) {
+    std::printf("hard, level 14, %s: the nearest bot %.1f s behind\n", trackName(specs[i].scene),
+                r[i].botGap);
+    EXPECT_LT(r[i].botGap, 12.0) << trackName(specs[i].scene);
+  }
 }
 
 // The good pilot's measured prizes on one track, played into a player's progress.
@@ -94,12 +102,16 @@ TEST(ScoringBalance, ThePrizesBuyAProgressionThatLasts) {
 
   const auto steps = balance::simulateEconomy(table, 600);
   const int first = balance::levelsAfterFirstRace(steps);
+  const int toTen = balance::racesToLevel(steps, 10);
+  const int toTwenty = balance::racesToLevel(steps, 20);
+  std::printf(
+      "first easy race: prize %d, %d levels; every upgrade at 10 after %d races, at 20 "
+      "after %d\n",
+      r[0].prize, first, toTen, toTwenty);
   EXPECT_GE(first, 2);
   EXPECT_LE(first, 4);
-  const int toTen = balance::racesToLevel(steps, 10);
   EXPECT_GE(toTen, 8);
   EXPECT_LE(toTen, 22);
-  const int toTwenty = balance::racesToLevel(steps, 20);
   EXPECT_TRUE(toTwenty == 0 || toTwenty >= 100) << toTwenty;
 }
 
