@@ -99,7 +99,7 @@ class Pilot {
     planned_ = true;
     const PilotSkill& k = style.skill;
     // The pace grows with the motor's upgrades: a better car is driven faster.
-    const float cruise = std::min(k.cruiseCap, k.cruiseShare * car.maxSpeed);
+    const float cruise = k.cruiseShare * car.maxSpeed;
     const float top = std::min(cruise, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : cruise);
     turnRate_ = std::max(0.1f, car.turnControl * car.maxSteerAngle * dg::math::kDeg2Rad);
     // Braking: brakeForce / 100 of the speed per second, plus a little air drag.
@@ -331,19 +331,23 @@ class Pilot {
         return dg::math::clamp(
             follow + 120.0f * std::sin(trickClock_ * 1.5f * 2.0f * dg::math::kPi), -180.0f, 180.0f);
       case PilotTrick::ZigZag:
-      case PilotTrick::Keys: {
         // Past the drift angle to one side until the line asks for the other way (or a second
         // has gone), then the other side.
-        const float longest = style.trick == PilotTrick::Keys ? 0.4f : 1.0f;
-        if (trickClock_ > longest || follow * trickSide_ < -kStraightWheel) {
+        if (trickClock_ > 1.0f || follow * trickSide_ < -kStraightWheel) {
           trickSide_ = -trickSide_;
           trickClock_ = 0.0f;
         }
-        if (style.trick == PilotTrick::Keys) {
-          pressKey(trickSide_ > 0.0f ? 1 : -1);
-          return follow;
-        }
         return trickSide_ * 75.0f;
+      case PilotTrick::Keys: {
+        // The arrow keys in turn, a short press each (a held key reaches full lock in a quarter
+        // of a second); the key the line asks for when it asks for a good share of the wheel.
+        if (trickClock_ > 0.3f) {
+          trickSide_ = -trickSide_;
+          trickClock_ = 0.0f;
+        }
+        const float side = std::fabs(follow) > 30.0f ? follow : trickSide_;
+        pressKey(side > 0.0f ? 1 : -1);
+        return follow;
       }
       case PilotTrick::None:
         break;
@@ -440,16 +444,16 @@ class Pilot {
 std::optional<PilotStyle> pilotStyle(std::string_view name) {
   // The good pilot's pace is the one the demo race was tuned at: 34 m/s in a car of level 1 (a
   // steady pace rather than flat out, keeping a reserve of grip for the bots' shoves).
-  constexpr float kGoodShare = 34.0f / 55.0f;
+  const float kGoodShare = PilotSkill{}.cruiseShare;
   PilotStyle s;
   if (!name.empty()) s.name = std::string(name);
   if (name == "good" || name.empty()) return s;
   if (name == "novice") {
-    s.skill = {"novice", kGoodShare * 0.85f, 200.0f, 56.0f, 0.85f, 0.35f};
+    s.skill = {"novice", kGoodShare * 0.85f, 56.0f, 0.85f, 0.35f};
     return s;
   }
   if (name == "fast") {
-    s.skill = {"fast", kGoodShare * 1.2f, 200.0f, 62.0f, 1.1f, 0.0f};
+    s.skill = {"fast", kGoodShare * 1.2f, 62.0f, 1.1f, 0.0f};
     return s;
   }
   static constexpr std::pair<std::string_view, PilotTrick> kTricks[] = {

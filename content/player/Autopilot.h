@@ -14,8 +14,7 @@ namespace content {
 /// (turns in without committing to a drift and brakes too much). Balance tables are run with it.
 struct PilotSkill {
   const char* name = "good";
-  float cruiseShare = 0.62f;     ///< of the car's top speed on the straights
-  float cruiseCap = 200.0f;      ///< m/s, whatever the car could do
+  float cruiseShare = 34.0f / 55.0f;  ///< of the car's top speed, on the straights
   float driftHoldWheel = 58.0f;  ///< least wheel (of 180) held toward the inside while drifting
   float cornerSpeed = 1.0f;      ///< share of the planned corner speeds it dares
   float missChance = 0.0f;       ///< chance a corner is fumbled

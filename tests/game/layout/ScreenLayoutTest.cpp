@@ -275,6 +275,8 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
   for (size_t i = top; i < all.size(); ++i) {
     const dg::UiWidget& t = all[i];
     if (!t.visible || !t.text || t.text->color.a <= 0.0f) continue;
+    // A label on a car in the world goes behind the HUD where the car is behind it on screen.
+    if (followsTheWorld(t)) continue;
     for (size_t j = i + 1; j < all.size(); ++j) {
       const dg::UiWidget& c = all[j];
       if (!c.visible || !c.image || c.image->color.a < 0.5f || within(c.path, t.path) ||
