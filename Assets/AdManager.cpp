@@ -41,6 +41,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::OnSceneLoaded(int buildIndex) {
+  rewardedWanted_ = false;  // a tap in the scene left behind is not carried into the next
   if (buildIndex != 0) return;
   ++scene0LoadCount;
   dg::Log::info("Sahne 0'a %d kez geçildi.", scene0LoadCount);
@@ -53,16 +54,21 @@ void AdManager::LoadRewardedAd() {
     rewardedAd.reset();
   }
   dg::Ref<AdManager> self = this;
+  rewardedLoading_ = true;
   dg::Ads::sdk().loadRewarded(rewardedAdUnitId, dg::AdRequest{},
                               [self](std::shared_ptr<dg::RewardedAd> ad, const dg::AdError* error) {
                                 AdManager* m = self.get();
                                 if (!m) return;
+                                m->rewardedLoading_ = false;
                                 if (!ad || error) {
                                   dg::Log::error("Ödüllü reklam yüklenemedi: %s",
                                                  error ? error->toString().c_str() : "no ad");
+                                  if (m->rewardedWanted_) m->refusedAt_ = dg::Time::unscaledTime;
+                                  m->rewardedWanted_ = false;
                                   return;
                                 }
                                 m->rewardedAd = ad;
+                                m->showWantedRewarded();
                                 ad->onAdFullScreenContentClosed = [self] {
                                   dg::Log::info("Ödüllü reklam kapatıldı.");
                                   if (AdManager* mm = self.get()) {
@@ -83,10 +89,16 @@ void AdManager::LoadRewardedAd() {
 }
 
 void AdManager::ShowRewardedAd() {
+  if (covering_) return;  // one full-screen ad at a time
   if (!rewardedAd || !rewardedAd->canShowAd()) {
     dg::Log::warning("Ödüllü reklam hazır değil.");
+    // The tap is kept until the ad arrives; a failed load is tried again.
+    rewardedWanted_ = true;
+    wantedAt_ = dg::Time::unscaledTime;
+    if (!rewardedLoading_) LoadRewardedAd();
     return;
   }
+  rewardedWanted_ = false;
   coverOpened("rewarded");
   dg::Ref<AdManager> self = this;
   rewardedAd->show([self](const dg::AdReward& reward) {
@@ -94,6 +106,23 @@ void AdManager::ShowRewardedAd() {
     if (AdManager* m = self.get()) m->rewardEarned_ = true;
     if (onUserEarnedReward.listenerCount() > 0) onUserEarnedReward();
   });
+}
+
+void AdManager::showWantedRewarded() {
+  if (!rewardedWanted_) return;
+  rewardedWanted_ = false;
+  if (covering_ || dg::Time::unscaledTime - wantedAt_ > kRewardedWaitSeconds) return;
+  ShowRewardedAd();
+}
+
+AdManager::RewardedState AdManager::rewardedState() const {
+  if (rewardedWanted_) return RewardedState::Loading;
+  if (dg::Time::unscaledTime - refusedAt_ < kRefusalSeconds) return RewardedState::Unavailable;
+  return RewardedState::Ready;
+}
+
+void AdManager::dropRewardedWish() {
+  rewardedWanted_ = false;
 }
 
 void AdManager::LoadInterstitialAd() {

@@ -42,14 +42,30 @@ class AdManager : public dg::Component {
   /// True while a full-screen ad covers the game: game time stands still and the game is mute.
   bool covering() const { return covering_; }
 
+  /// A tap on WATCH AD while the next ad is still loading is kept: the ad shows as soon as it
+  /// arrives, within kRewardedWaitSeconds of the tap (real time), unless the wish is dropped.
+  static constexpr float kRewardedWaitSeconds = 8.0f;
+  /// How long "no ad" stays on the button after a load failed for a waiting tap, real seconds.
+  static constexpr float kRefusalSeconds = 2.5f;
+  /// What a WATCH AD button should say now.
+  enum class RewardedState { Ready, Loading, Unavailable };
+  RewardedState rewardedState() const;
+  /// The player moved on (another car, another screen): a waiting tap shows nothing.
+  void dropRewardedWish();
+
  private:
   void coverOpened(const char* kind);
   void coverClosed(bool watched);
+  void showWantedRewarded();
   int sceneListener_ = 0;
   bool duplicate_ = false;
   bool covering_ = false;
   const char* coverKind_ = "";
   bool rewardEarned_ = false;
   float savedTimeScale_ = 1.0f;
+  bool rewardedLoading_ = false;
+  bool rewardedWanted_ = false;
+  double wantedAt_ = 0.0;
+  double refusedAt_ = -1e9;
   float savedMasterDb_ = 0.0f;
 };

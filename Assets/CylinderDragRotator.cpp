@@ -1,9 +1,11 @@
 #include "Assets/CylinderDragRotator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 
 void CylinderDragRotator::turn(float degrees) {
   if (dg::Transform* t = cylinder.get()) t->rotate(dg::Vec3(0.0f, degrees, 0.0f), true);
@@ -15,9 +17,11 @@ void CylinderDragRotator::OnPointerDown(dg::PointerEventData& e) {
 }
 
 void CylinderDragRotator::OnDrag(dg::PointerEventData& e) {
-  const float dx = e.position.x - lastPointerPosition.x;
+  const float scale = dg::Canvas::referenceScale();
+  const float dx = (e.position.x - lastPointerPosition.x) / (scale > 0.0f ? scale : 1.0f);
   const float dt = dg::Time::deltaTime;
   if (dt > 0.0f) angularVelocity = dx * rotationSpeed / dt;
+  if (maxSpin > 0.0f) angularVelocity = std::clamp(angularVelocity, -maxSpin, maxSpin);
   turn(-(dx * rotationSpeed));
   lastPointerPosition = e.position;
 }

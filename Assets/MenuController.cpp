@@ -272,6 +272,9 @@ void MenuController::ChangeSelectedCar(bool right) {
   if (!right && iteratorCar >= 1) --iteratorCar;
   if (iteratorCar != before && isUnlocked(iteratorCar)) selectedCar = iteratorCar;
   hideBuyScreen();
+  // A tap on another car's WATCH AD that still waits for its ad is not this car's.
+  if (iteratorCar != before)
+    if (AdManager* ads = AdManager::instance.get()) ads->dropRewardedWish();
 
   for (auto& c : Cars)
     if (dg::Transform* t = c.get()) t->gameObject().setActive(false);

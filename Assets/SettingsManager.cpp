@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "Assets/AdManager.h"
+#include "Assets/GameManager.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioClip.h"
@@ -34,6 +36,11 @@ bool leavingScene(const dg::Scene& scene) {
   const SceneNavigator* nav = scene.findFirst<SceneNavigator>(true);
   const dg::PanelGroup* overlay = nav ? nav->loadingCanvasGroup.get() : nullptr;
   return overlay && overlay->blocksRaycasts;
+}
+
+// The race of this scene has ended (the flag outlives the race; its manager does not).
+bool raceOver() {
+  return GameManager::instance && GameManager::RaceFinished;
 }
 
 void playButton() {
@@ -70,6 +77,12 @@ void SettingsManager::Start() {
 }
 
 void SettingsManager::Update() {
+  // The race's end takes the screen: the gear's pills do not stay over the result.
+  if (raceOver() && isPanelOpen) ShutButtonPanel();
+  // A full-screen ad holds the game on its own and gives the clock back when it closes: a pause
+  // taken under it would be undone by the close, leaving the card up over a running race.
+  const AdManager* ads = AdManager::instance.get();
+  if (ads && ads->covering()) return;
   // Sent to the background (phone app switch, hidden page): back into the pause panel.
   if (dg::Input::appHidden() && !paused_ && !leavingScene(gameObject().scene())) StopGame();
   // Desktop: Escape opens and closes the pause.
@@ -122,6 +135,7 @@ void SettingsManager::ChangeEffectVolume() {
 }
 
 void SettingsManager::ButtonPanelToggle() {
+  if (raceOver() && !isPanelOpen) return;  // the result screen has the only way on
   playButton();
   panelTween.kill();
   if (dg::RectTransform* panel = ButtonPanel.get()) {

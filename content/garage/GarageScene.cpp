@@ -15,6 +15,7 @@
 #include "Assets/SoundManager.h"
 #include "content/audio/Sounds.h"
 #include "content/garage/GarageRoom.h"
+#include "content/garage/WatchAdLabel.h"
 #include "content/player/Cars.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
@@ -369,6 +370,9 @@ class GarageScene : public dg::SceneBuilder {
     dragArea->gameObject().addComponent<dg::Image>(Color(0, 0, 0, 0));
     auto* rotator = dragArea->gameObject().addComponent<CylinderDragRotator>();
     rotator->cylinder = room.turntable;
+    // A flick shows the car from another side and settles within 3 s (270 deg/s at 90 deg/s^2).
+    rotator->friction = 90.0f;
+    rotator->maxSpin = 270.0f;
 
     auto* menu = scene.createObject("MenuController")->addComponent<MenuController>();
     dg::Ref<MenuController> mc = menu;
@@ -475,6 +479,8 @@ class GarageScene : public dg::SceneBuilder {
                        RectDesc::at({1.0f, 0.5f}, {-15.0f, 0.0f}, {590.0f, 104.0f}), kAccent,
                        kButtonRadius, "WATCH AD TO UNLOCK", ui::TextStyle::plain(42.0f, kWhite));
         ui::clicks(ad);
+        ad->gameObject().addComponent<WatchAdLabel>()->label =
+            ad->gameObject().getComponentInChildren<dg::Text>();
         menu->reklamButtons.push_back(ad);
         menu->CarLocks.push_back(&lock->gameObject());
       }

@@ -2,4 +2,5 @@
 list(APPEND DG_CONTENT_SOURCES
   garage/GarageScene.cpp
   garage/GarageRoom.cpp
+  garage/WatchAdLabel.cpp
 )

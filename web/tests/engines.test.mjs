@@ -82,7 +82,14 @@ for (const name of picked) {
       healthy();
     });
 
-    test('a mouse click on RACE starts a race, and Escape and a click on HOME bring it back', async () => {
+    test('the garage by mouse: a difficulty picked, then RACE; Escape and HOME bring it back', async () => {
+      const medium = await locate(engine, 'MediumButton');
+      assert.ok(medium, 'MEDIUM on screen');
+      await click(engine, medium);
+      await until('MEDIUM chosen', async () => (await ask(engine, 'print prefs Zorluk int')) === 1, 10000, 200);
+      const easy = await locate(engine, 'EasyButton');
+      await click(engine, easy);
+      await until('EASY chosen', async () => (await ask(engine, 'print prefs Zorluk int')) === 0, 10000, 200);
       await toTrack(click);
       await shot('race-by-mouse');
       await home();

@@ -7,15 +7,20 @@
 #include "Assets/AdManager.h"
 #include "Assets/MenuController.h"
 #include "Assets/SceneNavigator.h"
+#include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
 #include "ShellFixture.h"
+#include "content/garage/WatchAdLabel.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
 
 namespace shelltest {
 namespace {
@@ -122,7 +127,8 @@ TEST_F(AdsTest, AFailingNetworkLogsAndUnlocksNothing) {
     showCar(3);
     tap("Canvas/CarPanel/ColorSelector3/CarLock/WatchAdButton");
     frame(200);
-    EXPECT_EQ(count(c.line), 1);
+    // The tap finds no ad: it is logged, and the tap asks for one again (which fails alike).
+    EXPECT_GE(count(c.line), 1);
     EXPECT_EQ(dg::Prefs::getInt("isCarLocked3", -1), -1);
     EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
     TearDown();
@@ -162,6 +168,106 @@ TEST_F(AdsTest, EveryThirdArrivalInTheLoadingSceneShowsAnInterstitial) {
   dg::SceneManager::persistentScene().findAll(all, true);
   scene().findAll(all, true);
   EXPECT_EQ(all.size(), 1u);
+}
+
+// WATCH AD tapped again right after an ad closed: the next ad is still loading. The button says
+// so, the tap is kept and the ad shows when it arrives; a load that fails says so too.
+TEST_F(AdsTest, ATapWhileTheNextAdLoadsSaysSoAndShowsItWhenItArrives) {
+  dg::SimulatedAdNetwork* net = install({});
+  start(1);
+  frame(60);
+  showCar(2);
+  const std::string button = "Canvas/CarPanel/ColorSelector2/CarLock/WatchAdButton";
+  auto label = [&] { return find(button)->getComponentInChildren<dg::Text>()->text(); };
+  EXPECT_EQ(label(), content::WatchAdLabel::kReady);
+  tap(button);
+  ASSERT_TRUE(net->showing());
+  net->closeShowingAd();
+  frame(2);
+  tap(button);  // the next ad is 0.5 s away
+  EXPECT_FALSE(net->showing());
+  frame();
+  EXPECT_EQ(label(), content::WatchAdLabel::kLoading);
+  frame(40);
+  EXPECT_TRUE(net->showing()) << "the kept tap shows the ad once it has loaded";
+  // The network has nothing more to give: the wait ends in a word, then the button is itself.
+  dg::SimulatedAdSettings none = net->settings();
+  none.fillRate = 0.0f;
+  net->setSettings(none);
+  net->closeShowingAd();
+  frame(2);
+  EXPECT_EQ(label(), content::WatchAdLabel::kReady);
+  frame(40);  // the load after the close fails
+  tap(button);
+  frame();
+  EXPECT_EQ(label(), content::WatchAdLabel::kLoading);
+  frame(40);
+  EXPECT_FALSE(net->showing());
+  EXPECT_EQ(label(), content::WatchAdLabel::kUnavailable);
+  frame(160);
+  EXPECT_EQ(label(), content::WatchAdLabel::kReady);
+
+  // A wish left behind on another car shows nothing there.
+  dg::SimulatedAdSettings full = net->settings();
+  full.fillRate = 1.0f;
+  net->setSettings(full);
+  tap(button);
+  tap("Canvas/CarPanel/CarRightButton");
+  frame(60);
+  EXPECT_FALSE(net->showing());
+}
+
+// The pause card and the clock agree whatever comes between them: a full-screen ad holds the
+// clock on its own, and Escape or a hidden page under it must not leave the card up over a
+// running garage once the ad closes.
+TEST_F(AdsTest, ThePausePanelAndTheClockAgreeAroundAnAd) {
+  enum Step { Ad, Close, Escape, Hidden };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    bool panel;
+    float timeScale;
+  } cases[] = {
+      {"Escape pauses", {Escape}, true, 0.0f},
+      {"Escape twice resumes", {Escape, Escape}, false, 1.0f},
+      {"Escape under an ad, then the close", {Ad, Escape, Close}, false, 1.0f},
+      {"a hidden page under an ad, then the close", {Ad, Hidden, Close}, false, 1.0f},
+      {"an ad closed, then Escape", {Ad, Close, Escape}, true, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dg::SimulatedAdNetwork* net = install({});
+    start(1);
+    frame(60);
+    showCar(2);
+    for (Step step : c.steps) {
+      switch (step) {
+        case Ad:
+          tap("Canvas/CarPanel/ColorSelector2/CarLock/WatchAdButton");
+          ASSERT_TRUE(net->showing());
+          break;
+        case Close:
+          net->closeShowingAd();
+          break;
+        case Escape:
+          dg::Input::injectKey("Escape", true);
+          frame();
+          dg::Input::injectKey("Escape", false);
+          break;
+        case Hidden:
+          dg::Input::injectAppHidden();
+          break;
+      }
+      frame(3);
+    }
+    SettingsManager* sm = scene().findFirst<SettingsManager>();
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(sm->SettingsPanel->activeSelf(), c.panel);
+    EXPECT_EQ(dg::Time::timeScale, c.timeScale);
+    TearDown();
+    lines.clear();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "Assets/CylinderDragRotator.h"
 #include "Assets/Market.h"
@@ -14,6 +16,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -23,6 +26,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -415,6 +419,10 @@ TEST_F(GarageTest, MenuStopsAtBothEndsAndStagesTheRoom) {
 }
 
 TEST(Turntable, DragTurnsFreeSpinSlowsAndStops) {
+  // At the UI's reference size a screen pixel is a reference pixel.
+  const int savedW = dg::Screen::width, savedH = dg::Screen::height;
+  dg::Screen::width = 1920;
+  dg::Screen::height = 1080;
   dg::Scene s(1, "t");
   auto* table = s.createObject("Table");
   auto* rot = s.createObject("Drag")->addComponent<CylinderDragRotator>();
@@ -442,6 +450,47 @@ TEST(Turntable, DragTurnsFreeSpinSlowsAndStops) {
   const dg::Quat before = table->transform().rotation();
   rot->Update();
   EXPECT_EQ(table->transform().rotation(), before);
+  dg::Screen::width = savedW;
+  dg::Screen::height = savedH;
+}
+
+// A swipe is measured in the UI's reference pixels: the same swipe across the glass turns the
+// car as far on a 4K phone as at 1080p. A flick with the garage's values settles within 3 s.
+TEST(Turntable, ASwipeTurnsAlikeAtEveryDensityAndAFlickSettles) {
+  const int savedW = dg::Screen::width, savedH = dg::Screen::height;
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    dg::Screen::width = w;
+    dg::Screen::height = h;
+    dg::Scene s(1, "t");
+    auto* table = s.createObject("Table");
+    auto* rot = s.createObject("Drag")->addComponent<CylinderDragRotator>();
+    rot->cylinder = &table->transform();
+    rot->friction = 90.0f;  // the garage's values
+    rot->maxSpin = 270.0f;
+    s.activate();
+    dg::Time::deltaTime = 1.0f / 60.0f;
+    dg::PointerEventData e;
+    e.position = {100.0f, 300.0f};
+    rot->OnPointerDown(e);
+    // 100 reference pixels, in this screen's pixels.
+    e.position.x += 100.0f * dg::Canvas::referenceScale();
+    rot->OnDrag(e);
+    EXPECT_NEAR(dg::math::eulerAngles(table->transform().rotation()).y, 340.0f, 0.01f);
+    // A hard flick: half the screen in one frame.
+    e.position.x += 0.5f * static_cast<float>(w);
+    rot->OnDrag(e);
+    rot->OnEndDrag(e);
+    EXPECT_FLOAT_EQ(rot->angularVelocity, 270.0f);
+    int frames = 0;
+    while (rot->angularVelocity > 0.0f && frames < 600) {
+      rot->Update();
+      ++frames;
+    }
+    EXPECT_LE(frames, 181) << "spins on for at most 3 s";
+  }
+  dg::Screen::width = savedW;
+  dg::Screen::height = savedH;
 }
 
 }  // namespace

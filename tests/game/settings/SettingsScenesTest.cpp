@@ -112,5 +112,28 @@ TEST_F(SettingsTest, TheQualityCellStoresAndAppliesEachQualityInTurn) {
   }
 }
 
+// The gear's pills open as the race ends: the result takes the screen and the pills shut, and
+// the gear does not open them again over the result.
+TEST_F(SettingsTest, TheGearPanelShutsWhenTheRaceEnds) {
+  start(2);
+  int frames = 0;
+  while (!(RaceCarController::instance && RaceCarController::instance->enabled()) && frames < 900) {
+    frame();
+    ++frames;
+  }
+  ASSERT_LT(frames, 900) << "no start signal";
+  tap("SettingsCanvas/SettingsButton");
+  frame(40);
+  ASSERT_TRUE(settings()->isPanelOpen);
+  press("H");  // ends the race now
+  frame(5);
+  EXPECT_FALSE(settings()->isPanelOpen);
+  EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
+  tap("SettingsCanvas/SettingsButton");
+  frame(40);
+  EXPECT_FALSE(settings()->isPanelOpen);
+  EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
+}
+
 }  // namespace
 }  // namespace settingstest
