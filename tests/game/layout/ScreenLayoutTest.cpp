@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
 #include "FrameStepper.h"
+#include "content/player/PlayerAids.h"
 #include "content/shell/Scenes.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
@@ -171,6 +173,18 @@ const ScreenCase kScreens[] = {
        r.frames(2);
      }},
     {"race-hud", 2, raceStarted},
+    // A first race's hint banner holding its longest hint (the gas hint is up, the car still).
+    {"race-hint", 2,
+     [](ScreenRun& r) {
+       raceStarted(r);
+       using Hints = content::FirstRaceHints;
+       std::string longest;
+       for (int h = 0; h < Hints::Count; ++h)
+         if (std::strlen(Hints::text(Hints::Hint(h))) > longest.size())
+           longest = Hints::text(Hints::Hint(h));
+       r.widest("HintText", longest.c_str());
+       r.frames(2);
+     }},
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
