@@ -54,9 +54,13 @@ void drivers() {
   double good[2] = {0, 0};
   for (const char* style : styles) {
     Mean pts[2];
-    int longest = 0;
+    int longest = 0, unfinished[2] = {0, 0};
     for (size_t i = 0; i < specs.size(); ++i) {
-      if (specs[i].style != style || !results[i].finished) continue;
+      if (specs[i].style != style) continue;
+      if (!results[i].finished) {
+        ++unfinished[specs[i].scene - 2];
+        continue;
+      }
       pts[specs[i].scene - 2].add(results[i].points);
       longest = std::max(longest, results[i].longestDrift);
     }
@@ -64,9 +68,13 @@ void drivers() {
       good[0] = pts[0].value();
       good[1] = pts[1].value();
     }
-    std::printf("| %s | %.0f | %.2f | %.0f | %.2f | %d X |\n", style, pts[0].value(),
-                good[0] > 0 ? pts[0].value() / good[0] : 0.0, pts[1].value(),
-                good[1] > 0 ? pts[1].value() / good[1] : 0.0, longest);
+    std::printf("| %s |", style);
+    for (int t = 0; t < 2; ++t) {
+      std::printf(" %.0f", pts[t].value());
+      if (unfinished[t]) std::printf(" (%d unfinished)", unfinished[t]);
+      std::printf(" | %.2f |", good[t] > 0 ? pts[t].value() / good[t] : 0.0);
+    }
+    std::printf(" %d X |\n", longest);
   }
 }
 
