@@ -61,16 +61,14 @@ void WorldCanvasFollower::LateUpdate() {
   label->setAnchoredPosition(screen / scale);
 
   // Labels of cars side by side stack upwards instead of printing over each other.
-  static uint64_t frame = 0;
-  static std::vector<dg::UiRect> placed;
-  if (frame != dg::Time::frameCount) {
-    frame = dg::Time::frameCount;
-    placed.clear();
+  if (placedFrame_ != dg::Time::frameCount) {
+    placedFrame_ = dg::Time::frameCount;
+    placed_.clear();
   }
   dg::UiRect r = label->screenRect();
   for (bool moved = true; moved;) {
     moved = false;
-    for (const dg::UiRect& o : placed)
+    for (const dg::UiRect& o : placed_)
       if (overlaps(r, o)) {
         screen.y = o.y + o.height + 2.0f - (r.y - screen.y);
         label->setAnchoredPosition(screen / scale);
@@ -85,5 +83,5 @@ void WorldCanvasFollower::LateUpdate() {
       label->gameObject().setActive(false);
       return;
     }
-  placed.push_back(r);
+  placed_.push_back(r);
 }

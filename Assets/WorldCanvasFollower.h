@@ -5,7 +5,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/ui/RectTransform.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace dg {
@@ -29,6 +31,15 @@ class WorldCanvasFollower : public dg::Component {
   void Update() override;
   void LateUpdate() override;
 
+  /// Forgets the labels placed so far (a new run's frame numbers start again).
+  static void forgetPlacedLabels() {
+    placedFrame_ = 0;
+    placed_.clear();
+  }
+
  private:
   bool started_ = false;
+  // The screen boxes of the labels placed this frame, shared by every label.
+  static inline uint64_t placedFrame_ = 0;
+  static inline std::vector<dg::UiRect> placed_;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The race the race benchmarks run: track 2, the autopilot against both bots, seed 7.
+// The seeded race: track 2, headless, the autopilot against both bots, seed 7. The race
+// benchmarks run it, and the game's test context (tests/game/support/GameContext.h) starts every
+// test from it, changing only what the test is about.
 #include <string>
 
 #include "engine/runtime/Engine.h"

@@ -125,12 +125,9 @@ void BM_RaceMemory(benchmark::State& state) {
     drawBareFrames(10);
     const double bare = statusMb("VmRSS");
     content::registerScenes();
-    EngineOptions o;
-    o.startScene = 2;
-    o.autopilot = true;
+    EngineOptions o = seededRaceOptions(prefs);
+    o.headless = false;  // drawn, offscreen
     o.seed = 3;
-    o.seedGiven = true;
-    o.prefsPath = prefs;
     o.quality = RenderQuality::High;
     {
       Engine engine(o);

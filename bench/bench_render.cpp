@@ -13,6 +13,7 @@
 #include "AllocCounter.h"
 #include "BenchWindow.h"
 #include "PinnedCores.h"
+#include "RaceSetup.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -213,12 +214,9 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
   const std::string prefs = "/tmp/dg-bench-raceframe-" + std::to_string(::getpid()) + ".db";
   std::remove(prefs.c_str());
   content::registerScenes();
-  EngineOptions o;
-  o.startScene = 2;
-  o.autopilot = true;
+  EngineOptions o = seededRaceOptions(prefs);
+  o.headless = false;  // drawn, offscreen
   o.seed = 3;
-  o.seedGiven = true;
-  o.prefsPath = prefs;
   o.quality = quality;
   o.adaptAtFixedFrames = quality == RenderQuality::Auto;
   o.renderScale = fixedScale;

@@ -22,6 +22,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SceneNavigator.h"
+#include "RaceSetup.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -103,13 +104,9 @@ void BM_SoakChainedRaces(benchmark::State& state) {
   content::registerScenes();
   for (auto _ : state) {
     std::remove(prefs.c_str());
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 1;
-    o.autopilot = true;
+    dg::EngineOptions o = seededRaceOptions(prefs);
+    o.startScene = 1;  // from the garage, race after race
     o.seed = 11;
-    o.seedGiven = true;
-    o.prefsPath = prefs;
     dg::Engine engine(o);
     if (!engine.init()) {
       state.SkipWithError("engine init failed");

@@ -1,6 +1,10 @@
 #include "content/player/Cars.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Assets/CarInfo.h"
 #include "Assets/PlayerSO.h"
@@ -10,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 
@@ -105,6 +110,29 @@ dg::Transform* wheel(dg::Scene& scene, dg::Transform* parent, const char* name, 
   return &w->transform();
 }
 
+}  // namespace
+
+namespace {
+// The shadow's blob: dark in the middle, fading out well inside the quad's edges (a rounded
+// rectangle, since a car is long), white so the material's colour gives the tint.
+std::shared_ptr<dg::Texture> shadowTexture() {
+  static const std::shared_ptr<dg::Texture> tex = [] {
+    constexpr int n = 32;
+    std::vector<uint8_t> px(static_cast<size_t>(n * n * 4), 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const float u = std::fabs((x + 0.5f) / n * 2.0f - 1.0f);
+        const float v = std::fabs((y + 0.5f) / n * 2.0f - 1.0f);
+        // Superellipse distance: square-ish in the middle, round at the corners.
+        const float d = std::pow(std::pow(u, 4.0f) + std::pow(v, 4.0f), 0.25f);
+        const float a = std::clamp((1.0f - d) / 0.35f, 0.0f, 1.0f);
+        px[static_cast<size_t>((y * n + x) * 4 + 3)] =
+            static_cast<uint8_t>(std::lround(255.0f * a * a * (3.0f - 2.0f * a)));
+      }
+    return std::make_shared<dg::Texture>(n, n, std::move(px), false, true);
+  }();
+  return tex;
+}
 }  // namespace
 
 const std::vector<Color>& carColors(int carIndex) {
@@ -236,6 +264,19 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
   col->setSize({s.width, height, s.length});
   // Slippery: the driving model gives the grip, the box only keeps cars apart.
   col->setMaterial({0.0f, 0.1f});
+
+  // A soft shadow on the ground under the car, so it sits on the road instead of floating over
+  // it: one blended quad per car, all sharing one small texture, which any phone can afford.
+  static const std::shared_ptr<dg::Material> shadowMat = [] {
+    auto m = dg::Material::create(dg::ShaderKind::Transparent, Color{0.0f, 0.0f, 0.0f, 0.8f});
+    m->setTexture("_MainTex", shadowTexture());
+    m->renderQueue = -1;  // under the tyre marks and the motes
+    return m;
+  }();
+  dg::GameObject* shadow = scene.createObject("Shadow", rt);
+  shadow->transform().setLocalPosition({0.0f, 0.04f, 0.0f});
+  shadow->addComponent<dg::MeshRenderer>(dg::MeshBuilder::plane(s.width * 1.5f, s.length * 1.3f),
+                                         shadowMat);
   return rt;
 }
 

@@ -98,7 +98,15 @@ void mirrorModel(dg::Scene& s, const dg::Transform& from, dg::Transform* to,
     copy->transform().setLocalPosition(child->localPosition());
     copy->transform().setLocalRotation(child->localRotation());
     copy->transform().setLocalScale(child->localScale());
-    if (auto* r = child->gameObject().getComponent<dg::MeshRenderer>(); r && r->mesh) {
+    auto* r = child->gameObject().getComponent<dg::MeshRenderer>();
+    if (r && r->mesh && child->gameObject().name() == "Shadow") {
+      // The ghost's shadow: the car's own, as faint as the ghost is see-through.
+      auto shade = r->sharedMaterial()->clone();
+      shade->setFloat("_Alpha", ghost->alpha);
+      ghost->renderers.emplace_back(copy->addComponent<dg::MeshRenderer>(r->mesh, shade));
+      continue;
+    }
+    if (r && r->mesh) {
       auto* m = copy->addComponent<dg::MeshRenderer>();
       m->mesh = r->mesh;
       m->setSharedMaterials(std::vector<std::shared_ptr<dg::Material>>(

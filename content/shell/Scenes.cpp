@@ -4,15 +4,18 @@
 #include "content/bots/BotDebugLines.h"
 #include "content/garage/GarageScene.h"
 #include "content/player/Autopilot.h"
+#include "content/shell/GameStatics.h"
 #include "content/shell/LoadingScene.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/ProcessState.h"
 #include "engine/runtime/ScriptRunner.h"
 
 namespace content {
 void registerScenes() {
+  dg::setGameStateReset(&resetGameStatics);
   dg::ScriptRunner::raceTimeSource = &RaceClock::readSeconds;
   dg::SceneManager::registerScene(0, "Loading", [] { return makeLoadingScene(); });
   dg::SceneManager::registerScene(1, "Garage", [] { return makeGarageScene(); });

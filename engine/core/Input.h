@@ -11,6 +11,12 @@ struct Screen {
   static inline int height = 720;
   /// Display refresh rate in Hz; 0 when unknown.
   static inline int refreshRate = 60;
+  /// Back to the headless size and rate above (the engine's start and shutdown).
+  static void reset() {
+    width = 1280;
+    height = 720;
+    refreshRate = 60;
+  }
 };
 
 enum class PointerPhase : uint8_t { Down, Move, Up };

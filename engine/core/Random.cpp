@@ -2,7 +2,8 @@
 
 namespace dg {
 namespace {
-uint32_t gState[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
+constexpr uint32_t kStartState[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
+uint32_t gState[4] = {kStartState[0], kStartState[1], kStartState[2], kStartState[3]};
 
 uint32_t rotl(uint32_t x, int k) {
   return (x << k) | (x >> (32 - k));
@@ -15,6 +16,10 @@ uint64_t splitmix(uint64_t& x) {
   return z ^ (z >> 31);
 }
 }  // namespace
+
+void Random::reset() {
+  for (int i = 0; i < 4; ++i) gState[i] = kStartState[i];
+}
 
 void Random::seed(uint64_t seed) {
   uint64_t x = seed;

@@ -8,6 +8,8 @@ namespace dg {
 class Random {
  public:
   static void seed(uint64_t seed);
+  /// Back to the sequence an unseeded program starts with.
+  static void reset();
   /// Integer in [min, max); returns min when max <= min.
   static int range(int min, int max);
   /// Float in [min, max] (both ends included).

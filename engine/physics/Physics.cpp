@@ -41,6 +41,11 @@ void Physics::reset() {
   World::destroy();
 }
 
+void Physics::resetSettings() {
+  Settings::get() = Settings();
+  if (World* w = World::peek()) w->setGravity(Settings::get().gravity);
+}
+
 int Physics::bodyCount() {
   return World::peek() ? World::peek()->bodyCount() : 0;
 }

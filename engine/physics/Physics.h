@@ -56,6 +56,9 @@ class Physics {
   /// Drops every body, collider and contact (scene unload, tests). Layer names, the layer
   /// collision matrix and gravity stay.
   static void reset();
+  /// Layer names, the layer collision matrix and gravity back to their defaults (the engine's
+  /// start and shutdown, through resetProcessState).
+  static void resetSettings();
 
   /// Bodies and colliders currently in the world.
   static int bodyCount();

@@ -13,10 +13,15 @@ namespace dg {
 using Reg = detail::Registry<ParticleSystem>;
 
 namespace {
-uint32_t gSeedCounter = 0x9E3779B9u;
+constexpr uint32_t kFirstSeed = 0x9E3779B9u;
+uint32_t gSeedCounter = kFirstSeed;
 constexpr float kGravity = -9.81f;
 constexpr int kMaxPool = 1 << 16;
 }  // namespace
+
+void ParticleSystem::resetSeeds() {
+  gSeedCounter = kFirstSeed;
+}
 
 ParticleSystem::ParticleSystem(int maxParticles)
     : material(std::make_shared<Material>(ShaderKind::Particle)),

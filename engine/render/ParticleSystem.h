@@ -26,6 +26,9 @@ class ParticleSystem : public Component {
  public:
   /// maxParticles is the pool size, fixed for the life of the system.
   explicit ParticleSystem(int maxParticles = 256);
+  /// Systems made from here on draw the same random streams as those of a fresh program (each
+  /// system's stream comes from a counter bumped per system made).
+  static void resetSeeds();
   ~ParticleSystem() override;
 
   /// Particles per second while playing.

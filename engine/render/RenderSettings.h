@@ -26,6 +26,22 @@ struct RenderSettings {
   static inline float pointLightScale = 0.01f;
   /// Point lights considered per draw (at most 8).
   static inline int maxPointLightsPerDraw = 8;
+
+  /// Every value above back to its start (the engine's start and shutdown).
+  static void reset() {
+    ambient = {0.42f, 0.46f, 0.55f, 1.0f};
+    skyTop = {0.23f, 0.50f, 0.92f, 1.0f};
+    skyHorizon = {0.80f, 0.90f, 1.0f, 1.0f};
+    skyGround = {0.55f, 0.62f, 0.66f, 1.0f};
+    fog = true;
+    fogColor = {0.80f, 0.90f, 1.0f, 1.0f};
+    fogStart = 60.0f;
+    fogEnd = 260.0f;
+    drawDistance = 300.0f;
+    renderScale = 1.0f;
+    pointLightScale = 0.01f;
+    maxPointLightsPerDraw = 8;
+  }
 };
 
 }  // namespace dg

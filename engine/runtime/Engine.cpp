@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/ads/Ads.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
@@ -26,6 +27,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/runtime/DebugViews.h"
 #include "engine/runtime/FrameStep.h"
+#include "engine/runtime/ProcessState.h"
 #include "engine/runtime/ScriptRunner.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/runtime/WebLoop.h"
@@ -35,11 +37,12 @@
 
 namespace dg {
 namespace {
-Engine* gCurrent = nullptr;
 constexpr float kFixedFrame = 1.0f / 60.0f;
+UiDrawList gUiList;
+}  // namespace
 
 // Touch fingers get small pointer ids (1, 2, ...) so that scripts and the UI see stable ids.
-struct FingerMap {
+struct Engine::FingerMap {
   SDL_FingerID ids[16] = {};
   bool used[16] = {};
   int get(SDL_FingerID f, bool create) {
@@ -58,16 +61,14 @@ struct FingerMap {
     if (pointer >= 1 && pointer <= 16) used[pointer - 1] = false;
   }
 };
-FingerMap gFingers;
-UiDrawList gUiList;
-}  // namespace
 
 Engine* Engine::current() {
-  return gCurrent;
+  return current_;
 }
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-  gCurrent = this;
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)), fingers_(std::make_unique<FingerMap>()) {
+  current_ = this;
   frameCallbacks_.input = [this] {
     pollEvents();
     if (script_) script_->tick();
@@ -95,12 +96,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 Engine::~Engine() {
   shutdown();
-  if (gCurrent == this) gCurrent = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
 bool Engine::init() {
-  Time::reset();  // before the first log line, which carries the game clock
-  Object::beginRun();
+  // Before the first log line, which carries the game clock: whatever an earlier run in this
+  // process left behind is gone.
+  resetProcessState();
+  current_ = this;
   if (options_.seedGiven)
     Random::seed(options_.seed);
   else
@@ -250,7 +253,7 @@ void Engine::pollEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const int id = gFingers.get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        const int id = fingers_->get(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
         const Vec2 p(e.tfinger.x * static_cast<float>(Screen::width),
                      e.tfinger.y * static_cast<float>(Screen::height));
@@ -258,7 +261,7 @@ void Engine::pollEvents() {
                                    : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                             : PointerPhase::Move;
         Input::injectPointer(id, phase, p);
-        if (e.type == SDL_FINGERUP) gFingers.release(id);
+        if (e.type == SDL_FINGERUP) fingers_->release(id);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -362,10 +365,8 @@ int Engine::run() {
     const auto frameStart = Clock::now();
     float dt = kFixedFrame;
     if (!fixedFrames_) {
-      dt = std::chrono::duration<float>(frameStart - previous).count();
+      dt = clampFrameTime(std::chrono::duration<float>(frameStart - previous).count());
       previous = frameStart;
-      if (dt <= 0.0f) dt = 1e-4f;
-      if (dt > 0.25f) dt = 0.25f;
     }
     const bool lastFrame =
         options_.seconds >= 0.0 &&
@@ -397,17 +398,14 @@ void Engine::shutdown() {
   initialised_ = false;
   script_.reset();
   SceneManager::removeSceneLoadedListener(sceneListener_);
-  SceneManager::shutdown();
-  RoutineScheduler::clear();
-  Tween::killAll();
-  Physics::reset();
+  SceneManager::shutdown();  // while sound, GL and the ad network are still there
   Audio::shutdown();
   if (window_) {
     Renderer::shutdown();
     Window::close();
   }
-  Prefs::close();
-  Events::close();
+  Ads::reset();
+  resetProcessState();
   SDL_Quit();
 }
 

@@ -66,6 +66,7 @@ class Engine {
   int addFrameHook(std::function<void()> hook);
   void removeFrameHook(int id);
 
+  /// The engine of this run: set from construction (and again by init) until shutdown.
   static Engine* current();
 
   /// The quality in use; setRenderQuality also stores it as the player's choice.
@@ -74,6 +75,9 @@ class Engine {
   const AdaptiveRenderScale& adaptiveScale() const { return adaptive_; }
 
  private:
+  friend void resetProcessState();
+  struct FingerMap;
+  static inline Engine* current_ = nullptr;
   void pollEvents();
   void handleKeys();
   void takePendingScreenshots();
@@ -99,6 +103,7 @@ class Engine {
   int nextHook_ = 1;
   bool initialised_ = false;
   int sceneListener_ = 0;
+  std::unique_ptr<FingerMap> fingers_;
 };
 
 }  // namespace dg

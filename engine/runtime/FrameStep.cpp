@@ -31,6 +31,11 @@ float FrameClock::interpolation() const {
   return math::clamp01(static_cast<float>(fixedAccumulator / Time::fixedDeltaTime));
 }
 
+float clampFrameTime(float measuredSeconds) {
+  if (!(measuredSeconds > 0.0f)) return 1e-4f;
+  return std::min(measuredSeconds, Time::maximumDeltaTime);
+}
+
 void runFrame(FrameClock& clock, float dt, const FrameCallbacks& cb) {
   ++Time::frameCount;
   Time::unscaledDeltaTime = dt;

@@ -36,6 +36,13 @@ struct FrameCallbacks {
   std::function<void(float)> render;
 };
 
+/// A measured frame time made fit for runFrame: a clock that stood still or went back gives
+/// 0.1 ms, and a stall (a hidden page, a breakpoint, a slow load) gives at most
+/// Time::maximumDeltaTime. Game time is capped there anyway; capping the real time too keeps
+/// real-time tweens, the axes and the audio clocks from leaping on the frame after a stall.
+/// Both frame loops (the engine's own and the browser's) measure through this.
+float clampFrameTime(float measuredSeconds);
+
 /// One frame of dt unscaled seconds:
 ///  1. the clock (Time), then input, the axes, tools, UI pointer routing;
 ///  2. pending Starts, then fixed steps of Time::fixedDeltaTime while game time allows (at most

@@ -17,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/FrameStep.h"
 #include "engine/runtime/ScriptRunner.h"
 #include "engine/ui/UiSystem.h"
 
@@ -63,10 +64,8 @@ void tick() {
   Engine& e = *gLoop.engine;
   const double now = emscripten_get_now() / 1000.0;
   // A hidden page gets no frames: the first one back must not be one long step.
-  float dt = static_cast<float>(now - gLoop.last);
+  const float dt = clampFrameTime(static_cast<float>(now - gLoop.last));
   gLoop.last = now;
-  if (!(dt > 0.0f)) dt = 1e-4f;
-  dt = std::min(dt, 0.1f);
   fitCanvas();
   e.frame(dt);
   if (e.quitRequested()) {

@@ -43,16 +43,10 @@ struct DebugViews : testing::Test {
   dgtest::EngineReset reset;
   dg::FrameClock clock;
   void SetUp() override {
-    dg::Physics::reset();
     dg::SceneManager::registerScene(0, "yard", [] { return std::make_unique<Yard>(); });
     dg::SceneManager::loadSceneNow(0);
     dg::installPhysicsDebugDraw();
     for (int i = 0; i < 30; ++i) dg::runFrame(clock, dgtest::kFrameTime, {});
-  }
-  void TearDown() override {
-    dg::DebugDraw::setEnabled(false);
-    dg::SceneManager::shutdown();
-    dg::Physics::reset();
   }
   // Lines of this frame by colour.
   static std::map<uint32_t, size_t> linesByColour() {

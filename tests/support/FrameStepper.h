@@ -6,9 +6,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/routine/Routine.h"
 #include "engine/runtime/FrameStep.h"
-#include "engine/tween/Tween.h"
+#include "engine/runtime/ProcessState.h"
 
 namespace dgtest {
 
@@ -38,15 +37,13 @@ inline void stepSeconds(dg::Scene& scene, double seconds, float dt = kFrameTime)
   for (int i = 0; i < frames; ++i) stepFrame(scene, dt);
 }
 
-/// Resets the global clock, routines, tweens and input around each test.
+/// Puts the process back to its start around each test (dg::resetProcessState, and the clock
+/// of the stepping functions above).
 struct EngineReset {
   EngineReset() { reset(); }
   ~EngineReset() { reset(); }
   static void reset() {
-    dg::RoutineScheduler::clear();
-    dg::Tween::killAll();
-    dg::Time::reset();
-    dg::Input::reset();
+    dg::resetProcessState();
     sharedFrameClock() = {};
   }
 };

@@ -10,15 +10,12 @@
 #include <fstream>
 #include <map>
 
-#include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "content/shell/Scenes.h"
-#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/routine/Routine.h"
 #include "engine/runtime/Engine.h"
-#include "engine/tween/Tween.h"
+#include "engine/runtime/ProcessState.h"
 
 namespace fs = std::filesystem;
 
@@ -99,12 +96,8 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
   fs::remove(prefs);
   fs::remove(events);
   // A fresh process of the game: nothing of an earlier race in this process counts.
-  dg::RoutineScheduler::clear();
-  dg::Tween::killAll();
-  dg::Time::reset();
-  dg::Input::reset();
-  DriftTraces::multiplier = 0;
-  GameManager::pointTimer = 0.0f;
+  content::registerScenes();
+  dg::resetProcessState();
   if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return {};
   dg::Prefs::setInt("Zorluk", spec.difficulty);
   dg::Prefs::setInt("SelectedCar", 0);
@@ -112,7 +105,6 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
   dg::Prefs::setInt("HintsDone", 1);
   dg::Prefs::close();
 
-  content::registerScenes();
   dg::EngineOptions o;
   o.headless = true;
   o.startScene = spec.scene;

@@ -25,7 +25,6 @@ struct LogCounter {
 class AnimWorld : public testing::Test {
  protected:
   void SetUp() override {
-    Time::reset();
     garage = scene.createObject("Garage");
     door = scene.createObject("Door", &garage->transform());
     wheel = scene.createObject("Wheel");
@@ -41,6 +40,7 @@ class AnimWorld : public testing::Test {
   void step(int frames = 1, float dt = kDt) {
     for (int i = 0; i < frames; ++i) dgtest::stepFrame(frameClock, scene, dt);
   }
+  dgtest::EngineReset reset;
   Scene scene{1, "garage"};
   FrameClock frameClock;
   GameObject* garage = nullptr;

@@ -28,8 +28,6 @@ std::unique_ptr<AudioClip> makeClip(const char* name, size_t frames = 4100) {
 class AudioWorld : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    Time::reset();
-    Audio::mixer().reset();
     Audio::init(GetParam());
     scene.activate();
   }
@@ -42,6 +40,7 @@ class AudioWorld : public testing::TestWithParam<bool> {
     for (int i = 0; i < frames; ++i) dgtest::stepFrame(frameClock, scene, kDt);
   }
 
+  dgtest::EngineReset reset;
   Scene scene{0, "audio"};
   FrameClock frameClock;
   std::unique_ptr<AudioClip> clip = makeClip("beep");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FrameStepper.h"
 #include "engine/core/Input.h"
 
 using dg::Input;
@@ -7,8 +8,7 @@ using dg::Input;
 namespace {
 
 struct InputTest : testing::Test {
-  void SetUp() override { Input::reset(); }
-  void TearDown() override { Input::reset(); }
+  dgtest::EngineReset reset;
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       Input::beginFrame();

@@ -45,18 +45,11 @@ struct ContactProbe : dg::Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 0.02f;
+  EngineReset reset;
   dg::Scene scene{2, "physics-test"};
   dg::FrameClock frameClock;
 
-  PhysicsTest() {
-    dg::Physics::reset();
-    dg::Physics::setGravity({0.0f, -9.81f, 0.0f});
-    dg::Time::reset();
-  }
-  ~PhysicsTest() override {
-    scene.unload();
-    dg::Physics::reset();
-  }
+  ~PhysicsTest() override { scene.unload(); }
 
   /// One engine frame of exactly one fixed step.
   void fixedStep() { stepFrame(frameClock, scene, kDt); }

@@ -46,17 +46,7 @@ struct Ui : testing::Test {
   Ui(int w, int h) {
     dg::Screen::width = w;
     dg::Screen::height = h;
-    dg::Input::reset();
-    dg::UiSystem::reset();
-    dg::Time::reset();
     canvas = dg::Canvas::create(scene, "Canvas");
-  }
-  ~Ui() override {
-    dg::Tween::killAll();
-    dg::UiSystem::reset();
-    dg::Input::reset();
-    dg::Screen::width = 1280;
-    dg::Screen::height = 720;
   }
 
   dg::Transform* root() { return &canvas->transform(); }
@@ -91,6 +81,7 @@ struct Ui : testing::Test {
   }
 
   std::vector<std::string> log;  // outlives the scene
+  dgtest::EngineReset reset;     // first: it resets before the scene and after it is gone
   dg::Scene scene{0, "t"};
   dg::Canvas* canvas = nullptr;
   dg::FrameClock frameClock;

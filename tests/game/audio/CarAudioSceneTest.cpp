@@ -12,7 +12,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/SoundManager.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -26,32 +26,14 @@ namespace fs = std::filesystem;
 
 class CarAudioScene : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-caraudio-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"caraudio"};
 
-  CarAudioScene() { fs::create_directories(dir); }
-  ~CarAudioScene() override {
-    if (engine) engine->shutdown();
-    engine.reset();
-    fs::remove_all(dir);
-  }
   void start(bool autopilot = false) {
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
+    dg::EngineOptions o = game.raceOptions();
     o.autopilot = autopilot;
-    o.startScene = 2;
-    o.prefsPath = (dir / "p.db").string();
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
-    content::installTools(*engine);
+    ASSERT_TRUE(game.start(o));
   }
-  void run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) engine->frame(1.0f / 60.0f);
-  }
+  void run(double seconds) { game.run(seconds); }
 };
 
 TEST_F(CarAudioScene, EngineRevsWithTheCarAndWindsDownAtTheRaceEnd) {
@@ -103,7 +85,7 @@ TEST_F(CarAudioScene, TheCarsOwnDriftsSwitchTheScreech) {
   // is silent (yet still playing) once a drift has been over for the 0.3 s fade.
   int driftFrames = 0, quietFrames = 0, silentChecks = 0;
   for (int frame = 0; frame < 90 * 60 && (driftFrames < 30 || silentChecks < 10); ++frame) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     if (traces->enabled()) {
       ++driftFrames;
       quietFrames = 0;

@@ -12,6 +12,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct CarAudio : ::testing::Test {
-  dgtest::EngineReset reset;
+  gametest::StateReset reset;
   std::unique_ptr<dg::AudioClip> clip =
       dg::AudioClip::fromFloats("loop", std::vector<float>(2205, 0.1f), 1, 22050);
   dg::Scene scene{2, "audio"};
@@ -34,8 +35,6 @@ struct CarAudio : ::testing::Test {
   dg::AudioSource* tires = nullptr;
 
   void SetUp() override {
-    CarAudioManager::instance.reset();
-    GameManager::RaceFinished = false;
     dg::Random::seed(3);
     record.maxSpeed = 40.0f;
     dg::GameObject* go = scene.createObject("CarAudio");
@@ -45,11 +44,6 @@ struct CarAudio : ::testing::Test {
     audio->Player = &record;
     audio->Motor = motor;
     audio->Tires = tires;
-  }
-  void TearDown() override {
-    CarAudioManager::instance.reset();
-    GameManager::RaceFinished = false;
-    dg::Time::timeScale = 1.0f;
   }
   void begin() {
     scene.activate();

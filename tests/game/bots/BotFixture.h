@@ -19,6 +19,7 @@
 #include "Assets/BotFlippingState.h"
 #include "Assets/BotReboundingState.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -58,6 +59,7 @@ struct TestBot {
 class BotWorld : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
+  gametest::StateReset reset_;
   std::unique_ptr<dg::Scene> world_ = std::make_unique<dg::Scene>(2, "bot-test");
   dg::Scene& scene() { return *world_; }
   dg::Transform* left = nullptr;
@@ -65,24 +67,15 @@ class BotWorld : public ::testing::Test {
   dg::GameObject* road = nullptr;
   dg::FrameClock frameClock;
 
-  BotWorld() {
-    EngineReset::reset();
-    dg::Physics::reset();
-    dg::Physics::setGravity({0.0f, -9.81f, 0.0f});
-    BotManager::instance.reset();
-  }
   ~BotWorld() override {
     scene().unload();
-    dg::Physics::reset();
-    EngineReset::reset();
+    gametest::resetAll();
   }
 
   /// Drops the world and starts an empty one (one case of a table).
   void freshWorld() {
     scene().unload();
-    dg::Physics::reset();
-    EngineReset::reset();
-    BotManager::instance.reset();
+    gametest::resetAll();
     world_ = std::make_unique<dg::Scene>(2, "bot-test");
     frameClock = {};
   }

@@ -15,7 +15,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -26,55 +26,22 @@
 
 namespace {
 
-struct EventLog {
-  std::vector<std::string> lines;
-  static void take(const char* line, void* self) {
-    static_cast<EventLog*>(self)->lines.emplace_back(line);
-  }
-  int count(const std::string& needle) const {
-    int n = 0;
-    for (auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-};
-
 class BotRace : public ::testing::Test {
  protected:
-  std::string prefs = (std::filesystem::temp_directory_path() /
-                       ("dg-bots-race-" + std::to_string(::getpid()) + ".db"))
-                          .string();
-  EventLog log;
-  int listener = 0;
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"bots-race"};
+  std::unique_ptr<gametest::EventLog> log_;
+  const gametest::EventLog& log() const { return *log_; }
 
   void start(int zorluk, uint64_t seed, bool autopilot = true) {
-    std::filesystem::remove(prefs);
-    ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    dg::Prefs::setInt("Zorluk", zorluk);
-    dg::Prefs::close();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 2;
+    ASSERT_TRUE(game.store({{"Zorluk", zorluk}}));
+    dg::EngineOptions o = game.raceOptions();
     o.autopilot = autopilot;
     o.seed = seed;
-    o.seedGiven = true;
-    o.prefsPath = prefs;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
-    content::installTools(*engine);
-    listener = dg::Events::addListener(&EventLog::take, &log);
+    ASSERT_TRUE(game.start(o));
+    log_ = std::make_unique<gametest::EventLog>();  // from the first frame on
   }
-  void TearDown() override {
-    dg::Events::removeListener(listener);
-    if (engine) engine->shutdown();
-    engine.reset();
-    std::filesystem::remove(prefs);
-  }
-  void run(double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i)
-      engine->frame(1.0f / 60.0f);
-  }
+  void TearDown() override { log_.reset(); }
+  void run(double seconds) { game.run(seconds); }
   std::vector<BotBrain*> brains() {
     std::vector<BotBrain*> out;
     dg::SceneManager::activeScene()->findAll(out);
@@ -86,10 +53,10 @@ TEST_F(BotRace, BothBotsRaceTheirLinesAndReportCheckpointsAndLaps) {
   start(1, 3);
   run(90.0);
   ASSERT_EQ(brains().size(), 2u);
-  EXPECT_GT(log.count("\"event\":\"checkpoint\",\"car\":\"bot0\""), 5);
-  EXPECT_GT(log.count("\"event\":\"checkpoint\",\"car\":\"bot1\""), 5);
-  EXPECT_GE(log.count("\"event\":\"lap\",\"car\":\"bot0\"") +
-                log.count("\"event\":\"lap\",\"car\":\"bot1\""),
+  EXPECT_GT(log().count("\"event\":\"checkpoint\",\"car\":\"bot0\""), 5);
+  EXPECT_GT(log().count("\"event\":\"checkpoint\",\"car\":\"bot1\""), 5);
+  EXPECT_GE(log().count("\"event\":\"lap\",\"car\":\"bot0\"") +
+                log().count("\"event\":\"lap\",\"car\":\"bot1\""),
             1);
   for (BotBrain* b : brains()) {
     const dg::Vec3 p = b->transform().position();
@@ -117,20 +84,20 @@ TEST_F(BotRace, ABotHitInTheRaceIsThrownAndComesBackToItsLine) {
 
   bool stunned = false;
   for (int i = 0; i < 120 && !stunned; ++i) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     stunned = bot->currentState == BotBrain::states::Stunned;
   }
   ASSERT_TRUE(stunned) << "the hit stuns the bot";
   rb->setVelocity(dg::Vec3(0.0f));
   bool back = false;
   for (int i = 0; i < 60 * 20 && !back; ++i) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     back = bot->currentState == BotBrain::states::Speeding ||
            bot->currentState == BotBrain::states::Slowing;
   }
   ASSERT_TRUE(back) << "flipped, rebounded and racing again";
-  EXPECT_GE(log.count("\"state\":\"Flipping\""), 1);
-  EXPECT_GE(log.count("\"state\":\"Rebounding\""), 1);
+  EXPECT_GE(log().count("\"state\":\"Flipping\""), 1);
+  EXPECT_GE(log().count("\"state\":\"Rebounding\""), 1);
   EXPECT_TRUE(bot->driver->enabled());
   EXPECT_TRUE(bot->Bot->rigidbody->isKinematic());
   const int paces = bot->Bot->paces;

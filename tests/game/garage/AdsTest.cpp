@@ -32,9 +32,8 @@ class AdsTest : public ShellTest {
     sink_ = dg::Log::addSink([this](dg::LogLevel, const char* t) { lines.emplace_back(t); });
   }
   void TearDown() override {
-    ShellTest::TearDown();
+    ShellTest::TearDown();  // the engine drops the installed network
     dg::Log::removeSink(sink_);
-    dg::Ads::reset();
   }
   dg::SimulatedAdNetwork* install(dg::SimulatedAdSettings s) {
     s.loadLatency = 0.5f;

@@ -38,10 +38,6 @@ namespace {
 
 class GarageTest : public ShellTest {
  protected:
-  void TearDown() override {
-    ShellTest::TearDown();
-    dg::Ads::reset();
-  }
   MenuController* menu() { return scene().findFirst<MenuController>(); }
   std::string text(const std::string& path) { return find(path)->getComponent<dg::Text>()->text(); }
   bool shown(const std::string& path) {
@@ -86,7 +82,7 @@ TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney)
   // The garage car wears colour 0 of car 0.
   auto* body = m->Cars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(body->material(0)->color(), m->SelectedCarColor);
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 struct PriceCase {
@@ -387,8 +383,8 @@ TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
     EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"),
               menu()->MapSS[static_cast<size_t>(s.map - 2)]);
   }
-  engine->requestQuit();
-  engine->run();
+  engine().requestQuit();
+  engine().run();
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
   EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 3);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// A bare live scene stepped frame by frame at 1/60 s, with the clock, routines and tweens reset
-// around each test.
+// A bare live scene stepped frame by frame at 1/60 s, with everything reset around each test.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,7 +14,7 @@
 namespace hudtest {
 
 struct HudFixture : ::testing::Test {
-  dgtest::EngineReset reset;
+  gametest::StateReset reset;
   dg::Scene scene{2, "hud"};
 
   dg::GameObject* make(const char* name, dg::Vec3 at = dg::Vec3(0.0f),

@@ -209,7 +209,7 @@ TEST(MiniMap, IconsOnlyForSetSlotsOfTheFirstThree) {
       {0, 0, 0, "no slots at all"},
   };
   for (const Case& c : cases) {
-    dgtest::EngineReset reset;
+    gametest::StateReset reset;
     dg::Scene scene(2, "map");
     MapWorld w(scene, c.slots, c.set);
     scene.activate();

@@ -12,9 +12,10 @@
 #include "Assets/LampManager.h"
 #include "Assets/MiniMap.h"
 #include "Assets/ProximityLamp.h"
-#include "FrameStepper.h"
+#include "GameContext.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
@@ -32,32 +33,17 @@ namespace fs = std::filesystem;
 
 class RaceHudScene : public ::testing::TestWithParam<int> {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-hud-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"hud"};
 
-  RaceHudScene() { fs::create_directories(dir); }
-  ~RaceHudScene() override {
-    if (engine) engine->shutdown();
-    engine.reset();
-    fs::remove_all(dir);
-  }
   void start(int sceneIndex) {
-    dgtest::EngineReset::reset();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
+    dg::EngineOptions o = game.raceOptions();
     o.startScene = sceneIndex;
-    o.autopilot = true;
-    o.prefsPath = (dir / "p.db").string();
     o.seed = 5;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
-    content::installTools(*engine);
+    ASSERT_TRUE(game.start(o));
   }
   template <class T>
   T* first() {
-    return dg::SceneManager::activeScene()->findFirst<T>(true);
+    return game.first<T>(true);
   }
 };
 
@@ -68,7 +54,7 @@ TEST_P(RaceHudScene, WidgetsFollowTheRaceAndOnlyNearbyLampsLight) {
   ASSERT_GT(lamps->lampObjects.size(), 8u);
   int mostLit = 0;
   for (int frame = 0; frame < 60 * 25; ++frame) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     if (frame % 30 != 0) continue;
     int active = 0, lit = 0;
     for (auto& lamp : lamps->lampObjects) {
@@ -104,7 +90,7 @@ TEST_P(RaceHudScene, WidgetsFollowTheRaceAndOnlyNearbyLampsLight) {
 // phone shape: no widget at the bottom of the screen covers it.
 TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
   start(GetParam());
-  for (int i = 0; i < 60 * 8; ++i) engine->frame(1.0f / 60.0f);  // past the intro orbit
+  for (int i = 0; i < 60 * 8; ++i) game.frame();  // past the intro orbit
   dg::Scene* scene = dg::SceneManager::activeScene();
   dg::GameObject* car = scene->find("PlayerCar", false);
   ASSERT_NE(car, nullptr);
@@ -124,6 +110,8 @@ TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const dg::MeshRenderer* r : dg::MeshRenderer::all()) {
       if (!r->mesh || !r->gameObject().transform().isChildOf(&car->transform())) continue;
+      // The ground shadow fades to nothing well inside its quad: the car itself must be clear.
+      if (r->gameObject().name() == "Shadow") continue;
       const dg::Mat4 m = viewProj * r->gameObject().transform().localToWorld();
       const dg::Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
       for (int c = 0; c < 8; ++c) {

@@ -20,9 +20,8 @@
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
-#include "FrameStepper.h"
+#include "GameContext.h"
 #include "content/player/PlayerAids.h"
-#include "content/shell/Scenes.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/GameObject.h"
@@ -62,41 +61,22 @@ struct ScreenCase {
 // One engine at one shape, driven to one screen.
 class ScreenRun {
  public:
-  ScreenRun(const Shape& shape, int scene, const fs::path& dir) {
-    dgtest::EngineReset::reset();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = scene;
-    o.prefsPath = (dir / "p.db").string();
+  ScreenRun(const Shape& shape, int scene) : game(gametest::testFolderName("layout")) {
+    dg::EngineOptions o = game.sceneOptions(scene);
     o.seed = 3;
-    o.seedGiven = true;
     o.width = shape.width;
     o.height = shape.height;
-    engine = std::make_unique<dg::Engine>(o);
-    ok = engine->init();
+    ok = game.start(o);
     // The widest numbers the store holds: every box must fit them.
     dg::Prefs::setInt("Money", INT_MAX);
   }
-  ~ScreenRun() {
-    overlay.close();
-    if (engine) engine->shutdown();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
+  ~ScreenRun() { overlay.close(); }
+  void frames(int n) { game.frame(n); }
   // A key pressed for one frame, fed in where the frame reads its input.
-  void key(const char* name) {
-    const int hook = engine->addFrameHook([name] { dg::Input::injectKey(name, true); });
-    frames(1);
-    engine->removeFrameHook(hook);
-    const int up = engine->addFrameHook([name] { dg::Input::injectKey(name, false); });
-    frames(1);
-    engine->removeFrameHook(up);
-  }
+  void key(const char* name) { game.key(name); }
   template <class T>
   T* first() {
-    return dg::SceneManager::activeScene()->findFirst<T>(true);
+    return game.first<T>(true);
   }
   // Writes the widest text a number label can get into every label named `name`.
   /// Clicks the button on the object `name` `times` times (the quality cell's longest label
@@ -112,7 +92,7 @@ class ScreenRun {
       if (w.object->name() == name)
         if (auto* t = w.object->getComponent<dg::Text>()) t->setText(text);
   }
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game;
   dg::AdOverlay overlay;
   bool ok = false;
 };
@@ -309,19 +289,12 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
   return faults;
 }
 
-class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {
- protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-layout-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(std::get<0>(GetParam())) + "-" +
-                                              std::to_string(std::get<1>(GetParam())));
-  ScreenLayout() { fs::create_directories(dir); }
-  ~ScreenLayout() override { fs::remove_all(dir); }
-};
+class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(ScreenLayout, FitsTheShape) {
   const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
   const Shape& shape = kShapes[std::get<1>(GetParam())];
-  ScreenRun run(shape, screen.scene, dir);
+  ScreenRun run(shape, screen.scene);
   ASSERT_TRUE(run.ok);
   screen.reach(run);
   for (const std::string& f : layoutFaults(shape))

@@ -15,7 +15,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "content/tracks/TrackData.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -50,32 +50,13 @@ struct DriftRun {
 
 class DriftHold : public ::testing::TestWithParam<Corner> {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-drift-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"drift"};
 
-  DriftHold() { fs::create_directories(dir); }
-  ~DriftHold() override {
-    SteeringWheelController::anglePass = 0.0f;
-    if (engine) engine->shutdown();
-    engine.reset();
-    fs::remove_all(dir);
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
+  void frames(int n) { game.frame(n); }
 
   DriftRun drive(const Corner& c, float speed, float holdSeconds) {
     DriftRun out;
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = c.scene;
-    o.prefsPath = (dir / "p.db").string();
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    if (!engine->init()) return out;
+    if (!game.start(game.sceneOptions(c.scene))) return out;
     content::TrackData track;
     if (!track.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(c.scene) +
                     ".json"))
@@ -101,7 +82,7 @@ class DriftHold : public ::testing::TestWithParam<Corner> {
     // The finger holds the wheel where it is: the angle is put back before every frame's
     // steering is read.
     float held = c.side * c.wheel;
-    engine->addFrameHook([&held] { SteeringWheelController::anglePass = held; });
+    game.engine().addFrameHook([&held] { SteeringWheelController::anglePass = held; });
     float current = 0.0f;
     for (int i = 0; i < static_cast<int>(holdSeconds * 60.0f); ++i) {
       const bool was = p.isDrifting;

@@ -15,10 +15,9 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
-#include "content/player/Autopilot.h"
+#include "GameContext.h"
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
-#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -38,48 +37,22 @@ namespace fs = std::filesystem;
 
 class PlayerAidsTrack : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-aids-" + std::to_string(::getpid()));
-  std::string prefs = (dir / "p.db").string();
-  std::unique_ptr<dg::Engine> engine;
+  gametest::GameContext game{"aids"};
 
-  PlayerAidsTrack() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~PlayerAidsTrack() override {
-    stop();
-    fs::remove_all(dir);
-  }
+  void stop() { game.stop(); }
 
-  void stop() {
-    if (engine) engine->shutdown();
-    engine.reset();
-  }
-
-  /// A track from the stored values (written first); the engine runs until the car is let go.
+  /// A track from the stored values (written first).
   void start(std::vector<std::pair<const char*, int>> keys = {}, int scene = 2) {
     stop();
-    ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    for (auto& [k, v] : keys) dg::Prefs::setInt(k, v);
-    dg::Prefs::close();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = scene;
-    o.prefsPath = prefs;
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
+    ASSERT_TRUE(game.store(keys));
+    ASSERT_TRUE(game.start(game.sceneOptions(scene)));
   }
   void released() {
     for (int i = 0; i < 60 * 20 && !(car() && car()->isActiveAndEnabled()); ++i) frames(1);
     ASSERT_TRUE(car() && car()->isActiveAndEnabled()) << "the car was never let go";
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
+  void frames(int n) { game.frame(n); }
   dg::GameObject* find(const char* name) {
     return dg::SceneManager::activeScene()->find(name, false);
   }
@@ -141,8 +114,11 @@ TEST_F(PlayerAidsTrack, TheDriftIsTaughtBeforeTheGateAndTheGateIsLearntByDriftin
   using Hints = content::FirstRaceHints;
   // A gate pays only what is drifted in its window: its hint says so, and waits for the drift.
   EXPECT_NE(std::string(Hints::text(Hints::Gate)).find("DRIFT"), std::string::npos);
-  start();
-  content::installAutopilot(*engine);
+  stop();
+  ASSERT_TRUE(game.store({}));
+  dg::EngineOptions withPilot = game.sceneOptions(2);
+  withPilot.autopilot = true;
+  ASSERT_TRUE(game.start(withPilot));
   released();
   std::vector<Hints::Hint> order;
   bool gatePassed = false, learnt = false;
@@ -272,25 +248,18 @@ TEST_F(PlayerAidsTrack, VibrationOffStaysStill) {
 // The keys written on the controls show at a keyboard and go at the first finger, for the rest
 // of the run (the next race too); a mouse click is no finger.
 TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
-  content::KeyHints::fingerSeen = false;
   start({{PlayOptions::kHintsDone, 1}});
   released();
   const char* hints[] = {"GasPedal/Key", "BrakePedal/Key", "WheelHint"};
   for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h;
-  dg::Input::injectPointer(0, dg::PointerPhase::Down, {5, 5});
-  frames(1);
-  dg::Input::injectPointer(0, dg::PointerPhase::Up, {5, 5});
-  frames(1);
+  game.tapAt(0, {5, 5});
   for (const char* h : hints) EXPECT_TRUE(find(h)->activeSelf()) << h << " after a click";
-  dg::Input::injectPointer(1, dg::PointerPhase::Down, {5, 5});
-  frames(1);
-  dg::Input::injectPointer(1, dg::PointerPhase::Up, {5, 5});
-  frames(1);
+  game.tapAt(1, {5, 5});
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " after a finger";
-  start({{PlayOptions::kHintsDone, 1}});
-  frames(2);
+  // The next race of the same run.
+  dg::SceneManager::loadScene(2);
+  frames(3);
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " next race";
-  content::KeyHints::fingerSeen = false;
 }
 
 // The settings panel's switches: off by default (vibration on, hints due), stored at a tap and

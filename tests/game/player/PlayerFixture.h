@@ -13,6 +13,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/core/GameObject.h"
@@ -30,6 +31,7 @@ namespace dgtest {
 class PlayerWorld : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
+  gametest::StateReset reset_;
   std::unique_ptr<dg::Scene> world_;
   std::string prefsFile_;
   dg::FrameClock clock_;
@@ -47,9 +49,7 @@ class PlayerWorld : public ::testing::Test {
   }
   ~PlayerWorld() override {
     world_->unload();
-    dg::Physics::reset();
-    EngineReset::reset();
-    dg::Prefs::close();
+    gametest::resetAll();
     std::filesystem::remove(prefsFile_);
   }
 
@@ -58,19 +58,13 @@ class PlayerWorld : public ::testing::Test {
   /// Drops everything, including the stored keys (one case of a table).
   void freshWorld() {
     if (world_) world_->unload();
-    dg::Physics::reset();
-    dg::Physics::setGravity({0.0f, -9.81f, 0.0f});
-    EngineReset::reset();
-    RaceCarController::instance.reset();
-    SteeringWheelController::anglePass = 0.0f;
-    dg::Prefs::close();
+    gametest::resetAll();
     std::filesystem::remove(prefsFile_);
     ASSERT_EQ(dg::Prefs::open(prefsFile_), dg::PrefsOpenResult::Opened);
     world_ = std::make_unique<dg::Scene>(2, "player-test");
     clock_ = {};
     refs = {};
     rb = nullptr;
-    PlayerSO::asset() = PlayerSO{};
   }
 
   /// A flat road box, top at y = 0, covering x in [x0, x1] and z in [-200, 200].

@@ -7,6 +7,7 @@
 
 #include "Assets/SteeringWheelController.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -50,8 +51,7 @@ class Wheel : public ::testing::Test {
   const Vec2 centre{500, 300};
 
   Wheel() {
-    EngineReset::reset();
-    SteeringWheelController::anglePass = 0.0f;
+    gametest::resetAll();
     dg::GameObject* go = scene.createObject("SteeringWheel");
     go->transform().setPosition({centre, 0});
     dg::GameObject* frame = scene.createObject("WheelCentre");
@@ -67,7 +67,7 @@ class Wheel : public ::testing::Test {
   }
   ~Wheel() override {
     scene.unload();
-    EngineReset::reset();
+    gametest::resetAll();
   }
 
   void down(Vec2 offset) {
@@ -175,7 +175,6 @@ TEST_F(Wheel, ArrowKeysRampTheWheelInAndBackFaster) {
     for (int f = 0; f < st.frames; ++f) stepFrame(scene);
     EXPECT_NEAR(SteeringWheelController::anglePass, st.angle, st.within);
   }
-  dg::Input::reset();
 }
 
 // A finger on the wheel wins over a held key, and the keys take over once it lets go.
@@ -188,7 +187,6 @@ TEST_F(Wheel, AFingerWinsOverTheKeys) {
   up();
   stepFrame(scene);
   EXPECT_NEAR(SteeringWheelController::anglePass, 180.0f, 0.05f);
-  dg::Input::reset();
 }
 
 }  // namespace

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Assets/DriftTraces.h"
-#include "Assets/GameManager.h"
 #include "Assets/PlayOptions.h"
-#include "FrameStepper.h"
+#include "GameContext.h"
 #include "content/player/Autopilot.h"
-#include "content/shell/Scenes.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
 
@@ -58,11 +55,8 @@ struct RaceSetup {
 
 class AutopilotRace : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dg-autopilot-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  gametest::GameContext game{"autopilot"};
+  const fs::path& dir = game.dir();
 
   // A fresh store each time, so every race starts from the same progress. Races run one after
   // another in this process: nothing of one race reaches the next.
@@ -93,37 +87,24 @@ class AutopilotRace : public testing::Test {
   }
 
   // The money stored at the end, or -1; -3 when the engine did not start.
-  static int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
-                     const fs::path& prefs, const fs::path& events) {
-    dgtest::EngineReset::reset();
-    DriftTraces::multiplier = 0;
-    GameManager::pointTimer = 0.0f;
-    if (!setup.prefs.empty()) {
-      if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
-      for (const auto& [key, value] : setup.prefs) dg::Prefs::setInt(key, value);
-      dg::Prefs::close();
-    }
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
+  int runRace(uint64_t seed, double seconds, int scene, const RaceSetup& setup,
+              const fs::path& prefs, const fs::path& events) {
+    if (!setup.prefs.empty() && !game.store(setup.prefs, prefs)) return 4;
+    dg::EngineOptions o = game.raceOptions();
     o.startScene = scene;
     o.autopilot = !setup.steeringOnly;
     o.seed = seed;
-    o.seedGiven = true;
     o.seconds = seconds;
     o.prefsPath = prefs.string();
     o.eventsPath = events.string();
-    dg::Engine engine(o);
-    if (!engine.init()) return -3;
-    content::installTools(engine);
-    if (setup.steeringOnly) content::installAutopilot(engine, true);
-    engine.run();
+    if (!game.start(o)) return -3;
+    if (setup.steeringOnly) content::installAutopilot(game.engine(), true);
+    game.runToEnd();
     const int money = dg::Prefs::getInt("Money", -1);
-    engine.shutdown();
+    game.stop();
     return money;
   }
 
-  fs::path dir;
   int runs = 0;
 };
 

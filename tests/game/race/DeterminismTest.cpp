@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Assets/DriftTraces.h"
-#include "Assets/GameManager.h"
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -43,45 +40,25 @@ struct Race {
   dg::ObjectId carId;              // the player's car at the end
 };
 
-Race race(const fs::path& prefs) {
+// Each race on a fresh store.
+Race race() {
   Race out;
-  std::vector<std::string>& lines = out.lines;
-  dgtest::EngineReset::reset();
-  DriftTraces::multiplier = 0;
-  GameManager::pointTimer = 0.0f;
-  content::registerScenes();
-  fs::remove(prefs);
-  dg::EngineOptions o;
-  o.headless = true;
-  o.startScene = 2;
-  o.autopilot = true;
+  gametest::GameContext game("determinism");
+  dg::EngineOptions o = game.raceOptions();
   o.seed = 11;
-  o.seedGiven = true;
   o.seconds = 45.0;
-  o.prefsPath = prefs.string();
-  const int listener = dg::Events::addListener(
-      [](const char* line, void* user) {
-        if (std::string(line).find("\"event\":\"log\"") == std::string::npos)
-          static_cast<std::vector<std::string>*>(user)->emplace_back(line);
-      },
-      &lines);
-  dg::Engine engine(o);
-  EXPECT_TRUE(engine.init());
-  content::installTools(engine);
-  engine.run();
-  if (const dg::GameObject* car = dg::SceneManager::activeScene()->find("PlayerCar"))
-    out.carId = car->id();
-  dg::Events::removeListener(listener);
-  engine.shutdown();
-  fs::remove(prefs);
+  gametest::EventLog log;
+  EXPECT_TRUE(game.start(o));
+  game.runToEnd();
+  if (const dg::GameObject* car = game.find("PlayerCar")) out.carId = car->id();
+  for (const std::string& line : log.lines)
+    if (line.find("\"event\":\"log\"") == std::string::npos) out.lines.push_back(line);
   return out;
 }
 
 TEST(Determinism, ASeededRaceGivesTheStoredEventLog) {
-  const fs::path prefs =
-      fs::temp_directory_path() / ("dg-determinism-" + std::to_string(::getpid()) + ".db");
-  const Race one = race(prefs);
-  const Race two = race(prefs);
+  const Race one = race();
+  const Race two = race();
   // Each run hands out object ids afresh: the same objects get the same ids.
   EXPECT_EQ(one.carId.index, two.carId.index);
   EXPECT_EQ(one.carId.generation, two.carId.generation);

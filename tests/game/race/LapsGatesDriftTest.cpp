@@ -169,7 +169,6 @@ TEST_F(Laps, ABotThrownOverACheckpointIsCountedAtTheNextInOrder) {
   EXPECT_EQ(records[1]->paces, 6) << "a whole lap again, whatever it skipped";
   drive(*playerBox, "2");
   EXPECT_EQ(car->paces, 1) << "the player gets nothing for a checkpoint it skipped";
-  WayPointManager::instance.reset();
 }
 
 TEST_F(Laps, RaceEndFreezesCheckpointsAndBadBotNumbersAreIgnored) {

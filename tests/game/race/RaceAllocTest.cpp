@@ -13,12 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
-#include "FrameStepper.h"
+#include "GameContext.h"
 #include "bench/AllocCounter.h"
-#include "bench/RaceSetup.h"
-#include "content/shell/Scenes.h"
 #include "engine/core/Events.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"
@@ -50,31 +47,23 @@ bool startSignalShown() {
 TEST(RaceAllocations, NoFrameOfARaceTouchesTheHeap) {
   if (!alloccount::coversMalloc())
     GTEST_SKIP() << "allocations are not fully counted here (" << alloccount::coverage() << ")";
-  const std::string tag = std::to_string(::getpid());
-  const fs::path prefs = fs::temp_directory_path() / ("dg-race-allocs-" + tag + ".db");
-  const fs::path script = fs::temp_directory_path() / ("dg-race-allocs-" + tag + ".txt");
-  fs::remove(prefs);
+  gametest::GameContext game("race-allocs");
+  const fs::path script = game.dir() / "script.txt";
   // The bots are let loose on the player 12 s into the race; a RESET 10 s later.
   std::ofstream(script) << "wait 20\nkey tap A\nwait 10\ntap RespawnButton\n";
 
-  dgtest::EngineReset::reset();
-  DriftTraces::multiplier = 0;
-  GameManager::pointTimer = 0.0f;
-  content::registerScenes();
-  dg::EngineOptions o = seededRaceOptions(prefs.string());
+  dg::EngineOptions o = game.raceOptions();
   o.scriptPath = script.string();
   Seen seen;
   const int listener = dg::Events::addListener(countEvent, &seen);
-  dg::Engine engine(o);
-  ASSERT_TRUE(engine.init());
-  content::installTools(engine);
+  ASSERT_TRUE(game.start(o));
 
   bool started = false;
   uint64_t raceAllocs = 0, raceFrames = 0;
   int firstAllocatingFrame = -1;
   for (int frame = 0; frame < 60 * 400 && !GameManager::RaceFinished; ++frame) {
     const uint64_t before = gAllocCount.load();
-    engine.frame(dgtest::kFrameTime);
+    game.frame();
     const uint64_t n = gAllocCount.load() - before;
     if (!started) started = startSignalShown();
     if (!started || GameManager::RaceFinished) continue;  // the finish frame pays out
@@ -84,9 +73,7 @@ TEST(RaceAllocations, NoFrameOfARaceTouchesTheHeap) {
   }
   const bool finished = GameManager::RaceFinished;
   dg::Events::removeListener(listener);
-  engine.shutdown();
-  fs::remove(prefs);
-  fs::remove(script);
+  game.stop();
 
   ASSERT_TRUE(finished) << "the race did not end";
   // What the race went through, so that a quiet race cannot pass for a clean one.

@@ -15,6 +15,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/core/Events.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -23,25 +24,13 @@
 
 namespace racetest {
 
-/// Collects the event lines of one test.
-struct EventLog {
-  std::vector<std::string> lines;
-  int id = 0;
-  EventLog() {
-    id = dg::Events::addListener(
-        [](const char* l, void* u) { static_cast<EventLog*>(u)->lines.emplace_back(l); }, this);
-  }
-  ~EventLog() { dg::Events::removeListener(id); }
-  int count(const char* event) const {
-    const std::string key = std::string("\"event\":\"") + event + "\"";
-    int n = 0;
-    for (const auto& l : lines) n += l.find(key) != std::string::npos;
-    return n;
-  }
+/// Collects the event lines of one test; count(name) counts the event `name`.
+struct EventLog : gametest::EventLog {
+  int count(const char* event) const { return countEvent(event); }
 };
 
 struct RaceWorld : ::testing::Test {
-  dgtest::EngineReset reset;
+  gametest::StateReset reset;
   dg::Scene scene{2, "race"};
   dg::Scene carScene{9, "car"};  // never activated
   PlayerSO record;
@@ -52,8 +41,6 @@ struct RaceWorld : ::testing::Test {
     prefsPath = "/tmp/dg-race-test-" + std::to_string(getpid()) + ".db";
     std::remove(prefsPath.c_str());
     ASSERT_EQ(dg::Prefs::open(prefsPath), dg::PrefsOpenResult::Opened);
-    GameManager::RaceFinished = false;
-    GameManager::pointTimer = 0.0f;
     dg::GameObject* go = carScene.createObject("PlayerCar");
     go->setTag("Player");
     car = go->addComponent<RaceCarController>();
@@ -64,8 +51,6 @@ struct RaceWorld : ::testing::Test {
   void TearDown() override {
     dg::Prefs::close();
     std::remove(prefsPath.c_str());
-    RaceCarController::instance.reset();
-    GameManager::instance.reset();
   }
 
   std::vector<std::shared_ptr<BotSO>> bots;

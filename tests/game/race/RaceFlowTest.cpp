@@ -28,8 +28,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "Assets/WayPointManager.h"
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/ads/Ads.h"
 #include "engine/ads/SimulatedAdNetwork.h"
@@ -125,11 +124,8 @@ std::vector<BotBrain*> brains() {
 
 class RaceFlow : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dg-raceflow-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  gametest::GameContext game{"raceflow"};
+  const fs::path& dir = game.dir();
 
   RaceRun race(const RaceSetup& s) {
     const std::string tag = std::to_string(runs++);
@@ -164,41 +160,30 @@ class RaceFlow : public testing::Test {
     return run;
   }
 
-  static int runGame(const RaceSetup& s, const fs::path& prefs, const fs::path& events,
-                     const fs::path& probe, const fs::path& script, const fs::path& result) {
-    dgtest::EngineReset::reset();
-    DriftTraces::multiplier = 0;
-    GameManager::pointTimer = 0.0f;
-    if (!s.prefs.empty()) {
-      if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return 4;
-      for (const auto& [key, value] : s.prefs) dg::Prefs::setInt(key, value);
-      dg::Prefs::close();
-    }
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
+  int runGame(const RaceSetup& s, const fs::path& prefs, const fs::path& events,
+              const fs::path& probe, const fs::path& script, const fs::path& result) {
+    std::vector<std::pair<const char*, int>> stored;
+    for (const auto& [key, value] : s.prefs) stored.emplace_back(key.c_str(), value);
+    if (!stored.empty() && !game.store(stored, prefs)) return 4;
+    dg::EngineOptions o = game.raceOptions();
     o.startScene = s.startScene;
     o.autopilot = s.autopilot;
     o.seed = s.seed;
-    o.seedGiven = true;
     o.seconds = s.seconds;
     o.prefsPath = prefs.string();
     o.eventsPath = events.string();
     o.scriptPath = script.string();
-    dg::Engine engine(o);
-    if (!engine.init()) return 3;
-    content::installTools(engine);
+    if (!game.start(o)) return 3;
     gProbeOut = std::fopen(probe.c_str(), "w");
-    if (s.probe) engine.addFrameHook(s.probe);
-    engine.run();
+    if (s.probe) game.engine().addFrameHook(s.probe);
+    game.runToEnd();
     std::ofstream(result) << dg::Prefs::getInt("SelectedMap", -1);
     if (gProbeOut) std::fclose(gProbeOut);
     gProbeOut = nullptr;
-    engine.shutdown();
+    game.stop();
     return 0;
   }
 
-  fs::path dir;
   int runs = 0;
 };
 

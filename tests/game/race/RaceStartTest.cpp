@@ -20,7 +20,7 @@ struct Start {
   dg::Text* countText = nullptr;
 
   Start(float turnSeconds, int countDown) {
-    dgtest::EngineReset::reset();
+    gametest::resetAll();
     driver = scene->createObject("Driver")->addComponent<Released>();
     driver->setEnabled(false);
     rig = scene->createObject("IntroRig")->addComponent<dg::VirtualCamera>();

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -33,17 +32,9 @@ bool inside(const dg::UiRect& in, const dg::UiRect& out, float margin) {
 }
 
 TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
-  const fs::path dir = fs::temp_directory_path() / ("dg-clock-layout-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  dgtest::EngineReset::reset();
-  content::registerScenes();
-  dg::EngineOptions o;
-  o.headless = true;
-  o.startScene = 2;
-  o.prefsPath = (dir / "p.db").string();
-  dg::Engine engine(o);
-  ASSERT_TRUE(engine.init());
-  engine.frame(1.0f / 60.0f);
+  gametest::GameContext game("clock-layout");
+  ASSERT_TRUE(game.start(game.sceneOptions(2)));
+  game.frame();
   dg::Scene* scene = dg::SceneManager::activeScene();
   ASSERT_NE(scene, nullptr);
   auto rectOf = [&](const char* name) {
@@ -105,8 +96,6 @@ TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
         EXPECT_FALSE(overlaps(r, rectOf(other))) << line << " / " << other;
     }
   }
-  engine.shutdown();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Assets/GhostCar.h"
 #include "Assets/GhostFile.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -36,7 +37,7 @@ GhostData sampleGhost(size_t count) {
 }
 
 struct GhostFileTest : ::testing::Test {
-  dgtest::EngineReset reset;
+  gametest::StateReset reset;
   fs::path file = fs::temp_directory_path() / ("dg-ghost-" + std::to_string(getpid()) + ".bin");
   void TearDown() override { fs::remove(file); }
 };

@@ -10,6 +10,7 @@
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
 #include "FrameStepper.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
@@ -70,7 +71,7 @@ TEST(RaceRecords, TimesReadAsMinutesSecondsAndHundredths) {
 }
 
 struct StoreTest : ::testing::Test {
-  dgtest::EngineReset reset;
+  gametest::StateReset reset;
   std::string path = "/tmp/dg-records-test-" + std::to_string(getpid()) + ".db";
   void SetUp() override {
     std::remove(path.c_str());
@@ -98,7 +99,6 @@ TEST_F(StoreTest, StoredBestsRoundTripUnderTheirOwnKeysAndBrokenOnesReadAsNone) 
 
 // A clock on its own, ticked by fixed steps as the frame loop does.
 struct ClockTest : StoreTest {
-  dgtest::EngineReset reset;
   dg::FrameClock frameClock;
   dg::Scene scene{2, "clock"};
   RaceClock* clock = nullptr;
@@ -111,10 +111,6 @@ struct ClockTest : StoreTest {
     delta = scene.createObject("Delta")->addComponent<dg::Text>();
     clock->SplitDeltaText = delta;
     scene.activate();
-  }
-  void TearDown() override {
-    RaceClock::instance.reset();
-    StoreTest::TearDown();
   }
   /// n engine frames of one fixed step each.
   void ticks(int n) {

@@ -20,8 +20,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
-#include "FrameStepper.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -56,14 +55,9 @@ struct RaceLog {
 
 class RecordRace : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("dg-records-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  fs::path prefs() const { return dir / "prefs.db"; }
+  gametest::GameContext game{"records"};
+  const fs::path& dir = game.dir();
+  fs::path prefs() const { return game.prefsPath(); }
 
   RaceLog race(uint64_t seed, const std::string& script = "") {
     const std::string tag = std::to_string(runs++);
@@ -94,24 +88,14 @@ class RecordRace : public testing::Test {
   }
 
   int runRace(uint64_t seed, const fs::path& events, const fs::path& poses,
-              const fs::path& script) const {
-    dgtest::EngineReset::reset();
-    DriftTraces::multiplier = 0;
-    GameManager::pointTimer = 0.0f;
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 2;
-    o.autopilot = true;
+              const fs::path& script) {
+    dg::EngineOptions o = game.raceOptions();
     o.seed = seed;
-    o.seedGiven = true;
     o.seconds = 300.0;
-    o.prefsPath = prefs().string();
     o.eventsPath = events.string();
     o.scriptPath = script.string();
-    dg::Engine engine(o);
-    if (!engine.init()) return 3;
-    content::installTools(engine);
+    if (!game.start(o)) return 3;
+    dg::Engine& engine = game.engine();
     std::ofstream out(poses);
     out.precision(9);
     engine.addFrameHook([&out, &engine] {
@@ -127,14 +111,13 @@ class RecordRace : public testing::Test {
       }
       if (GameManager::RaceFinished) engine.requestQuit(0);
     });
-    engine.run();
+    game.runToEnd();
     const RaceRecords::Best best = RaceRecords::load(2, 0);
     out << "best " << best.race << ' ' << best.lap << '\n';
-    engine.shutdown();
+    game.stop();
     return 0;
   }
 
-  fs::path dir;
   int runs = 0;
 };
 

@@ -82,7 +82,7 @@ TEST_F(SettingsTest, MovingASliderStoresItsValueAndSetsItsMixerParameter) {
   sm->MusicSlider->setValue(0.5f);
   EXPECT_FLOAT_EQ(mixerDb("Master"), 0.0f);
   EXPECT_FLOAT_EQ(mixerDb("MusicVolume"), -40.0f);
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 TEST_F(SettingsTest, AFingerOnTheLeftEndOfTheMusicSliderAlmostSilencesTheMusic) {
@@ -126,7 +126,7 @@ TEST_P(SettingsStoredTest, TheFirstFrameShowsAndAppliesTheStoredVolumes) {
     EXPECT_FLOAT_EQ((sm->*ch.slider)->value(), c.slider) << ch.key;
     EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key;
   }
-  EXPECT_EQ(problems.size(), c.warns ? 4u : 0u);
+  EXPECT_EQ(problems().size(), c.warns ? 4u : 0u);
 }
 
 const float kAbsent = std::numeric_limits<float>::quiet_NaN();

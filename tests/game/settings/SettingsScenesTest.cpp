@@ -60,7 +60,7 @@ TEST_F(SettingsTest, ATrackPausedMidRaceStandsStillAndGoesHomeWithoutResuming) {
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
   ASSERT_GT(runUntilScene(1), 0);
-  EXPECT_EQ(arrivals, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(arrivals(), (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
 }
 
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, TheQualityCellStoresAndAppliesEachQualityInTurn) {
     tap(cell);
     EXPECT_EQ(label(), st.text);
     EXPECT_EQ(dg::Prefs::getInt(dg::kRenderQualityKey, -1), static_cast<int>(st.quality));
-    EXPECT_EQ(engine->renderQuality(), st.quality);
+    EXPECT_EQ(engine().renderQuality(), st.quality);
     EXPECT_FLOAT_EQ(dg::RenderSettings::renderScale, st.scale);
   }
 }

@@ -72,7 +72,7 @@ TEST_F(ChainedVisitsTest, EachRoundGivesBackWhatItMade) {
   ASSERT_GE(navigator()->mapSprites.size(), 3u);
   EXPECT_EQ(menu->MapSS[0], navigator()->mapSprites[1].texture);
   EXPECT_EQ(menu->MapSS[1], navigator()->mapSprites[2].texture);
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(GarageOpeningTest, GivesANewPlayerMoneyAndStoresTheTrackAtOnce) {
   EXPECT_EQ(find("Canvas/MoneyText")->getComponent<dg::Text>()->text(), std::to_string(c.shown));
   EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), c.storedMap);
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), c.storedMap);
-  EXPECT_EQ(!problems.empty(), c.warns);
+  EXPECT_EQ(!problems().empty(), c.warns);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,9 +74,9 @@ TEST_F(ShellTest, ButtonsStoreTheChoicesAndRaceGoesToTheChosenTrack) {
   tap("Canvas/RaceButton");
   tap("Canvas/RaceButton");  // the overlay takes the second press
   ASSERT_GT(runUntilScene(3), 0);
-  EXPECT_EQ(arrivals, (std::vector<int>{1, 0, 3}));
+  EXPECT_EQ(arrivals(), (std::vector<int>{1, 0, 3}));
   EXPECT_EQ(dg::Prefs::getInt("Zorluk", -1), 2);
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 TEST_F(ShellTest, QuittingTheGarageSendsTheNextLaunchToTheGarage) {
@@ -84,8 +84,8 @@ TEST_F(ShellTest, QuittingTheGarageSendsTheNextLaunchToTheGarage) {
   dg::Prefs::setInt("RealSelectedMap", 3);
   frame();
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 3);
-  engine->requestQuit();
-  engine->run();  // ends at once and tells the scene the application quits
+  engine().requestQuit();
+  engine().run();  // ends at once and tells the scene the application quits
   EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
   EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 3);
 }

@@ -75,8 +75,8 @@ TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   const size_t runFrames = bar.size() - zero;
   EXPECT_GE(runFrames, 60u);  // a full second at 1/60 s
   EXPECT_LE(runFrames, 64u);
-  EXPECT_EQ(arrivals, (std::vector<int>{0, c.expectedScene}));
-  EXPECT_EQ(!problems.empty(), c.warns);
+  EXPECT_EQ(arrivals(), (std::vector<int>{0, c.expectedScene}));
+  EXPECT_EQ(!problems().empty(), c.warns);
 }
 
 INSTANTIATE_TEST_SUITE_P(

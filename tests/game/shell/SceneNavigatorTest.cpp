@@ -84,8 +84,9 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
   ASSERT_GT(framesToLoading, 0);
   EXPECT_NEAR(framesToLoading, c.fadeFrames + 1, 1);  // the load lands at the end of the frame
   ASSERT_GT(runUntilScene(c.target), 0) << "never arrived";
-  EXPECT_EQ(arrivals, (std::vector<int>{c.from, 0, c.target}));  // one pass, even after two presses
-  EXPECT_EQ(!problems.empty(), c.warns);
+  EXPECT_EQ(arrivals(),
+            (std::vector<int>{c.from, 0, c.target}));  // one pass, even after two presses
+  EXPECT_EQ(!problems().empty(), c.warns);
 }
 
 INSTANTIATE_TEST_SUITE_P(

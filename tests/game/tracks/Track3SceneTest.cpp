@@ -10,7 +10,7 @@
 
 #include "Assets/BotFindDestination.h"
 #include "Assets/GameManager.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "content/tracks/TrackData.h"
 #include "content/tracks/TrackRefs.h"
 #include "content/tracks/TrackWorld.h"
@@ -197,45 +197,22 @@ TEST(Track3World, MarkersFollowTheirNumberingAndAnUnknownThemeFallsBack) {
 
 class Track3 : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-track3s-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
-  int errors = 0;
-  int sink = -1;
-
-  Track3() { fs::create_directories(dir); }
-  ~Track3() override {
-    if (sink >= 0) dg::Log::removeSink(sink);
-    if (engine) engine->shutdown();
-    engine.reset();
-    fs::remove_all(dir);
-  }
+  gametest::GameContext game{"track3s"};
 
   void start(bool autopilot) {
-    const std::string prefs = (dir / "p.db").string();
-    sink = dg::Log::addSink(
-        [this](dg::LogLevel level, const char*) { errors += level == dg::LogLevel::Error; });
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 3;
-    o.prefsPath = prefs;
+    dg::EngineOptions o = game.sceneOptions(3);
     o.seed = 1;
-    o.seedGiven = true;
     o.autopilot = autopilot;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
-    content::installTools(*engine);
+    ASSERT_TRUE(game.start(o));
   }
-
-  dg::GameObject* find(const char* name) {
-    return dg::SceneManager::activeScene()->find(name, false);
-  }
+  int errors() const { return game.errors(); }
+  dg::GameObject* find(const char* name) { return game.find(name, true); }
 };
 
 TEST_F(Track3, SceneIsBuiltFromItsOwnFileWithTheDuskLook) {
   start(false);
-  engine->frame(1.0f / 60.0f);
-  EXPECT_EQ(errors, 0);  // no "using a plain oval"
+  game.frame();
+  EXPECT_EQ(errors(), 0);  // no "using a plain oval"
   ASSERT_NE(dg::SceneManager::activeScene(), nullptr);
   EXPECT_EQ(dg::SceneManager::activeScene()->buildIndex(), 3);
   const content::TrackData t = loadTrack("track3.json");
@@ -259,7 +236,7 @@ TEST_F(Track3, SceneIsBuiltFromItsOwnFileWithTheDuskLook) {
 
 TEST_F(Track3, BotsLinesStartAheadOfTheGridAndRunWithTheRoad) {
   start(false);
-  engine->frame(1.0f / 60.0f);
+  game.frame();
   const content::TrackData t = loadTrack("track3.json");
   const float len = t.length();
   for (const char* name : {"Bot0", "Bot1"}) {
@@ -309,7 +286,7 @@ TEST_F(Track3, AutopilotRaceReachesTheEndWithBotsLappingAndNobodyOffTheWorld) {
   float lowest = 1e9f, widest = 0.0f;
   int frames = 0;
   for (; frames < 300 * 60 && !GameManager::RaceFinished; ++frames) {
-    engine->frame(1.0f / 60.0f);
+    game.frame();
     for (const char* name : cars) {
       dg::GameObject* car = find(name);
       ASSERT_NE(car, nullptr) << name;

@@ -8,7 +8,7 @@
 
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
-#include "content/shell/Scenes.h"
+#include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -25,40 +25,14 @@ namespace fs = std::filesystem;
 
 class Track2 : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("dg-track2-" + std::to_string(::getpid()));
-  std::unique_ptr<dg::Engine> engine;
-
-  Track2() { fs::create_directories(dir); }
-  ~Track2() override {
-    if (engine) engine->shutdown();
-    engine.reset();
-    fs::remove_all(dir);
-  }
+  gametest::GameContext game{"track2"};
 
   void start(std::initializer_list<std::pair<const char*, int>> keys = {}) {
-    const std::string prefs = (dir / "p.db").string();
-    ASSERT_EQ(dg::Prefs::open(prefs), dg::PrefsOpenResult::Opened);
-    for (auto& [k, v] : keys) dg::Prefs::setInt(k, v);
-    dg::Prefs::close();
-    content::registerScenes();
-    dg::EngineOptions o;
-    o.headless = true;
-    o.startScene = 2;
-    o.prefsPath = prefs;
-    o.seed = 7;
-    o.seedGiven = true;
-    engine = std::make_unique<dg::Engine>(o);
-    ASSERT_TRUE(engine->init());
+    ASSERT_TRUE(game.store(keys));
+    ASSERT_TRUE(game.start(game.sceneOptions(2)));
   }
-
-  void run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) engine->frame(1.0f / 60.0f);
-  }
-
-  dg::GameObject* find(const char* name) {
-    return dg::SceneManager::activeScene()->find(name, false);
-  }
+  void run(double seconds) { game.run(seconds); }
+  dg::GameObject* find(const char* name) { return game.find(name, true); }
 };
 
 TEST_F(Track2, SceneHoldsTheCarControlsMarkersAndRoad) {
@@ -90,17 +64,8 @@ TEST_F(Track2, HoldingTheGasPedalDrivesTheCarOffTheGrid) {
   for (const char* bot : {"Bot0", "Bot1"})
     if (dg::GameObject* b = find(bot)) b->setActive(false);
   run(15.0);
-  dg::GameObject* pedal = find("GasPedal");
-  ASSERT_NE(pedal, nullptr);
-  dg::Vec2 centre;
-  ASSERT_TRUE(dg::UiSystem::screenCenterOf(pedal, centre));
-  bool pressed = false;
-  const int hook = engine->addFrameHook([&] {
-    if (!pressed) dg::Input::injectPointer(3, dg::PointerPhase::Down, centre);
-    pressed = true;
-  });
+  game.hold("GasPedal", 3);
   run(6.0);
-  engine->removeFrameHook(hook);
   const float speed = glm::length(find("PlayerCar")->getComponent<dg::Rigidbody>()->velocity());
   EXPECT_GT(speed, 20.0f);
   EXPECT_EQ(RaceCarController::instance->gas, 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Assets/CarController.h"
+#include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -34,7 +35,7 @@ bool finite(const Vec3& v) {
 
 class CarControllerTest : public ::testing::Test {
  protected:
-  dgtest::EngineReset reset_;
+  gametest::StateReset reset_;
   dg::Scene scene{7, "wheelcar-test"};
   CarController* car = nullptr;
   dg::Rigidbody* body = nullptr;
@@ -50,17 +51,13 @@ class CarControllerTest : public ::testing::Test {
   std::vector<std::pair<const char*, bool>> queuedKeys;
 
   CarControllerTest() {
-    dg::Physics::reset();
-    dg::Physics::setGravity({0.0f, -9.81f, 0.0f});
     sink = dg::Log::addSink([this](dg::LogLevel level, const char* text) {
       if (level != dg::LogLevel::Info) warnings.emplace_back(text);
     });
   }
   ~CarControllerTest() override {
     scene.unload();
-    dg::Physics::reset();
     dg::Log::removeSink(sink);
-    dg::Time::timeScale = 1.0f;
   }
 
   /// A ground box, a 1 t car with four wheels and their models, the readouts and the controller.
@@ -320,7 +317,7 @@ TEST_F(CarControllerTest, BoostAddsTheSameSpeedAtAnyFrameRateAndStacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scene.unload();
-    dg::Physics::reset();
+    gametest::resetAll();
     dg::Physics::setGravity({0.0f, 0.0f, 0.0f});
     build(50.0f);  // wheels in the air: only the boost moves the body
     scene.activate();
@@ -412,9 +409,8 @@ TEST_F(CarControllerTest, ZeroTuningAndMissingPartsStayFinite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scene.unload();
-    dg::Physics::reset();
+    gametest::resetAll();
     warnings.clear();
-    Input::reset();
     build();
     car->maxMotorTorque = 0.0f;
     car->maxSteeringAngle = 0.0f;
