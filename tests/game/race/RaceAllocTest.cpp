@@ -78,7 +78,7 @@ TEST(RaceAllocations, NoFrameOfARaceTouchesTheHeap) {
   ASSERT_TRUE(finished) << "the race did not end";
   // What the race went through, so that a quiet race cannot pass for a clean one.
   EXPECT_GE(seen.laps, 3);
-  EXPECT_GE(seen.gates, 3);  // one a lap
+  EXPECT_GE(seen.gates, 5);
   EXPECT_GE(seen.drifts, 3);
   EXPECT_GE(seen.respawns, 1);
   EXPECT_GE(seen.attacks, 1);
