@@ -20,8 +20,10 @@ const char* kUsage =
     "Opens the game in a window. Options:\n"
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
+    "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
     "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
-    "  --seconds S        stop after S seconds of game time\n"
+    "  --seconds S        stop after S seconds of game time, or of running time while the game\n"
+    "                     stands paused\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
@@ -30,6 +32,8 @@ const char* kUsage =
     "                     let the autopilot drive the player's car: novice, good (the default)\n"
     "                     or fast, or the good pilot playing a trick on the straights: snap,\n"
     "                     saw, zigzag or keys\n"
+    "  --realtime         with --script in a window: frames follow the clock, not 1/60 s steps\n"
+    "                     (to record the sound as a player hears it)\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n"
@@ -88,10 +92,16 @@ int main(int argc, char** argv) {
         if (!content::pilotStyle(o.autopilotStyle))
           return usage("--autopilot takes novice, good, fast, snap, saw, zigzag or keys");
       }
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--scene") {
       long long v;
       if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
       o.startScene = static_cast<int>(v);
+    } else if (a == "--fps") {
+      long long v;
+      if (!parseInt(value(), 10, 480, v)) return usage("--fps takes a whole number from 10 to 480");
+      o.fps = static_cast<int>(v);
     } else if (a == "--seconds") {
       if (!parseSeconds(value(), o.seconds))
         return usage("--seconds takes a finite number of seconds, for example 12.5");
@@ -129,6 +139,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!o.scriptPath.empty() && !std::filesystem::is_regular_file(o.scriptPath, ec))
     return usage(("--script " + o.scriptPath + " is not a script file").c_str());
+  // The events file is made or replaced; a FIFO would hold the start-up until someone reads it.
+  if (!o.eventsPath.empty() && std::filesystem::exists(o.eventsPath, ec) &&
+      !std::filesystem::is_regular_file(o.eventsPath, ec))
+    return usage(("--events " + o.eventsPath + " is not a regular file").c_str());
   content::registerScenes();
   dg::Engine engine(o);
   if (!engine.init()) {

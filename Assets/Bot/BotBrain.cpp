@@ -31,11 +31,11 @@ void BotBrain::Start() {
 }
 
 void BotBrain::Update() {
-  if (dg::Input::getKeyDown("A")) ChangeState(states::Attacking);
+  if (dg::Input::getKeyDown("A") && !finished) ChangeState(states::Attacking);
 }
 
 void BotBrain::OnCollisionEnter(dg::Collision& collision) {
-  if (!Bot || !collision.transform || collision.tag() != "Player") return;
+  if (!Bot || finished || !collision.transform || collision.tag() != "Player") return;
   Bot->currentEnemy = collision.transform;
   ChangeState(states::Stunned);
 }
@@ -71,6 +71,12 @@ dg::Routine BotBrain::lightsControl() {
       if (auto* p = l.get()) p->startLifetime = 0.15f * ratio;
     co_await dg::seconds(0.1);
   }
+}
+
+BotSO* BotBrain::recordOf(const dg::Collider& collider) {
+  if (collider.tag() != "Bot") return nullptr;
+  BotBrain* brain = collider.gameObject().getComponentInParent<BotBrain>();
+  return brain ? brain->Bot.get() : nullptr;
 }
 
 dg::Transform* BotBrain::playerTransform() {

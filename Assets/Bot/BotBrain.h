@@ -8,6 +8,7 @@
 #include "engine/routine/Routine.h"
 
 namespace dg {
+class Collider;
 class Rigidbody;
 class ParticleSystem;
 class Animator;
@@ -36,6 +37,9 @@ class BotBrain : public dg::Component {
   std::vector<dg::Ref<dg::Animator>> wheelSpinners;
   dg::Ref<BotFindDestination> driver;
   states currentState = states::None;
+  /// Set when the bot has driven its laps (BotManager::FinishBot): it coasts to a stop and stays
+  /// there, out of the race's attacks and shoves.
+  bool finished = false;
 
   /// Switches to `state`: disables every state, stops the dust, enables the new one. A change
   /// to the state in force does nothing.
@@ -47,6 +51,10 @@ class BotBrain : public dg::Component {
   void Start() override;
   void Update() override;
   void OnCollisionEnter(dg::Collision& collision) override;
+
+  /// The record of the bot whose collider this is (tagged "Bot", with a brain above it that
+  /// holds a record); nullptr for anything else.
+  static BotSO* recordOf(const dg::Collider& collider);
 
   // The player's car as the bots see it; empty / 0 while the scene has no player's car.
   static dg::Transform* playerTransform();

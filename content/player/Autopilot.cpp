@@ -41,7 +41,14 @@ class Pilot {
   /// Seeds the fumbled corners, apart from the game's own random numbers (the bots' lines).
   uint32_t luck = 0x9e3779b9u;
 
+  /// Once a frame: the wheel stays where the last decision put it, as under a resting finger
+  /// (a released wheel eases back to centre every frame, also between two steps).
+  void holdWheel() const {
+    if (holding_) SteeringWheelController::anglePass = wheel_;
+  }
+
   void tick() {
+    holding_ = false;
     dg::Scene* scene = dg::SceneManager::activeScene();
     if (!scene) return;
     if (scene->buildIndex() != sceneIndex_ || scene != scene_) enterScene(*scene);
@@ -86,9 +93,11 @@ class Pilot {
     if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
     const std::string path =
         std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
-    loaded_ = track_.load(path) && track_.centre.size() >= 8;
+    const dg::Result<void> read = track_.load(path);
+    loaded_ = read && track_.centre.size() >= 8;
     if (!loaded_) {
-      dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
+      dg::Log::warning("autopilot: no centre line for scene %d (%s); not driving", sceneIndex_,
+                       read ? "fewer than 8 points" : read.error().c_str());
       return;
     }
     line_.build(track_, kEdgeMargin);
@@ -278,7 +287,12 @@ class Pilot {
       trickClock_ = 0.0f;
       pressKey(0);
     }
-    if (keyHeld_ == 0) SteeringWheelController::anglePass = wheel;
+    // The wheel is held where this decision puts it until the next (a held key drives it).
+    if (keyHeld_ == 0) {
+      SteeringWheelController::anglePass = wheel;
+      wheel_ = wheel;
+      holding_ = true;
+    }
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
     float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
@@ -431,6 +445,8 @@ class Pilot {
   float turnRate_ = 1.0f;
   float cornerSide_ = 0.0f;
   float hardAsk_ = 0.0f;
+  float wheel_ = 0.0f;  // the wheel angle of the last decision, held until the next
+  bool holding_ = false;
   bool waitForLine_ = false;  // +1 holding a drift through a left-hander, -1 a right-hander
   bool fumbling_ = false;
   float trickClock_ = 0.0f;
@@ -476,7 +492,11 @@ void installAutopilot(dg::Engine& engine, bool steeringOnly, const PilotStyle& s
   if (engine.options().seedGiven)
     pilot->luck ^= static_cast<uint32_t>(engine.options().seed * 2654435761u);
   if (pilot->luck == 0) pilot->luck = 1;
-  engine.addFrameHook([pilot] { pilot->tick(); });
+  // It drives at the physics' rate, before each step, as the car's motor does: a pilot that
+  // looked once a frame would steer twice as often at 120 Hz as at 60 and half as often at 30,
+  // and win or lose a race by the display it ran on.
+  engine.addFixedStepHook([pilot] { pilot->tick(); });
+  engine.addFrameHook([pilot] { pilot->holdWheel(); });
   dg::Log::info("autopilot: driving the player's car (%s)", style.name.c_str());
 }
 

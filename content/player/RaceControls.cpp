@@ -40,6 +40,8 @@ void PedalControl::OnDisable() {
 }
 
 void KeyHints::Update() {
+  // A touch screen never shows keyboard hints; elsewhere the first finger puts them away.
+  if (dg::Input::touchScreen()) fingerSeen = true;
   if (!fingerSeen)
     for (int i = 0; i < dg::Input::pointerEventCount(); ++i)
       if (dg::Input::pointerEvent(i).id > 0) fingerSeen = true;

@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
-
 namespace content {
 namespace {
 
@@ -211,26 +209,20 @@ bool parse(const json& j, TrackData& t, std::string& why) {
 
 }  // namespace
 
-bool TrackData::load(const std::string& path) {
+dg::Result<void> TrackData::load(const std::string& path) {
+  using Loaded = dg::Result<void>;
   std::ifstream in(path);
-  if (!in) {
-    dg::Log::error("track file %s cannot be opened", path.c_str());
-    return false;
-  }
+  if (!in) return Loaded::failure("track file " + path + " cannot be opened");
   TrackData t;
   std::string why;
   try {
     const json j = json::parse(in);
-    if (!parse(j, t, why)) {
-      dg::Log::error("track file %s: %s", path.c_str(), why.c_str());
-      return false;
-    }
+    if (!parse(j, t, why)) return Loaded::failure("track file " + path + ": " + why);
   } catch (const json::exception& e) {
-    dg::Log::error("track file %s is not valid JSON: %s", path.c_str(), e.what());
-    return false;
+    return Loaded::failure("track file " + path + " is not valid JSON: " + e.what());
   }
   *this = std::move(t);
-  return true;
+  return {};
 }
 
 float TrackData::length() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace content {
 
@@ -27,8 +28,9 @@ struct TrackData {
   int markerFirst = 0;
   float markerLead = 0.0f;  ///< metres, 0 up to the track's length
 
-  /// Loads and checks a track file; false with one logged error when it is missing or bad.
-  bool load(const std::string& path);
+  /// Loads and checks a track file. A missing or bad file leaves the track as it was and says
+  /// what was wrong ("track file <path>: ..."); the caller logs it with what it does instead.
+  [[nodiscard]] dg::Result<void> load(const std::string& path);
   /// Length of the closed loop, metres.
   float length() const;
   /// Unit direction of travel at a centre point.

@@ -221,8 +221,9 @@ class TrackSceneBuilder : public dg::SceneBuilder {
   void load() {
     loaded_ = true;
     const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/" + file_;
-    if (!data_.load(path)) {
-      dg::Log::error("track %d: using a plain oval instead of %s", buildIndex_, file_.c_str());
+    if (const dg::Result<void> loaded = data_.load(path); !loaded) {
+      dg::Log::error("%s; track %d is raced on a plain oval instead", loaded.error().c_str(),
+                     buildIndex_);
       data_ = fallbackTrack();
     }
   }

@@ -29,6 +29,7 @@ struct State {
   Axis axes[2] = {{"Horizontal", "Left", "Right"}, {"Vertical", "Down", "Up"}};
   bool anyDown = false;
   bool hidden = false;
+  bool touchScreen = false;
 };
 State& st() {
   static State s;
@@ -133,6 +134,14 @@ void Input::beginFrame() {
   s.hidden = false;
 }
 
+bool Input::touchScreen() {
+  return st().touchScreen;
+}
+
+void Input::setTouchScreen(bool present) {
+  st().touchScreen = present;
+}
+
 void Input::injectAppHidden() {
   st().hidden = true;
 }
@@ -169,6 +178,7 @@ void Input::releaseAxes() {
 
 void Input::reset() {
   State& s = st();
+  s.touchScreen = false;
   for (int i = 0; i < s.keyCount; ++i) s.keys[i] = KeyState{};
   s.keyCount = 0;
   s.pointerCount = 0;

@@ -57,6 +57,10 @@ class Input {
   /// True in the frame after the game went out of sight (page hidden, app switch, minimised
   /// window): the game pauses itself there.
   static bool appHidden();
+  /// True when the device has a touch screen (a phone, a tablet, a touch laptop): keyboard
+  /// hints have no place there. Set by the platform at start; false headless.
+  static bool touchScreen();
+  static void setTouchScreen(bool present);
 
   // Feeding (frame loop, tests, scripts).
   static void injectKey(const char* name, bool down);

@@ -262,6 +262,16 @@ TEST_F(PlayerAidsTrack, KeyHintsGoAtTheFirstFinger) {
   for (const char* h : hints) EXPECT_FALSE(find(h)->activeSelf()) << h << " next race";
 }
 
+// A touch screen shows no keyboard hints at all, not even before the first finger.
+TEST_F(PlayerAidsTrack, ATouchScreenShowsNoKeyHints) {
+  start({{PlayOptions::kHintsDone, 1}});
+  dg::Input::setTouchScreen(true);  // what the platform says of a phone at start
+  frames(1);
+  released();
+  for (const char* h : {"GasPedal/Key", "BrakePedal/Key", "WheelHint"})
+    EXPECT_FALSE(find(h)->activeSelf()) << h;
+}
+
 // The settings panel's switches: off by default (vibration on, hints due), stored at a tap and
 // applied to the race at once.
 TEST_F(PlayerAidsTrack, SettingsSwitchesStoreAndApplyAtOnce) {
