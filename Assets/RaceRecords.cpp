@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -11,8 +12,8 @@ namespace {
 // Times above an hour are not races but broken values.
 constexpr int kMaxTime = 60 * 60 * 100;
 
-int readTime(const std::string& key) {
-  const int v = dg::Prefs::getInt(key, 0);
+int readTime(const dg::IntKey& key) {
+  const int v = dg::Prefs::get(key);
   if (v == 0) return 0;
   if (v < 0 || v > kMaxTime) {
     dg::Log::warning("stored time %s = %d is out of range; treated as no time", key.c_str(), v);
@@ -27,16 +28,8 @@ bool better(int time, int best) {
 
 }  // namespace
 
-std::string RaceRecords::lapKey(int track, int car) {
-  return "BestLap" + std::to_string(track) + "Car" + std::to_string(car);
-}
-
-std::string RaceRecords::raceKey(int track, int car) {
-  return "BestRace" + std::to_string(track) + "Car" + std::to_string(car);
-}
-
 RaceRecords::Best RaceRecords::load(int track, int car) {
-  return {readTime(lapKey(track, car)), readTime(raceKey(track, car))};
+  return {readTime(StoreKeys::bestLap(track, car)), readTime(StoreKeys::bestRace(track, car))};
 }
 
 RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
@@ -56,8 +49,8 @@ RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
 }
 
 void RaceRecords::store(int track, int car, const Outcome& o) {
-  if (o.raceRecord) dg::Prefs::setInt(raceKey(track, car), o.after.race);
-  if (o.lapRecord) dg::Prefs::setInt(lapKey(track, car), o.after.lap);
+  if (o.raceRecord) dg::Prefs::set(StoreKeys::bestRace(track, car), o.after.race);
+  if (o.lapRecord) dg::Prefs::set(StoreKeys::bestLap(track, car), o.after.lap);
 }
 
 void RaceRecords::formatTime(char* out, size_t cap, int t) {

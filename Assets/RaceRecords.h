@@ -1,8 +1,8 @@
 #pragma once
 // Best lap and best race time per track and car, kept in the preference store in hundredths of
-// a second ("BestLap" + track + "Car" + car, "BestRace" + track + "Car" + car; 0 or absent: no
-// time yet). A race improves them only when it was driven in full: finished at the lap line,
-// every checkpoint of every lap passed, and no respawn carried the car past a checkpoint.
+// a second (StoreKeys::bestLap and bestRace; 0 or absent: no time yet). A race improves them only
+// when it was driven in full: finished at the lap line, every checkpoint of every lap passed, and
+// no respawn carried the car past a checkpoint.
 #include <cstddef>
 #include <string>
 
@@ -28,8 +28,6 @@ struct RaceRecords {
     Best after;  ///< the bests once this race is counted
   };
 
-  static std::string lapKey(int track, int car);
-  static std::string raceKey(int track, int car);
   /// Reads the bests; a stored value that is not a positive time reads as none (logged).
   static Best load(int track, int car);
   /// Compares a race with the bests before it. Pure: writes nothing.
