@@ -43,6 +43,8 @@ void DriftTraces::Awake() {
 }
 
 void DriftTraces::OnEnable() {
+  const RaceCarController* car = RaceCarController::instance.get();
+  side_ = car ? steerSide(car->currentSteerAngle) : 0;
   if (Water1) {
     if (SteeringWheelController::anglePass < 0.0f)
       Water1->play();
@@ -121,7 +123,10 @@ void DriftTraces::PlaceDriftTraces() {
   const dg::Vec3 velocity = body ? body->velocity() : dg::Vec3(0.0f);
   const dg::Vec3 forward = mainCar ? mainCar->forward() : transform().forward();
   const float angle = driftAngle(velocity, forward);
-  if (Player->speed < 20.0f || angle < Player->minDriftAngle || !car->isGrounded) {
+  const int steered = steerSide(car->currentSteerAngle);
+  if (side_ == 0) side_ = steered;
+  if (Player->speed < 20.0f || angle < Player->minDriftAngle || !car->isGrounded ||
+      (steered != 0 && steered != side_)) {
     setEnabled(false);
     return;
   }

@@ -47,4 +47,16 @@ class DriftTraces : public dg::Component {
 
   /// Angle in degrees between a velocity and a forward axis, 0 for a standstill.
   static float driftAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
+  /// The side a steering angle turns to: 1 left, -1 right, 0 straight.
+  static int steerSide(float steerAngle) {
+    return steerAngle > 0.0f ? 1 : steerAngle < 0.0f ? -1 : 0;
+  }
+  /// The side this drift is steered to (0 until the wheel is turned).
+  int side() const { return side_; }
+
+ private:
+  // A slide is steered into one way: a wheel thrown across to the other side ends it, and the
+  // next drift starts afresh. Without this a wheel snapped from lock to lock within a frame keeps
+  // the body's shown yaw past the angle forever and one drift lasts a whole straight.
+  int side_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Assets/StoreKeys.h"
+#include "content/player/Autopilot.h"
 #include "content/shell/Scenes.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
@@ -28,7 +29,10 @@ const char* kUsage =
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
-    "  --autopilot        let the autopilot drive the player's car\n"
+    "  --autopilot [STYLE]\n"
+    "                     let the autopilot drive the player's car: novice, good (the default)\n"
+    "                     or fast, or the good pilot playing a trick on the straights: snap,\n"
+    "                     saw, zigzag or keys\n"
     "  --realtime         with --script in a window: frames follow the clock, not 1/60 s steps\n"
     "                     (to record the sound as a player hears it)\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
@@ -83,6 +87,12 @@ int main(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+      // The style is optional: a next argument that is not an option names it.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        o.autopilotStyle = argv[++i];
+        if (!content::pilotStyle(o.autopilotStyle))
+          return usage("--autopilot takes novice, good, fast, snap, saw, zigzag or keys");
+      }
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--scene") {

@@ -31,11 +31,11 @@ void BotBrain::Start() {
 }
 
 void BotBrain::Update() {
-  if (dg::Input::getKeyDown("A")) ChangeState(states::Attacking);
+  if (dg::Input::getKeyDown("A") && !finished) ChangeState(states::Attacking);
 }
 
 void BotBrain::OnCollisionEnter(dg::Collision& collision) {
-  if (!Bot || !collision.transform || collision.tag() != "Player") return;
+  if (!Bot || finished || !collision.transform || collision.tag() != "Player") return;
   Bot->currentEnemy = collision.transform;
   ChangeState(states::Stunned);
 }

@@ -37,6 +37,9 @@ class BotBrain : public dg::Component {
   std::vector<dg::Ref<dg::Animator>> wheelSpinners;
   dg::Ref<BotFindDestination> driver;
   states currentState = states::None;
+  /// Set when the bot has driven its laps (BotManager::FinishBot): it coasts to a stop and stays
+  /// there, out of the race's attacks and shoves.
+  bool finished = false;
 
   /// Switches to `state`: disables every state, stops the dust, enables the new one. A change
   /// to the state in force does nothing.

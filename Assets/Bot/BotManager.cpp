@@ -109,7 +109,10 @@ dg::Routine BotManager::StopBot(BotRecord bot) {
 void BotManager::FinishBot(BotSO* bot) {
   for (auto& record : bots) {
     if (record.get() != bot) continue;
-    if (BotBrain* brain = record->controller.get()) brain->ChangeState(BotBrain::states::None);
+    if (BotBrain* brain = record->controller.get()) {
+      brain->ChangeState(BotBrain::states::None);
+      brain->finished = true;
+    }
     startRoutine(CoastOut(record));
     return;
   }

@@ -6,9 +6,9 @@ namespace content {
 /// Speed bands of the bots per difficulty, metres per second. Each bot draws its own
 /// maxSpeed / minSpeed from these, -2 .. +1.
 struct BotSpeedBands {
-  float easyMin = 26.0f, easyMax = 38.0f;
-  float midMin = 29.0f, midMax = 40.0f;
-  float hardMin = 40.0f, hardMax = 48.0f;
+  float easyMin = 20.0f, easyMax = 28.0f;
+  float midMin = 36.0f, midMax = 48.0f;
+  float hardMin = 50.0f, hardMax = 62.0f;
 };
 BotSpeedBands botSpeedBands();
 

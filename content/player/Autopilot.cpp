@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Assets/GameManager.h"
@@ -13,6 +17,7 @@
 #include "content/tracks/RacingLine.h"
 #include "content/tracks/TrackData.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -32,6 +37,9 @@ class Pilot {
  public:
   /// Works the wheel alone, as a player with auto-gas would: no pedals, no respawn button.
   bool steeringOnly = false;
+  PilotStyle style;
+  /// Seeds the fumbled corners, apart from the game's own random numbers (the bots' lines).
+  uint32_t luck = 0x9e3779b9u;
 
   /// Once a frame: the wheel stays where the last decision put it, as under a resting finger
   /// (a released wheel eases back to centre every frame, also between two steps).
@@ -50,6 +58,7 @@ class Pilot {
       return;
     }
     if (GameManager::RaceFinished) {
+      pressKey(0);
       setGas(*car, false);
       setBrake(*car, false);
       SteeringWheelController::anglePass = 0.0f;
@@ -64,6 +73,10 @@ class Pilot {
       cooldown_ = 1.0f;
       cornerSide_ = hardAsk_ = 0.0f;
       waitForLine_ = false;
+      fumbling_ = false;
+      trickClock_ = 0.0f;
+      trickSide_ = 1.0f;
+      pressKey(0);
     }
     if (!planned_) plan(*car->Player);
     drive(*car);
@@ -93,12 +106,14 @@ class Pilot {
   // The speed plan needs the car's tuning, read once the car is released.
   void plan(const PlayerSO& car) {
     planned_ = true;
-    const float top =
-        std::min(kCruiseSpeed, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : kCruiseSpeed);
+    const PilotSkill& k = style.skill;
+    // The pace grows with the motor's upgrades: a better car is driven faster.
+    const float cruise = k.cruiseShare * car.maxSpeed;
+    const float top = std::min(cruise, car.maxSpeed > 1.0f ? car.maxSpeed - 1.0f : cruise);
     turnRate_ = std::max(0.1f, car.turnControl * car.maxSteerAngle * dg::math::kDeg2Rad);
     // Braking: brakeForce / 100 of the speed per second, plus a little air drag.
     const float brake = std::max(0.05f, car.brakeForce * 0.01f + 0.02f);
-    line_.planSpeeds(top, turnRate_ * kTurnShare, brake * kBrakeShare);
+    line_.planSpeeds(top, turnRate_ * kTurnShare * k.cornerSpeed, brake * kBrakeShare);
   }
 
   int closestPoint(const Vec3& pos) const {
@@ -221,11 +236,21 @@ class Pilot {
     // Between corners the corrections stay under the drift's wheel, so they never flick a drift
     // on and off; a correction that keeps asking for more for a moment starts a drift instead.
     hardAsk_ = std::fabs(wheel) > kStraightWheel ? hardAsk_ + dt : 0.0f;
-    if (cornerSide_ == 0.0f) {
-      if (speed > kDriftMinSpeed && std::fabs(lineWheel) >= kDriftEnterWheel)
+    const bool cornerAhead = std::fabs(lineWheel) >= kDriftEnterWheel;
+    if (fumbling_) {
+      // A fumbled corner: steered on the line alone, braked too much, and no drift committed
+      // until the line straightens out.
+      if (std::fabs(lineWheel) < kDriftExitWheel) fumbling_ = false;
+    } else if (cornerSide_ == 0.0f) {
+      if (speed > kDriftMinSpeed && cornerAhead) {
         cornerSide_ = lineWheel > 0.0f ? 1.0f : -1.0f;
-      else if (speed > kDriftMinSpeed && hardAsk_ > kHardAskSeconds)
+        if (roll() < style.skill.missChance) {
+          fumbling_ = true;
+          cornerSide_ = 0.0f;
+        }
+      } else if (speed > kDriftMinSpeed && hardAsk_ > kHardAskSeconds) {
         cornerSide_ = wheel > 0.0f ? 1.0f : -1.0f;
+      }
     } else if ((lineWheel * cornerSide_ < kDriftExitWheel &&
                 wheel * cornerSide_ < kDriftExitWheel) ||
                speed < kDriftMinSpeed) {
@@ -246,19 +271,33 @@ class Pilot {
         cornerSide_ = 0.0f;
     }
     bool widen = false;
-    if (cornerSide_ != 0.0f && wheel * cornerSide_ < kDriftHoldWheel) {
+    const float hold = style.skill.driftHoldWheel;
+    if (cornerSide_ != 0.0f && wheel * cornerSide_ < hold) {
       widen = true;
-      wheel = cornerSide_ * kDriftHoldWheel;
-    } else if (cornerSide_ == 0.0f && speed > kDriftMinSpeed - 4.0f) {
+      wheel = cornerSide_ * hold;
+    } else if (cornerSide_ == 0.0f && !fumbling_ && speed > kDriftMinSpeed - 4.0f) {
       wheel = dg::math::clamp(wheel, -kStraightWheel, kStraightWheel);
     }
-    SteeringWheelController::anglePass = wheel;
-    wheel_ = wheel;
-    holding_ = true;
+    // A straight: the place for a trick, if the pilot plays one.
+    const bool straight = cornerSide_ == 0.0f && !fumbling_ && speed > kDriftMinSpeed;
+    if (style.trick != PilotTrick::None && straight) {
+      trickClock_ += dt;
+      wheel = trick(wheel);
+    } else {
+      trickClock_ = 0.0f;
+      pressKey(0);
+    }
+    // The wheel is held where this decision puts it until the next (a held key drives it).
+    if (keyHeld_ == 0) {
+      SteeringWheelController::anglePass = wheel;
+      wheel_ = wheel;
+      holding_ = true;
+    }
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
     float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
     if (widen) wanted = std::max(wanted, speed + 1.0f);
+    if (fumbling_) wanted *= kFumbleSpeed;
     if (speed > wanted + 1.0f) {
       setGas(car, false);
       setBrake(car, true);
@@ -292,6 +331,60 @@ class Pilot {
     }
   }
 
+  // The trick's wheel on a straight; `follow` is the wheel that keeps the car on the line.
+  float trick(float follow) {
+    switch (style.trick) {
+      case PilotTrick::Snap: {
+        // Across the centre within one frame, every 0.1 s; the larger flick goes the way the
+        // line wants, so the car stays on the road.
+        const bool left = static_cast<int>(trickClock_ / 0.1f) % 2 == 0;
+        const float side = left ? 1.0f : -1.0f;
+        return side * (side * follow >= 0.0f ? 89.0f : 60.0f);
+      }
+      case PilotTrick::Saw:
+        return dg::math::clamp(
+            follow + 120.0f * std::sin(trickClock_ * 1.5f * 2.0f * dg::math::kPi), -180.0f, 180.0f);
+      case PilotTrick::ZigZag:
+        // Past the drift angle to one side until the line asks for the other way (or a second
+        // has gone), then the other side.
+        if (trickClock_ > 1.0f || follow * trickSide_ < -kStraightWheel) {
+          trickSide_ = -trickSide_;
+          trickClock_ = 0.0f;
+        }
+        return trickSide_ * 75.0f;
+      case PilotTrick::Keys: {
+        // The arrow keys in turn, a short press each (a held key reaches full lock in a quarter
+        // of a second); the key the line asks for when it asks for a good share of the wheel.
+        if (trickClock_ > 0.3f) {
+          trickSide_ = -trickSide_;
+          trickClock_ = 0.0f;
+        }
+        const float side = std::fabs(follow) > 30.0f ? follow : trickSide_;
+        pressKey(side > 0.0f ? 1 : -1);
+        return follow;
+      }
+      case PilotTrick::None:
+        break;
+    }
+    return follow;
+  }
+
+  // Holds the left (1) or right (-1) arrow key, or neither (0).
+  void pressKey(int side) {
+    if (side == keyHeld_) return;
+    if (keyHeld_ != 0) dg::Input::injectKey(keyHeld_ > 0 ? "Left" : "Right", false);
+    keyHeld_ = side;
+    if (side != 0) dg::Input::injectKey(side > 0 ? "Left" : "Right", true);
+  }
+
+  // 0..1, from the pilot's own sequence.
+  float roll() {
+    luck ^= luck << 13;
+    luck ^= luck >> 17;
+    luck ^= luck << 5;
+    return static_cast<float>(luck >> 8) / 16777216.0f;
+  }
+
   void setGas(RaceCarController& car, bool on) {
     if (steeringOnly || on == gas_) return;
     gas_ = on;
@@ -309,9 +402,8 @@ class Pilot {
       car.EndBrake();
   }
 
-  // The pilot's top speed: a steady pace rather than flat out, so a demo race takes about two
-  // and a half minutes and the car keeps a reserve of grip for the bots' shoves.
-  static constexpr float kCruiseSpeed = 34.0f;
+  // A fumbled corner is taken this much slower than planned.
+  static constexpr float kFumbleSpeed = 0.8f;
   // Metres kept between the racing line and the road's edge.
   static constexpr float kEdgeMargin = 2.5f;
   // Shares of the car's turn rate and brake that the speed plan counts on (the rest is reserve
@@ -356,20 +448,56 @@ class Pilot {
   float wheel_ = 0.0f;  // the wheel angle of the last decision, held until the next
   bool holding_ = false;
   bool waitForLine_ = false;  // +1 holding a drift through a left-hander, -1 a right-hander
+  bool fumbling_ = false;
+  float trickClock_ = 0.0f;
+  float trickSide_ = 1.0f;
+  int keyHeld_ = 0;
   float stuck_ = 0.0f, off_ = 0.0f, backwards_ = 0.0f, cooldown_ = 0.0f;
 };
 
 }  // namespace
 
-void installAutopilot(dg::Engine& engine, bool steeringOnly) {
+std::optional<PilotStyle> pilotStyle(std::string_view name) {
+  // The good pilot's pace is the one the demo race was tuned at: 34 m/s in a car of level 1 (a
+  // steady pace rather than flat out, keeping a reserve of grip for the bots' shoves).
+  const float kGoodShare = PilotSkill{}.cruiseShare;
+  PilotStyle s;
+  if (!name.empty()) s.name = std::string(name);
+  if (name == "good" || name.empty()) return s;
+  if (name == "novice") {
+    s.skill = {"novice", kGoodShare * 0.85f, 56.0f, 0.85f, 0.35f};
+    return s;
+  }
+  if (name == "fast") {
+    s.skill = {"fast", kGoodShare * 1.2f, 62.0f, 1.1f, 0.0f};
+    return s;
+  }
+  static constexpr std::pair<std::string_view, PilotTrick> kTricks[] = {
+      {"snap", PilotTrick::Snap},
+      {"saw", PilotTrick::Saw},
+      {"zigzag", PilotTrick::ZigZag},
+      {"keys", PilotTrick::Keys}};
+  for (const auto& [n, t] : kTricks)
+    if (name == n) {
+      s.trick = t;
+      return s;
+    }
+  return std::nullopt;
+}
+
+void installAutopilot(dg::Engine& engine, bool steeringOnly, const PilotStyle& style) {
   auto pilot = std::make_shared<Pilot>();
   pilot->steeringOnly = steeringOnly;
+  pilot->style = style;
+  if (engine.options().seedGiven)
+    pilot->luck ^= static_cast<uint32_t>(engine.options().seed * 2654435761u);
+  if (pilot->luck == 0) pilot->luck = 1;
   // It drives at the physics' rate, before each step, as the car's motor does: a pilot that
   // looked once a frame would steer twice as often at 120 Hz as at 60 and half as often at 30,
   // and win or lose a race by the display it ran on.
   engine.addFixedStepHook([pilot] { pilot->tick(); });
   engine.addFrameHook([pilot] { pilot->holdWheel(); });
-  dg::Log::info("autopilot: driving the player's car");
+  dg::Log::info("autopilot: driving the player's car (%s)", style.name.c_str());
 }
 
 }  // namespace content

@@ -57,7 +57,7 @@ const char* FirstRaceHints::text(Hint h) {
     case Drift:
       return "Turn hard in a corner to DRIFT and raise the multiplier";
     case Gate:
-      return "Drive through a GATE to bank points while its bar runs down";
+      return "Through a GATE, DRIFT while its bar runs down: that scores";
     default:
       return "";
   }
@@ -99,6 +99,8 @@ bool FirstRaceHints::relevant(Hint h) const {
   const int here = track.nearest(car->transform().position());
   if (h == Drift) return car->Player->speed > 18.0f && turnAhead(track, here, 80.0f) > 20.0f;
   if (h == Gate) {
+    // A gate pays only for what is drifted in its window: the drift comes first.
+    if (!done_[Drift]) return false;
     const int n = static_cast<int>(track.centre.size());
     const float step = track.length() / static_cast<float>(n);
     for (int g : track.gates) {
@@ -122,10 +124,10 @@ bool FirstRaceHints::isFollowed(Hint h) {
       driftHeld_ = car->Player->isDrifting ? driftHeld_ + dt : 0.0f;
       return driftHeld_ >= 0.6f;
     case Gate: {
+      // Passing a gate is half of it: what scores is a drift while its window runs.
       const bool open = GameManager::pointTimer > 0.0f;
-      const bool opened = open && !windowWasOpen_;
       windowWasOpen_ = open;
-      return opened;
+      return open && car->Player->isDrifting;
     }
     default:
       return true;
@@ -213,7 +215,7 @@ void FirstRaceHints::Update() {
   }
   if (showing_ != Count && !done_[showing_] && shownFor_ < kHintMinSeconds) return;
   Hint next = Count;
-  for (Hint h : {Gas, Gate, Drift, Steer})
+  for (Hint h : {Gas, Drift, Gate, Steer})
     if (!done_[h] && relevant(h)) {
       next = h;
       break;

@@ -7,6 +7,7 @@
 #include "content/shell/GameStatics.h"
 #include "content/shell/LoadingScene.h"
 #include "content/tracks/TrackScene.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/ProcessState.h"
@@ -23,7 +24,14 @@ void registerScenes() {
 }
 
 void installTools(dg::Engine& engine) {
-  if (engine.options().autopilot) installAutopilot(engine);
+  if (engine.options().autopilot) {
+    const auto style = pilotStyle(engine.options().autopilotStyle);
+    if (style)
+      installAutopilot(engine, false, *style);
+    else
+      dg::Log::error("autopilot: no driving style '%s'; not driving",
+                     engine.options().autopilotStyle.c_str());
+  }
   if (engine.hasWindow()) installBotDebugLines();
 }
 

@@ -26,6 +26,7 @@ struct EngineOptions {
   std::string eventsPath;
   std::string scriptPath;
   bool autopilot = false;
+  std::string autopilotStyle;  ///< the tool's own name for how it drives; empty: its default
   /// A scripted run in a window keeps real frame times (scripts otherwise step fixed 1/60 s
   /// frames); headless and offscreen runs are fixed whatever this says.
   bool realtime = false;

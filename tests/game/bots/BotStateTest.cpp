@@ -235,6 +235,23 @@ TEST_F(BotStates, KeyAAttacksThenFlips) {
       runUntil([&] { return b.state() == S::Rebounding || b.state() == S::Speeding; }, 0.6));
 }
 
+TEST_F(BotStates, AFinishedBotSitsOutTheAttackKeyAndThePlayersHits) {
+  addRoad();
+  TestBot b = straightBot(20.0f);
+  enter(b, S::None);
+  // Side-on, at the standing bot.
+  addPlayer({-9, 0.6f, b.position().z}, /*kinematic=*/false);
+  b.record->currentEnemy = &player->transform();
+  b.brain->finished = true;
+  pressKey("A");
+  EXPECT_EQ(b.state(), S::None) << "the attack key";
+  PlayerSO::asset().speed = 16.0f;
+  playerRb->setVelocity({16, 0, 0});
+  run(2.0);
+  EXPECT_EQ(b.state(), S::None) << "a hit by the player";
+  PlayerSO::asset().speed = 0.0f;
+}
+
 TEST_F(BotStates, AttackTimeStaysFinite) {
   struct Case {
     float speed, distance;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "Assets/SettingsManager.h"
 #include "Assets/StoreKeys.h"
 #include "GameContext.h"
+#include "content/player/FirstRaceHints.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/GameObject.h"
@@ -182,6 +184,18 @@ const ScreenCase kScreens[] = {
        r.frames(2);
      }},
     {"race-hud", 2, raceStarted},
+    // A first race's hint banner holding its longest hint (the gas hint is up, the car still).
+    {"race-hint", 2,
+     [](ScreenRun& r) {
+       raceStarted(r);
+       using Hints = content::FirstRaceHints;
+       std::string longest;
+       for (int h = 0; h < Hints::Count; ++h)
+         if (std::strlen(Hints::text(Hints::Hint(h))) > longest.size())
+           longest = Hints::text(Hints::Hint(h));
+       r.widest("HintText", longest.c_str());
+       r.frames(2);
+     }},
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
@@ -286,6 +300,8 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
   for (size_t i = top; i < all.size(); ++i) {
     const dg::UiWidget& t = all[i];
     if (!t.visible || !t.text || t.text->color.a <= 0.0f) continue;
+    // A label on a car in the world goes behind the HUD where the car is behind it on screen.
+    if (followsTheWorld(t)) continue;
     for (size_t j = i + 1; j < all.size(); ++j) {
       const dg::UiWidget& c = all[j];
       if (!c.visible || !c.image || c.image->color.a < 0.5f || within(c.path, t.path) ||

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +110,45 @@ TEST_F(PlayerAidsTrack, HintsRunOnTheFirstRaceOnlyUntilTheSettingBringsThemBack)
   released();
   frames(120);
   EXPECT_EQ(hints()->showing(), content::FirstRaceHints::Gas);
+}
+
+TEST_F(PlayerAidsTrack, TheDriftIsTaughtBeforeTheGateAndTheGateIsLearntByDriftingInItsWindow) {
+  using Hints = content::FirstRaceHints;
+  // A gate pays only what is drifted in its window: its hint says so, and waits for the drift.
+  EXPECT_NE(std::string(Hints::text(Hints::Gate)).find("DRIFT"), std::string::npos);
+  stop();
+  ASSERT_TRUE(game.store({}));
+  dg::EngineOptions withPilot = game.sceneOptions(2);
+  withPilot.autopilot = true;
+  ASSERT_TRUE(game.start(withPilot));
+  released();
+  std::vector<Hints::Hint> order;
+  bool gatePassed = false, learnt = false;
+  for (int i = 0; i < 60 * 100 && !learnt; ++i) {
+    frames(1);
+    const Hints::Hint h = hints()->showing();
+    if (h != Hints::Count && (order.empty() || order.back() != h)) order.push_back(h);
+    if (h == Hints::Gate) {
+      ASSERT_TRUE(hints()->followed(Hints::Drift)) << "frame " << i;
+    }
+    // The first gate comes on the straight before the first corner: through it, nothing is
+    // learnt until the car drifts in its window.
+    if (!gatePassed && GameManager::pointTimer > 6.9f) {
+      gatePassed = true;
+      EXPECT_FALSE(hints()->followed(Hints::Gate));
+      EXPECT_FALSE(car()->Player->isDrifting);
+    }
+    learnt = hints()->followed(Hints::Gate);
+    if (learnt) {
+      EXPECT_TRUE(car()->Player->isDrifting);
+      EXPECT_GT(GameManager::pointTimer, 0.0f);
+    }
+  }
+  EXPECT_TRUE(gatePassed);
+  EXPECT_TRUE(learnt);
+  const auto drift = std::find(order.begin(), order.end(), Hints::Drift);
+  EXPECT_NE(drift, order.end()) << "no drift hint";
+  EXPECT_LT(drift, std::find(order.begin(), order.end(), Hints::Gate));
 }
 
 TEST_F(PlayerAidsTrack, AutoGasDrivesAndTheBrakeStillWorks) {

@@ -394,4 +394,34 @@ TEST_F(Drift, EndsBelowSpeedTwentyBelowTheAngleOrInTheAir) {
   }
 }
 
+TEST_F(Drift, AWheelThrownToTheOtherSideIsANewDrift) {
+  struct Case {
+    float startSteer, nowSteer;
+    bool drifting;
+    const char* note;
+  } cases[] = {
+      {10.0f, 15.0f, true, "more wheel the same way holds it"},
+      {-10.0f, -5.0f, true, "less wheel the same way holds it"},
+      {10.0f, 0.0f, true, "the wheel straight: the angle decides"},
+      {10.0f, -15.0f, false, "snapped across to the right ends it"},
+      {-10.0f, 12.0f, false, "snapped across to the left ends it"},
+      {0.0f, -8.0f, true, "a slide begun straight takes the first side steered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    record.isDrifting = true;
+    car->isGrounded = true;
+    car->currentSteerAngle = c.startSteer;
+    traces->setEnabled(true);
+    // The steering is the driving component's; here it stands where the case puts it.
+    car->currentSteerAngle = c.nowSteer;
+    dgtest::stepFrame(scene);
+    EXPECT_EQ(traces->enabled(), c.drifting);
+    if (!c.drifting) {
+      EXPECT_EQ(DriftTraces::multiplier, 1);
+    }
+    traces->setEnabled(false);
+  }
+}
+
 }  // namespace

@@ -310,7 +310,9 @@ TEST_P(FrameRates, TheRaceEndsAlikeAt30_60_75And120Fps) {
   for (int fps : {30, 75, 120}) {
     SCOPED_TRACE(std::to_string(fps) + " fps");
     EXPECT_EQ(at[fps].order, base.order);
-    EXPECT_NEAR(at[fps].points, base.points, 0.02 * base.points);
+    // Two point windows a lap: the points are a few drifts' worth, and a drift that starts a
+    // frame later at 30 fps reads one less at each of its ticks, a few per cent of them.
+    EXPECT_NEAR(at[fps].points, base.points, 0.05 * base.points);
     EXPECT_NEAR(at[fps].time, base.time, 0.02 * base.time);
   }
 }

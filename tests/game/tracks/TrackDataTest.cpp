@@ -20,7 +20,9 @@ TEST(TrackDataFile, Track2IsAClosedRaceableLoop) {
   EXPECT_LE(t.length(), 1800.0f);
   EXPECT_GE(t.checkpoints.size(), 8u);
   EXPECT_LE(t.checkpoints.size(), 12u);
-  EXPECT_GE(t.gates.size(), 4u);
+  // A gate opens a point window of 7 s: two a lap keep a race's points (and prize) in step with
+  // the upgrade prices, and one just before the lap line keeps every respawn behind the car.
+  EXPECT_GE(t.gates.size(), 1u);
   EXPECT_LE(t.gates.size(), 6u);
   EXPECT_GE(t.width, 10.0f);
   // Checkpoints and gates in driving order from the lap line.

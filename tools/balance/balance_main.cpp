@@ -1,0 +1,202 @@
+// driftgate_balance: the balance tables from whole headless races, many at once.
+//
+//   driftgate_balance [drivers|balance|economy|all] [--jobs N] [--seeds N]
+//
+// drivers: points of the tricks (snap, saw, zig-zag, keys) against the good autopilot, easy,
+//          both tracks, upgrades at --level (1);
+// balance: the place by difficulty, upgrade level and skill, and how close the race was;
+// economy: the good pilot's prizes by difficulty and level, played into a races -> levels curve.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/balance/BalanceRace.h"
+#include "tools/balance/Economy.h"
+
+namespace {
+
+using balance::RaceResult;
+using balance::RaceSpec;
+
+int jobs = 6;
+int seeds = 3;
+int driverLevel = 1;
+
+struct Mean {
+  double sum = 0.0;
+  int n = 0;
+  void add(double v) {
+    sum += v;
+    ++n;
+  }
+  double value() const { return n ? sum / n : 0.0; }
+};
+
+std::vector<RaceResult> run(const std::vector<RaceSpec>& specs) {
+  std::fprintf(stderr, "running %zu races, %d at once\n", specs.size(), jobs);
+  return balance::runRaces(specs, jobs);
+}
+
+void drivers() {
+  const char* styles[] = {"good", "snap", "saw", "zigzag", "keys"};
+  std::vector<RaceSpec> specs;
+  for (int scene : {2, 3})
+    for (const char* style : styles)
+      for (int s = 1; s <= seeds; ++s) specs.push_back({scene, 0, driverLevel, style, uint64_t(s)});
+  const auto results = run(specs);
+  std::printf("\nEasy, every upgrade at level %d, %d seeds a track.\n", driverLevel, seeds);
+  std::printf("\n| driver | track 2 points | x good | track 3 points | x good | longest drift |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  double good[2] = {0, 0};
+  for (const char* style : styles) {
+    Mean pts[2];
+    int longest = 0, unfinished[2] = {0, 0};
+    for (size_t i = 0; i < specs.size(); ++i) {
+      if (specs[i].style != style) continue;
+      if (!results[i].finished) {
+        ++unfinished[specs[i].scene - 2];
+        continue;
+      }
+      pts[specs[i].scene - 2].add(results[i].points);
+      longest = std::max(longest, results[i].longestDrift);
+    }
+    if (std::strcmp(style, "good") == 0) {
+      good[0] = pts[0].value();
+      good[1] = pts[1].value();
+    }
+    std::printf("| %s |", style);
+    for (int t = 0; t < 2; ++t) {
+      std::printf(" %.0f", pts[t].value());
+      if (unfinished[t]) std::printf(" (%d unfinished)", unfinished[t]);
+      std::printf(" | %.2f |", good[t] > 0 ? pts[t].value() / good[t] : 0.0);
+    }
+    std::printf(" %d X |\n", longest);
+  }
+}
+
+void balanceTable() {
+  const char* skills[] = {"novice", "good", "fast"};
+  const int levels[] = {1, 5, 10, 14, 20};
+  std::vector<RaceSpec> specs;
+  for (int d = 0; d < 3; ++d)
+    for (int level : levels)
+      for (const char* skill : skills)
+        for (int scene : {2, 3})
+          for (int s = 1; s <= seeds; ++s) specs.push_back({scene, d, level, skill, uint64_t(s)});
+  const auto results = run(specs);
+  std::printf(
+      "\nPlace (mean over both tracks and %d seeds; wins in brackets), and for the good\n"
+      "pilot the mean gap to the nearest bot at the finish (s, + ahead) and prize.\n\n",
+      seeds);
+  std::printf(
+      "| difficulty | level | novice | good | fast | good's gap | good's prize | good's time |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  const char* names[] = {"easy", "medium", "hard"};
+  for (int d = 0; d < 3; ++d)
+    for (int level : levels) {
+      std::printf("| %s | %d |", names[d], level);
+      Mean gap, prize, time;
+      for (const char* skill : skills) {
+        Mean rank;
+        int wins = 0, n = 0;
+        for (size_t i = 0; i < specs.size(); ++i) {
+          const RaceSpec& sp = specs[i];
+          if (sp.difficulty != d || sp.level != level || sp.style != skill) continue;
+          if (!results[i].finished) continue;
+          rank.add(results[i].rank);
+          wins += results[i].rank == 1;
+          ++n;
+          if (std::strcmp(skill, "good") == 0) {
+            gap.add(results[i].botGap);
+            prize.add(results[i].prize);
+            time.add(results[i].raceSeconds);
+          }
+        }
+        std::printf(" %.1f (%d/%d) |", rank.value(), wins, n);
+      }
+      std::printf(" %+.1f | %.0f | %.1f |\n", gap.value(), prize.value(), time.value());
+    }
+}
+
+void economy() {
+  const std::vector<int> levels = {1, 3, 5, 7, 10, 13, 16, 20};
+  std::vector<RaceSpec> specs;
+  for (int d = 0; d < 3; ++d)
+    for (int level : levels)
+      for (int scene : {2, 3})
+        for (int s = 1; s <= seeds; ++s) specs.push_back({scene, d, level, "good", uint64_t(s)});
+  const auto results = run(specs);
+  balance::PrizeTable table;
+  table.levels = levels;
+  std::printf("\nThe good pilot's mean prize (and mean prize count, s) by level:\n\n");
+  std::printf(
+      "| level | easy | medium | hard | win/2nd/3rd prize on hard |\n|---|---|---|---|---|\n");
+  for (size_t li = 0; li < levels.size(); ++li) {
+    std::printf("| %d |", levels[li]);
+    Mean byRank[3];
+    for (int d = 0; d < 3; ++d) {
+      Mean prize, count;
+      for (size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].difficulty != d || specs[i].level != levels[li] || !results[i].finished)
+          continue;
+        prize.add(results[i].prize);
+        count.add(balance::prizeCountSeconds(results[i].prize));
+        if (d == 2) byRank[results[i].rank - 1].add(results[i].prize);
+      }
+      table.prize[static_cast<size_t>(d)].push_back(prize.value());
+      std::printf(" %.0f (%.0f s) |", prize.value(), count.value());
+    }
+    std::printf(" %.0f / %.0f / %.0f |\n", byRank[0].value(), byRank[1].value(), byRank[2].value());
+  }
+  const auto steps = balance::simulateEconomy(table, 1000);
+  std::printf("\nLevels bought with the first race (and the 1000 a new player has): %d\n",
+              balance::levelsAfterFirstRace(steps));
+  std::printf("\n| races | levels (motor, gas, jack) | raced on |\n|---|---|---|\n");
+  const char* names[] = {"easy", "medium", "hard"};
+  for (int r : {1, 2, 3, 5, 10, 15, 20, 30, 50, 75, 100, 150, 200, 300, 500, 1000}) {
+    if (r > static_cast<int>(steps.size())) break;
+    const auto& s = steps[static_cast<size_t>(r - 1)];
+    std::printf("| %d | %d, %d, %d | %s |\n", r, s.levels[0], s.levels[1], s.levels[2],
+                names[s.difficulty]);
+  }
+  std::printf("\n| every upgrade at level | after races |\n|---|---|\n");
+  for (int level : {2, 5, 10, 15, 20}) {
+    const int n = balance::racesToLevel(steps, level);
+    if (n)
+      std::printf("| %d | %d |\n", level, n);
+    else
+      std::printf("| %d | more than %zu |\n", level, steps.size());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string what = "all";
+  jobs = static_cast<int>(std::max(1u, std::min(6u, std::thread::hardware_concurrency())));
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--jobs" && i + 1 < argc)
+      jobs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--level" && i + 1 < argc)
+      driverLevel = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--seeds" && i + 1 < argc)
+      seeds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "drivers" || a == "balance" || a == "economy" || a == "all")
+      what = a;
+    else {
+      std::fprintf(stderr,
+                   "usage: driftgate_balance [drivers|balance|economy|all] [--jobs N] "
+                   "[--seeds N]\n");
+      return 2;
+    }
+  }
+  if (what == "drivers" || what == "all") drivers();
+  if (what == "balance" || what == "all") balanceTable();
+  if (what == "economy" || what == "all") economy();
+  return 0;
+}
