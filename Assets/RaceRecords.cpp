@@ -27,16 +27,18 @@ bool better(int time, int best) {
 
 }  // namespace
 
-std::string RaceRecords::lapKey(int track, int car) {
-  return "BestLap" + std::to_string(track) + "Car" + std::to_string(car);
+std::string RaceRecords::lapKey(int track, int car, int day) {
+  return "BestLap" + std::to_string(track) + "Car" + std::to_string(car) +
+         (day > 0 ? "Day" + std::to_string(day) : std::string());
 }
 
-std::string RaceRecords::raceKey(int track, int car) {
-  return "BestRace" + std::to_string(track) + "Car" + std::to_string(car);
+std::string RaceRecords::raceKey(int track, int car, int day) {
+  return "BestRace" + std::to_string(track) + "Car" + std::to_string(car) +
+         (day > 0 ? "Day" + std::to_string(day) : std::string());
 }
 
-RaceRecords::Best RaceRecords::load(int track, int car) {
-  return {readTime(lapKey(track, car)), readTime(raceKey(track, car))};
+RaceRecords::Best RaceRecords::load(int track, int car, int day) {
+  return {readTime(lapKey(track, car, day)), readTime(raceKey(track, car, day))};
 }
 
 RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
@@ -55,9 +57,9 @@ RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
   return o;
 }
 
-void RaceRecords::store(int track, int car, const Outcome& o) {
-  if (o.raceRecord) dg::Prefs::setInt(raceKey(track, car), o.after.race);
-  if (o.lapRecord) dg::Prefs::setInt(lapKey(track, car), o.after.lap);
+void RaceRecords::store(int track, int car, const Outcome& o, int day) {
+  if (o.raceRecord) dg::Prefs::setInt(raceKey(track, car, day), o.after.race);
+  if (o.lapRecord) dg::Prefs::setInt(lapKey(track, car, day), o.after.lap);
 }
 
 void RaceRecords::formatTime(char* out, size_t cap, int t) {

@@ -3,6 +3,8 @@
 // a second ("BestLap" + track + "Car" + car, "BestRace" + track + "Car" + car; 0 or absent: no
 // time yet). A race improves them only when it was driven in full: finished at the lap line,
 // every checkpoint of every lap passed, and no respawn carried the car past a checkpoint.
+// A track that changes every day (the track of the day) keeps a best per day: its keys end in
+// "Day" + yyyymmdd, so yesterday's time never stands against today's road.
 #include <cstddef>
 #include <string>
 
@@ -28,14 +30,15 @@ struct RaceRecords {
     Best after;  ///< the bests once this race is counted
   };
 
-  static std::string lapKey(int track, int car);
-  static std::string raceKey(int track, int car);
+  /// day: yyyymmdd of a daily track, 0 for a fixed one.
+  static std::string lapKey(int track, int car, int day = 0);
+  static std::string raceKey(int track, int car, int day = 0);
   /// Reads the bests; a stored value that is not a positive time reads as none (logged).
-  static Best load(int track, int car);
+  static Best load(int track, int car, int day = 0);
   /// Compares a race with the bests before it. Pure: writes nothing.
   static Outcome settle(const Race& race, const Best& before);
   /// Writes what settle() improved, beside the payout that the caller writes.
-  static void store(int track, int car, const Outcome& outcome);
+  static void store(int track, int car, const Outcome& outcome, int day = 0);
 
   /// m:ss.cc, e.g. 83.45 s -> "1:23.45"; a negative time shows as "-:--.--".
   static void formatTime(char* out, size_t cap, int hundredths);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "content/shell/Scenes.h"
+#include "content/tracks/TrackGenerator.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -19,7 +20,9 @@ const char* kUsage =
     "Opens the game in a window. Options:\n"
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
-    "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
+    "  --scene N          start in scene N (0 loading, 1 garage, 2 to 5 tracks: 4 is the track\n"
+    "                     of the day, 5 the night harbour; default 0)\n"
+    "  --day YYYY-MM-DD   the track of the day of this date (default: today, UTC)\n"
     "  --seconds S        stop after S seconds of game time\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
@@ -80,8 +83,14 @@ int main(int argc, char** argv) {
       o.autopilot = true;
     } else if (a == "--scene") {
       long long v;
-      if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
+      if (!parseInt(value(), 0, 5, v)) return usage("--scene takes a scene number from 0 to 5");
       o.startScene = static_cast<int>(v);
+    } else if (a == "--day") {
+      const char* v = value();
+      content::TrackDay day;
+      if (!v || !content::TrackDay::parse(v, day))
+        return usage("--day takes a date as YYYY-MM-DD, for example 2027-01-03");
+      content::setTrackDay(day);
     } else if (a == "--seconds") {
       if (!parseSeconds(value(), o.seconds))
         return usage("--seconds takes a finite number of seconds, for example 12.5");

@@ -11,6 +11,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "content/tracks/RacingLine.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -70,10 +71,8 @@ class Pilot {
     released_ = false;
     planned_ = false;
     gas_ = braking_ = false;
-    if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
-    const std::string path =
-        std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
-    loaded_ = track_.load(path) && track_.centre.size() >= 8;
+    if (!isTrackScene(sceneIndex_)) return;
+    loaded_ = trackDataFor(sceneIndex_, track_) && track_.centre.size() >= 8;
     if (!loaded_) {
       dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
       return;

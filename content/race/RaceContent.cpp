@@ -289,7 +289,7 @@ void buildRaceContent(TrackRefs& refs) {
   refs.gameManager = gm;
   buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
-  buildLamps(refs);
+  buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
 
   // The result card's button goes home the way the pause panel's HOME does: through the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -217,16 +218,21 @@ bool TrackData::load(const std::string& path) {
     dg::Log::error("track file %s cannot be opened", path.c_str());
     return false;
   }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadText(text, path);
+}
+
+bool TrackData::loadText(const std::string& text, const std::string& what) {
   TrackData t;
   std::string why;
   try {
-    const json j = json::parse(in);
+    const json j = json::parse(text);
     if (!parse(j, t, why)) {
-      dg::Log::error("track file %s: %s", path.c_str(), why.c_str());
+      dg::Log::error("track file %s: %s", what.c_str(), why.c_str());
       return false;
     }
   } catch (const json::exception& e) {
-    dg::Log::error("track file %s is not valid JSON: %s", path.c_str(), e.what());
+    dg::Log::error("track file %s is not valid JSON: %s", what.c_str(), e.what());
     return false;
   }
   *this = std::move(t);

@@ -29,6 +29,8 @@ struct TrackData {
 
   /// Loads and checks a track file; false with one logged error when it is missing or bad.
   bool load(const std::string& path);
+  /// The same checks on a track file's text; `what` names it in the error line.
+  bool loadText(const std::string& text, const std::string& what);
   /// Length of the closed loop, metres.
   float length() const;
   /// Unit direction of travel at a centre point.

@@ -11,6 +11,8 @@
 #include "content/player/PlayerAids.h"
 #include "content/player/RaceControls.h"
 #include "content/race/RaceContent.h"
+#include "content/tracks/NightLights.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackData.h"
 #include "content/tracks/TrackRefs.h"
 #include "content/tracks/TrackWorld.h"
@@ -206,6 +208,7 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     buildCameras(refs);
     buildRaceControls(refs);
     buildBotContent(refs);
+    buildNightLights(refs);
     buildRaceContent(refs);
     buildPlayerAids(refs);
 
@@ -220,6 +223,12 @@ class TrackSceneBuilder : public dg::SceneBuilder {
  private:
   void load() {
     loaded_ = true;
+    if (file_.empty()) {
+      if (trackDataFor(buildIndex_, data_)) return;
+      dg::Log::error("track %d: using a plain oval", buildIndex_);
+      data_ = fallbackTrack();
+      return;
+    }
     const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/" + file_;
     if (!data_.load(path)) {
       dg::Log::error("track %d: using a plain oval instead of %s", buildIndex_, file_.c_str());
