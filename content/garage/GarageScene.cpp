@@ -15,6 +15,7 @@
 #include "Assets/SoundManager.h"
 #include "content/audio/Sounds.h"
 #include "content/garage/GarageRoom.h"
+#include "content/garage/TrackStrip.h"
 #include "content/garage/WatchAdLabel.h"
 #include "content/player/Cars.h"
 #include "content/records/RaceClockHud.h"
@@ -202,15 +203,6 @@ dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* nam
             ui::TextStyle::outlined(72.0f, 0.5f).aligned(dg::TextAlign::MiddleLeft));
   rt->gameObject().setActive(shown);
   return group;
-}
-
-// A track's name as its file gives it, for the tab on the chosen track's picture.
-std::string trackName(int scene) {
-  TrackData d;
-  if (d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json") &&
-      !d.name.empty())
-    return d.name;
-  return "Track " + std::to_string(scene - 1);
 }
 
 // The face of a colour button: the colour the car gets, for car 1 the main colour of its livery
@@ -519,38 +511,7 @@ class GarageScene : public dg::SceneBuilder {
                });
 
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
-    const std::vector<dg::Sprite> pictures = scenePictures();
-    for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-    // Each track picture keeps its own shape; the chosen one wears a frame with its name on a tab
-    // above, as the difficulty wears its tick.
-    dg::Image* tracks = ui::keepSafe(ui::panel(
-        scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
-        kPanel, kPanelRadius));
-    const char* trackButtons[2] = {"Track2Button", "Track3Button"};
-    std::vector<dg::Transform*> trackPictures;
-    for (int t = 0; t < 2; ++t) {
-      const bool right = t == 1;
-      const float x = 16.0f + 224.0f * static_cast<float>(t);
-      RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
-      dg::Image* mark =
-          ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
-                    frame, dg::Sprite::roundedRect(26), kAccent, ui::Fit::Sliced);
-      ui::label(scene, "Name", &mark->transform(),
-                RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
-                ui::TextStyle::plain(26.0f, kWhite).singleLine());
-      mark->gameObject().setActive(false);
-      menu->MapMarks.push_back(&mark->gameObject());
-      dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
-                                 RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
-                                 kButtonRadius, "", {}, [mc, right] {
-                                   if (mc) mc->ChangeMap(right);
-                                 });
-      dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
-                                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
-                                 pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
-      trackPictures.push_back(&pic->transform());
-    }
-    addTrackBestTimes(scene, trackPictures);
+    buildTrackStrip(scene, root, menu);
     dg::Image* diff = ui::keepSafe(ui::panel(
         scene, "DifficultyPanel", root, RectDesc::at({0.5f, 0.0f}, {0.0f, 0.0f}, {536.0f, 157.0f}),
         kPanel, kPanelRadius));

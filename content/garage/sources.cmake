@@ -2,5 +2,6 @@
 list(APPEND DG_CONTENT_SOURCES
   garage/GarageScene.cpp
   garage/GarageRoom.cpp
+  garage/TrackStrip.cpp
   garage/WatchAdLabel.cpp
 )

@@ -40,6 +40,13 @@ bool trackDataFor(int scene, TrackData& out) {
   return out.load(std::string(DG_CONTENT_DIR) + "/tracks/" + file);
 }
 
+std::string trackTitle(int scene) {
+  if (scene == kDayTrackScene) return "Today's Track";
+  TrackData d;
+  if (trackFile(scene) && trackDataFor(scene, d) && !d.name.empty()) return d.name;
+  return "Track " + std::to_string(scene - 1);
+}
+
 int recordsDay(int scene) {
   return scene == kDayTrackScene ? trackDay().stamp() : 0;
 }

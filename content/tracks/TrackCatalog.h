@@ -2,6 +2,7 @@
 // Every track of the game by scene number: the two hand-made circuits keep scenes 2 and 3 (and
 // the records and stored choices keyed by them); the track of the day is scene 4, made from the
 // date; the night harbour is scene 5.
+#include <string>
 #include <vector>
 
 #include "content/tracks/TrackData.h"
@@ -19,6 +20,8 @@ const char* trackFile(int scene);
 /// The scene's track: its file, or the day's generated track; false (one logged line) when the
 /// file is missing or bad.
 bool trackDataFor(int scene, TrackData& out);
+/// The name the garage shows: the track file's own, "Today's Track" for the day's track.
+std::string trackTitle(int scene);
 /// The day the scene's records belong to: yyyymmdd of the track day for the track of the day,
 /// 0 for a fixed track.
 int recordsDay(int scene);

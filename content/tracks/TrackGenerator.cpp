@@ -106,7 +106,8 @@ std::vector<P2> shape(DayRandom& r) {
     for (int k = 0; k < 4; ++k) rad += amp[k] * std::cos((k + 2) * th + phase[k]);
     rad *= base;
     const double x = rad * std::cos(th) * stretch, z = rad * std::sin(th) / stretch;
-    pts.push_back({x * std::cos(turn) - z * std::sin(turn), x * std::sin(turn) + z * std::cos(turn)});
+    pts.push_back(
+        {x * std::cos(turn) - z * std::sin(turn), x * std::sin(turn) + z * std::cos(turn)});
   }
   if (r.unit() < 0.5) std::reverse(pts.begin(), pts.end());  // either way round
   return pts;
@@ -122,9 +123,9 @@ int straightestStart(const std::vector<P2>& p) {
     double tight = 0.0;
     for (int k = -8; k < 14; ++k) {
       const int j = ((i + k) % n + n) % n;
-      tight = std::max(tight, 1.0 / radius3(p[static_cast<size_t>((j - 3 + n) % n)],
-                                            p[static_cast<size_t>(j)],
-                                            p[static_cast<size_t>((j + 3) % n)]));
+      tight = std::max(
+          tight, 1.0 / radius3(p[static_cast<size_t>((j - 3 + n) % n)], p[static_cast<size_t>(j)],
+                               p[static_cast<size_t>((j + 3) % n)]));
     }
     if (tight < bestTight) {
       bestTight = tight;
@@ -136,7 +137,7 @@ int straightestStart(const std::vector<P2>& p) {
 
 TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom& r) {
   nlohmann::json j;
-  j["name"] = "Track of the Day";
+  j["name"] = "Today's Track";
   j["width"] = kWidth;
   j["startIndex"] = 0;
   j["edgeMarkers"] = 100;

@@ -241,9 +241,13 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
                          std::to_string(static_cast<int>(px.y)) + " pixels");
     }
   }
+  // A drag surface holds its own buttons (the garage's track strip scrolls under a finger):
+  // only controls side by side must keep apart.
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j)
-      if (overlap(controls[i]->rect, controls[j]->rect))
+      if (overlap(controls[i]->rect, controls[j]->rect) &&
+          !within(controls[j]->path, controls[i]->path) &&
+          !within(controls[i]->path, controls[j]->path))
         faults.push_back(controls[i]->path + " " + str(controls[i]->rect) + " overlaps " +
                          controls[j]->path + " " + str(controls[j]->rect));
   for (const dg::UiWidget* c : controls)
