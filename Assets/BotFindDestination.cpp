@@ -153,6 +153,21 @@ void BotFindDestination::FindClosestSmoothIndex() {
   if (Bot) Bot->TargetPosition = smoothPath[static_cast<size_t>(smoothIndex)];
 }
 
+float BotFindDestination::roadHeightUnder(const dg::Vec3& p) const {
+  dg::RaycastHit hit;
+  if (dg::Physics::raycast(p + dg::math::kUp * 0.5f, -dg::math::kUp, hit,
+                           std::numeric_limits<float>::infinity(), roadMask))
+    return hit.point.y;
+  const dg::Vec3* nearest = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  for (const dg::Vec3& q : smoothPath)
+    if (const float d = glm::distance(q, p); d < best) {
+      best = d;
+      nearest = &q;
+    }
+  return nearest ? nearest->y : p.y;
+}
+
 void BotFindDestination::FixedUpdate() {
   drive(dg::Time::deltaTime);
 }

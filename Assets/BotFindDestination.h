@@ -43,6 +43,9 @@ class BotFindDestination : public dg::Component {
 
   /// The control points of the last generated line (debug drawing, tests).
   const std::vector<dg::Vec3>& controlPoints() const { return controlPoints_; }
+  /// Height of the road under p (a ray down against roadMask), where the line would carry the
+  /// bot; off the road, the height of the nearest point of its line.
+  float roadHeightUnder(const dg::Vec3& p) const;
   /// One driving step of dt seconds (FixedUpdate runs it with the physics step).
   void drive(float dt);
 

@@ -94,17 +94,22 @@ dg::Routine BotReboundingState::ReboundToTarget() {
 
   for (const dg::Vec3& point : reboundPathPoints) {
     for (;;) {
-      const dg::Vec3 pos = transform().position();
+      // Each frame's move goes on from the last one, applied at the next physics step or not
+      // yet: at 120 Hz most frames fall between two steps, and a move from where the body
+      // stands would drop the one before it, slowing the rebound with the frame rate.
+      dg::Rigidbody* rb = Bot->rigidbody.get();
+      const dg::Vec3 pos = rb ? rb->movePositionTarget() : transform().position();
       if (glm::distance(pos, point) <= 0.1f) break;
       const float dt = dg::Time::deltaTime;
       const dg::Vec3 dir = directionTo(pos, point);
       const dg::Vec3 next =
           dg::math::moveTowards(pos, point, std::max(Bot->speed, kMinReboundSpeed) * dt);
-      dg::Rigidbody* rb = Bot->rigidbody.get();
-      const dg::Quat current = rb ? rb->rotation() : transform().rotation();
+      const dg::Quat current = rb ? rb->moveRotationTarget() : transform().rotation();
       const dg::Quat aim =
           dir == dg::Vec3(0.0f) ? current : dg::math::lookRotation(dir, dg::math::kUp);
-      const dg::Quat turned = dg::math::slerp(current, aim, 5.0f * dt);
+      // 5 x the frame time of the turn each frame, as tuned at 60 Hz.
+      const dg::Quat turned =
+          dg::math::slerp(current, aim, dg::math::frameEase(5.0f * dg::math::kFrame60, dt));
       if (rb) {
         rb->movePosition(next);
         rb->moveRotation(turned);

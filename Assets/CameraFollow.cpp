@@ -8,6 +8,7 @@ void CameraFollow::LateUpdate() {
   if (!target) return;
   const dg::Vec3 p = transform().position();
   const dg::Vec3 t = target->position();
-  const float k = dg::math::clamp01(dg::Time::deltaTime);
+  // A sixtieth of the gap a frame at 60 Hz; as fast in game time at other frame rates.
+  const float k = dg::math::frameEase(dg::math::kFrame60, dg::Time::deltaTime);
   transform().setPosition({p.x + (t.x - p.x) * k, t.y, t.z});
 }

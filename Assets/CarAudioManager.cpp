@@ -66,9 +66,11 @@ void CarAudioManager::HandleMotorSound() {
   if (!(t > 0.0f)) t = 0.0f;  // also a speed that is not a number
   if (t > 1.0f) t = 1.0f;
   const float target = minPitch + (maxPitch - minPitch) * t;
-  float k = dg::Time::deltaTime * pitchSpeed;
+  // 5/60 of the gap a frame at 60 Hz with the defaults; as fast in game time at other rates.
+  float k = dg::math::kFrame60 * pitchSpeed;
   if (!(k > 0.0f)) k = 0.0f;
   if (k > 1.0f) k = 1.0f;
+  k = dg::math::frameEase(k, dg::Time::deltaTime);
   const float next = currentPitch + (target - currentPitch) * k;
   if (!std::isfinite(next)) return;  // a pitch range that is not a number leaves the pitch alone
   currentPitch = next;

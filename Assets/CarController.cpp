@@ -1,10 +1,10 @@
 #include "Assets/CarController.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -162,18 +162,5 @@ std::string CarController::speedReadout(float kmh) {
 }
 
 std::string CarController::decimalReadout(float value) {
-  char buf[64];
-#if defined(__cpp_lib_to_chars)
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (res.ec != std::errc{}) return "0";
-  return std::string(buf, res.ptr);
-#else
-  // No float to_chars in this standard library: the fewest decimals that read back the same.
-  if (!std::isfinite(value)) return "0";
-  for (int digits = 0; digits < 40; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(value));
-    if (std::strtof(buf, nullptr) == value) return buf;
-  }
-  return buf;
-#endif
+  return dg::shortestDecimal(value, true, dg::DecimalStyle::Fixed, "0");
 }

@@ -8,6 +8,7 @@
 #include "Assets/SteeringWheelController.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
@@ -86,7 +87,14 @@ void DriftTraces::OnDisable() {
 dg::Routine DriftTraces::Timer() {
   dg::Transform* label = driftBonusText ? &driftBonusText->transform() : nullptr;
   char buf[24];
+  // A step every 0.1 s of game time from the drift's start, however the frames fall.
+  double next = dg::Time::time;
   for (;;) {
+    if (!dg::gameTimeReached(next)) {
+      co_await dg::gameTimeAt(next);
+      continue;
+    }
+    next += 0.1;
     multiplier += 1;
     if (dg::Text* text = driftBonusText.get()) {
       std::snprintf(buf, sizeof buf, "%d X", multiplier);
@@ -99,7 +107,6 @@ dg::Routine DriftTraces::Timer() {
           label, [label] { return label->localScale(); },
           [label](const dg::Vec3& s) { label->setLocalScale(s); }, dg::Vec3(1.2f), 0.1f);
     }
-    co_await dg::seconds(0.1);
   }
 }
 

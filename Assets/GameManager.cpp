@@ -58,6 +58,14 @@ void playEffect(dg::Ref<dg::AudioClip> SoundManager::*clip) {
   if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySound((sound->*clip).get());
 }
 
+// The prize count's ticks climb with the count (an octave over the whole of it), so they run
+// together into one rising tone instead of a buzz; 1 puts the channel back.
+void setCountPitch(float pitch) {
+  SoundManager* sound = SoundManager::instance.get();
+  if (dg::AudioSource* channel = sound ? sound->SoundEffect.get() : nullptr)
+    channel->setPitch(pitch);
+}
+
 }  // namespace
 
 int GameManager::addMoney(int stored, int64_t prize) {
@@ -201,20 +209,28 @@ dg::Routine GameManager::PointCount() {
 }
 
 dg::Routine GameManager::PointIsle() {
+  // Ten ticks a second of game time, whatever the frame rate: each tick is due 0.1 s after the
+  // one before rather than 0.1 s after the frame that ran it, which at 45 or 75 Hz comes late
+  // and would pay a window a tenth fewer ticks.
+  double next = dg::Time::time;
   for (;;) {
-    if (pointTimer > 0.0f) {
-      Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
-      setNumber(PointText.get(), Point);
+    for (; dg::gameTimeReached(next); next += 0.1) {
+      if (pointTimer > 0.0f) {
+        Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
+        setNumber(PointText.get(), Point);
+      }
     }
-    co_await dg::seconds(0.1);
+    co_await dg::gameTimeAt(next);
   }
 }
 
 dg::Routine GameManager::RankUpdater() {
-  co_await dg::seconds(4.0);
+  double next = dg::Time::time + 4.0;
+  co_await dg::gameTimeAt(next);
   while (!RaceFinished) {
     UpdateRank();
-    co_await dg::seconds(0.1);
+    next += 0.1;
+    co_await dg::gameTimeAt(next);
   }
 }
 
@@ -299,7 +315,9 @@ void GameManager::GameOver() {
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();
   const RaceRecords::Outcome records = clock ? clock->Settle() : RaceRecords::Outcome{};
-  (void)payout.commit();
+  const bool stored = payout.commit();
+  // The new ghost lands after the record it drives is in the store, never before.
+  if (clock) clock->PlaceGhost(stored);
   creditedPrize_ = saturate(static_cast<int64_t>(money) - before);
   dg::Events::emit("race_end", {{"rank", currentRank},
                                 {"points", Point},
@@ -371,12 +389,14 @@ dg::Routine GameManager::ParaSayici(float time) {
     const int c = static_cast<int>(std::floor(elapsedTime / 0.1f));
     if (c > currenParaSayac) {
       currenParaSayac = c;
+      setCountPitch(1.0f + dg::math::clamp01(elapsedTime / time));
       playEffect(&SoundManager::Para);
     }
     if (skipCount_) break;
     co_await dg::nextFrame();
   }
   counting_ = false;
+  setCountPitch(1.0f);
   if (dg::GameObject* hint = SkipHint.get()) hint->setActive(false);
   if (dg::PanelGroup* home = RetunHomeCanvasGroup.get()) {
     home->interactable = true;

@@ -1,6 +1,10 @@
 #include "Assets/GhostFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
@@ -256,29 +261,48 @@ GhostReadResult GhostFile::read(const std::string& path) {
   return parse(bytes.data(), bytes.size());
 }
 
-bool GhostFile::write(const std::string& path, const GhostData& data) {
-  if (path.empty()) return false;
+std::string GhostFile::writeTemporary(const std::string& path, const GhostData& data) {
+  if (path.empty()) return {};
   const std::vector<uint8_t> bytes = encode(data);
   const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  // O_EXCL makes a new file or fails: a link at the name is not followed and a FIFO is not
+  // opened (it would wait for a reader). Whatever is there is removed first, once.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), flags, 0644);
+  if (fd < 0) {
+    dg::Log::warning("ghost: cannot make %s: %s", tmp.c_str(), std::strerror(errno));
+    return {};
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (!ec) return true;
-  std::error_code ignored;
-  fs::remove(tmp, ignored);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (done != bytes.size() || !closed) {
+    ::unlink(tmp.c_str());
+    return {};
+  }
+  return tmp;
+}
+
+bool GhostFile::place(const std::string& temporary, const std::string& path) {
+  if (temporary.empty() || path.empty()) return false;
+  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  discard(temporary);
   return false;
+}
+
+void GhostFile::discard(const std::string& temporary) {
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
+bool GhostFile::write(const std::string& path, const GhostData& data) {
+  return place(writeTemporary(path, data), path);
 }
 
 const char* GhostFile::describe(GhostReadError e) {

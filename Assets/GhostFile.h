@@ -63,5 +63,14 @@ struct GhostFile {
   static std::vector<uint8_t> encode(const GhostData& data);
   /// Writes through a temporary file and a rename, so a crash never leaves half a ghost.
   [[nodiscard]] static bool write(const std::string& path, const GhostData& data);
+  /// The first half of write(): the ghost's bytes in "<path>.tmp", a fresh file made there
+  /// (whatever stands at that name, a leftover, a link or a FIFO, is removed, never followed or
+  /// opened). Returns the temporary's path, empty when it could not be written.
+  [[nodiscard]] static std::string writeTemporary(const std::string& path, const GhostData& data);
+  /// The second half: renames the temporary onto path (a link at path is replaced, not
+  /// followed). A record's ghost is placed once the record is stored, never before.
+  [[nodiscard]] static bool place(const std::string& temporary, const std::string& path);
+  /// Removes a temporary that will not be placed.
+  static void discard(const std::string& temporary);
   static const char* describe(GhostReadError error);
 };

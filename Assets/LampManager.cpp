@@ -4,16 +4,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
-namespace {
-dg::Transform* taggedPlayer(const dg::Scene& scene) {
-  for (const auto& o : scene.objects())
-    if (!o->destroyed() && o->compareTag("Player")) return &o->transform();
-  return nullptr;
-}
-}  // namespace
-
 void LampManager_EnableDisable::Awake() {
-  if (!player) player = taggedPlayer(gameObject().scene());
+  if (!player)
+    if (dg::GameObject* p = gameObject().scene().findWithTag("Player")) player = &p->transform();
   farDistanceSqr = farDistance * farDistance;
 }
 

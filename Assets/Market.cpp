@@ -84,6 +84,9 @@ void Market::priceBuyScreen(int upgradeNumber) {
     b->onClick.addListener(this, [self, upgradeNumber, price, car, level] {
       Market* m = self.get();
       if (!m) return;
+      // What the screen checks and what the purchase spends are read under one lock of the
+      // store: another game on the same store cannot buy or spend in between.
+      dg::PrefsTransaction purchase;
       // The screen only sells at the price it shows: a purchase bound to another car or level
       // (the store changed under the open screen) shows the current price instead of selling.
       const int nowCar = dg::Prefs::getInt("SelectedCar", 0);
@@ -125,13 +128,23 @@ int Market::HighestBuyableLevel() {
 }
 
 void Market::BuyUpgrade(int upgradeNumber, int price) {
-  const int money = dg::Prefs::getInt("Money", 0);
-  if (money < price) {
+  // Progress that could not be loaded is not spent: the money shown is only a default.
+  if (!dg::Prefs::loaded()) {
+    dg::Log::warning("Market: progress is not loaded; nothing is sold");
     play(&SoundManager::Deny);
     return;
   }
-  // The money and the level reach the store together, or neither does.
+  // The money and the level are read and written in one transaction: they reach the store
+  // together or not at all, and no other game on the store spends the same money in between.
   dg::PrefsTransaction purchase;
+  const int money = dg::Prefs::getInt("Money", 0);
+  const int level =
+      dg::Prefs::getInt(upgradeKey(dg::Prefs::getInt("SelectedCar", 0), upgradeNumber), 1);
+  // A level at the top of the int range cannot go higher: nothing is sold for it.
+  if (money < price || level == std::numeric_limits<int>::max()) {
+    play(&SoundManager::Deny);
+    return;
+  }
   dg::Prefs::setInt("Money", money - price);
   if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
   Upgrade(upgradeNumber);

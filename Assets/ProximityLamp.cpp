@@ -7,17 +7,10 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 
-namespace {
-dg::Transform* taggedPlayer(const dg::Scene& scene) {
-  for (const auto& o : scene.objects())
-    if (!o->destroyed() && o->compareTag("Player")) return &o->transform();
-  return nullptr;
-}
-}  // namespace
-
 void ProximityLamp::Awake() {
   if (!lampLight) lampLight = gameObject().getComponent<dg::Light>();
-  if (!player) player = taggedPlayer(gameObject().scene());
+  if (!player)
+    if (dg::GameObject* p = gameObject().scene().findWithTag("Player")) player = &p->transform();
 }
 
 void ProximityLamp::Start() {

@@ -56,7 +56,7 @@ float RaceCarController::gasPowerFor(int level) {
   return static_cast<float>(level) / 20.0f * 20.0f + 10.0f;
 }
 float RaceCarController::respawnSecondsFor(int level) {
-  return 2.5f - 2.0f * static_cast<float>(level) / 20.0f;
+  return std::max(2.5f - 2.0f * static_cast<float>(level) / 20.0f, kShortestRespawnSeconds);
 }
 
 float RaceCarController::steerAngleFor(float anglePass, float maxSteerAngle) {
@@ -195,7 +195,10 @@ void RaceCarController::UpdateVisuals() {
     Player->isDustOn = false;
   }
   if (Player->isBraking) {
-    const float k = dg::math::clamp01(Player->brakeForce * dg::Time::deltaTime * 0.01f);
+    // The brake takes brakeForce x 0.01 of the speed per second, in as many bites as there are
+    // frames: tuned at 60 Hz, and at other frame rates the bite that brakes as hard per second.
+    const float k = dg::math::frameEase(
+        dg::math::clamp01(Player->brakeForce * dg::math::kFrame60 * 0.01f), dg::Time::deltaTime);
     const Vec3 vel = rb->velocity();
     rb->setVelocity(vel + (Vec3(0.0f) - vel) * k);
     extendTrail(Player->rearLeftTransform.get(), Player->tyreTrail.get(), lastpos);
@@ -239,8 +242,11 @@ void RaceCarController::Update() {
   if (dg::Input::getKeyDown("Space")) StartBrake();
   if (dg::Input::getKeyUp("Space")) EndBrake();
   if (dg::Input::getKey("G") && Player && Player->speed <= Player->maxSpeed && isGrounded) {
+    // One push per frame of a 60 Hz display: scaled by the frame time, it pushes as hard per
+    // second at any frame rate.
     if (dg::Rigidbody* rb = Player->CarRB.get())
-      rb->addForce(transform().forward() * gasPower, dg::ForceMode::Acceleration);
+      rb->addForce(transform().forward() * gasPower * (dg::Time::deltaTime / dg::math::kFrame60),
+                   dg::ForceMode::Acceleration);
   }
   readDesktopInput();
 }

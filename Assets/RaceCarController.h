@@ -77,8 +77,13 @@ class RaceCarController : public dg::Component {
   /// Level -> top speed (m/s) and push (m/s^2): level / 20 * 100 + 50 and level / 20 * 20 + 10.
   static float maxSpeedFor(int powerLevel);
   static float gasPowerFor(int gasLevel);
-  /// Seconds of the respawn flight at a jack level: 2.5 - 2 * level / 20.
+  /// Seconds of the respawn flight at a jack level: 2.5 - 2 * level / 20, and never less than
+  /// the full scale's (level 20) kShortestRespawnSeconds.
   static float respawnSecondsFor(int jackLevel);
+  /// The shortest respawn flight. The market sells jack levels past 20, where the formula
+  /// reaches 0 and below: a flight of no time would leave the car where it stood while the lap
+  /// line books the flight back to the respawn point, and the race lose a lap.
+  static constexpr float kShortestRespawnSeconds = 0.5f;
   /// Wheel angle (degrees, positive left) -> steering angle (degrees).
   static float steerAngleFor(float anglePass, float maxSteerAngle);
   /// Metres above the respawn point the downward ray for the landing spot starts.

@@ -36,6 +36,7 @@ void RaceClock::Awake() {
 
 void RaceClock::OnDestroy() {
   if (instance.get() == this) instance.reset();
+  GhostFile::discard(pendingGhost_);
 }
 
 void RaceClock::FixedUpdate() {
@@ -132,6 +133,19 @@ void RaceClock::OnRespawn(float flightSeconds) {
   respawnUntil_ = ticks_ + static_cast<int64_t>(std::ceil(s / dg::Time::fixedDeltaTime)) + 3;
 }
 
+void RaceClock::PlaceGhost(bool recordStored) {
+  if (pendingGhost_.empty()) return;
+  if (!recordStored) {
+    dg::Log::warning("ghost: the record was not stored; its ghost is not kept");
+    GhostFile::discard(pendingGhost_);
+  } else if (!GhostFile::place(pendingGhost_, pendingGhostPath_)) {
+    dg::Log::warning("ghost: could not write %s", pendingGhostPath_.c_str());
+  } else if (day > 0) {
+    GhostFile::removeOtherDays(track, car, day);
+  }
+  pendingGhost_.clear();
+}
+
 RaceRecords::Outcome RaceClock::Settle() {
   RaceRecords::Outcome o;
   if (settled_) return o;
@@ -166,9 +180,11 @@ RaceRecords::Outcome RaceClock::Settle() {
       ghost.interval = static_cast<float>(kTicksPerSample) * dg::Time::fixedDeltaTime;
       ghost.poses = path_;
       const std::string path = GhostFile::pathFor(track, car, day);
-      if (!path.empty() && !GhostFile::write(path, ghost))
+      GhostFile::discard(pendingGhost_);
+      pendingGhost_ = GhostFile::writeTemporary(path, ghost);
+      pendingGhostPath_ = path;
+      if (!path.empty() && pendingGhost_.empty())
         dg::Log::warning("ghost: could not write %s", path.c_str());
-      if (day > 0) GhostFile::removeOtherDays(track, car, day);
     }
   }
 

@@ -63,6 +63,10 @@ class RaceClock : public dg::Component {
   /// Ends the race for the records: stops the clock, improves the stored bests, keeps the
   /// ghost of a record race and fills the result card. Called beside the payout, once.
   RaceRecords::Outcome Settle();
+  /// Puts the ghost of a record race written by Settle() in place once the payout that stores
+  /// its record has committed (recordStored), or throws it away: a ghost never lands without the
+  /// record it drives.
+  void PlaceGhost(bool recordStored);
 
   /// Hundredths of a second raced so far (frozen at the finish).
   int raceTime() const;
@@ -101,4 +105,6 @@ class RaceClock : public dg::Component {
   bool settled_ = false;
   bool recordingFull_ = false;
   std::vector<GhostPose> path_;
+  std::string pendingGhost_;      // the temporary file of the record race's ghost
+  std::string pendingGhostPath_;  // where it goes
 };

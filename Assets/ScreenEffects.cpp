@@ -34,7 +34,7 @@ void ScreenEffects::Update() {
   if (!Player) return;
   const float t = dg::math::clamp01(finiteOr0(Player->speed) / 80.0f);
   if (dg::VirtualCamera* rig = cam.get()) {
-    const float k = dg::math::clamp01(dg::Time::deltaTime);
+    const float k = dg::math::frameEase(dg::math::kFrame60, dg::Time::deltaTime);
     rig->fieldOfView += (targetFieldOfView(Player->speed) - rig->fieldOfView) * k;
   }
   if (dg::OrbitalFollow* body = orbitalTransposer())

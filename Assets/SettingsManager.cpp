@@ -10,6 +10,7 @@
 #include "Assets/SoundManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -164,14 +165,30 @@ void SettingsManager::ShutButtonPanel() {
 void SettingsManager::StopGame() {
   playButton();
   dg::Time::timeScale = 0.0f;
+  if (!paused_) dimMusic(true);
   paused_ = true;
   if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(true);
 }
 
 void SettingsManager::ResumeGame() {
   dg::Time::timeScale = 1.0f;
+  if (paused_) dimMusic(false);
   paused_ = false;
   if (dg::GameObject* panel = SettingsPanel.get()) panel->setActive(false);
+}
+
+void SettingsManager::dimMusic(bool dim) {
+  // The music goes on under the pause card, softer; the car's own voices hold (CarVoice).
+  // Undone by the same factor, so a change made meanwhile (the race end halves the music) stays.
+  SoundManager* sound = SoundManager::instance.get();
+  dg::AudioSource* music = sound ? sound->MusicBox.get() : nullptr;
+  if (dim) {
+    dimmedMusic_ = music;
+    if (music) music->setVolume(music->volume() * kPausedMusic);
+  } else if (dg::AudioSource* was = dimmedMusic_.get()) {
+    was->setVolume(std::min(1.0f, was->volume() / kPausedMusic));
+    dimmedMusic_ = nullptr;
+  }
 }
 
 void SettingsManager::ApplyMasterVolume(float normalizedValue) {

@@ -8,6 +8,7 @@
 
 namespace dg {
 class AudioMixer;
+class AudioSource;
 class GameObject;
 class RectTransform;
 class Slider;
@@ -38,6 +39,8 @@ class SettingsManager : public dg::Component {
   static constexpr float kOpenPanelWidth = 500.0f;
   /// Seconds the button panel takes to open or shut, real time.
   static constexpr float kPanelSeconds = 0.5f;
+  /// The music's share of its volume while the game is paused.
+  static constexpr float kPausedMusic = 0.5f;
 
   /// Slider value -> mixer decibels: -80 below 0, otherwise min(value, 1) * 80 - 80.
   static float sliderToDecibels(float normalizedValue);
@@ -64,5 +67,7 @@ class SettingsManager : public dg::Component {
   void ApplyMotorVolume(float normalizedValue);
   void ApplyEffectVolume(float normalizedValue);
   void apply(const char* parameter, float normalizedValue);
+  void dimMusic(bool dim);
   bool paused_ = false;
+  dg::Ref<dg::AudioSource> dimmedMusic_;
 };

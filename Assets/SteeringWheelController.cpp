@@ -86,7 +86,10 @@ float SteeringWheelController::keySteer(float dt) {
 
 void SteeringWheelController::Update() {
   const float z = transform().localEulerAngles().z;
-  const float t = dg::math::clamp01(dg::Time::deltaTime * smoothSpeed);
+  // Tuned at 60 Hz (a sixth of the way each frame with smoothSpeed 10); other frame rates ease
+  // as fast in game time, so a released wheel lets go of the steering alike at 30 or 120 Hz.
+  const float t =
+      dg::math::frameEase(dg::math::clamp01(dg::math::kFrame60 * smoothSpeed), dg::Time::deltaTime);
   float target = targetRotationZ;
   const float keys = keySteer(dg::Time::deltaTime);
   if (isDragging) {

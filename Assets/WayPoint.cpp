@@ -32,9 +32,7 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
     if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
     return;
   }
-  if (other.tag() != "Bot") return;
-  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? brain->Bot.get() : nullptr;
+  BotSO* record = BotBrain::recordOf(other);
   if (!record) return;
   const int i = record->botNumber;
   ::BotManager* roster = BotManager.get();
@@ -47,23 +45,13 @@ void WayPoint::OnTriggerEnter(dg::Collider& other) {
   if (BotPassed[static_cast<size_t>(i)]) return;
   BotSO* counted = roster->bots[static_cast<size_t>(i)].get();
   if (!counted) return;
-  // A bot drives its line through every checkpoint; one it missed this lap it was thrown over
-  // (a hit can fling it across the infield). Those before this one count now, in order, so
-  // its laps still add up.
+  // The lap line knows the order of the checkpoints and keeps each bot's laps to it.
   if (WayPointManager* line = WayPointManager::instance.get()) {
-    for (const auto& ref : line->WayPoints) {
-      WayPoint* earlier = ref.get();
-      if (earlier == this) break;
-      if (!earlier || static_cast<size_t>(i) >= earlier->BotPassed.size() ||
-          earlier->BotPassed[static_cast<size_t>(i)])
-        continue;
-      earlier->BotPassed[static_cast<size_t>(i)] = true;
-      counted->paces += 1;
-      dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
-    }
+    if (!line->BotReachedCheckpoint(i, *counted, *this)) return;
+  } else {
+    BotPassed[static_cast<size_t>(i)] = true;
+    counted->paces += 1;
+    dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
   }
-  BotPassed[static_cast<size_t>(i)] = true;
-  counted->paces += 1;
-  dg::Events::emit("checkpoint", {{"car", counted->eventName(i)}, {"paces", counted->paces}});
   if (GameManager* race = GameManager::instance.get()) race->UpdateRank();
 }

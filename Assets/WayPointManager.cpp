@@ -124,9 +124,7 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
     }
     return;
   }
-  if (other.tag() != "Bot") return;
-  BotBrain* brain = other.gameObject().getComponentInParent<BotBrain>();
-  BotSO* record = brain ? brain->Bot.get() : nullptr;
+  BotSO* record = BotBrain::recordOf(other);
   if (!record) return;
   const int i = record->botNumber;
   if (i < 0 || static_cast<size_t>(i) >= bots.size() ||
@@ -134,24 +132,72 @@ void WayPointManager::OnTriggerEnter(dg::Collider& other) {
     dg::Log::warning("lap line: bot number %d is not in the roster", i);
     return;
   }
+  botCrossed(i);
+}
+
+int WayPointManager::creditableSkips() const {
+  return std::max(1, static_cast<int>(WayPoints.size()) / 4);
+}
+
+int WayPointManager::botNextCheckpoint(int bot) const {
+  const size_t b = static_cast<size_t>(bot);
+  for (size_t k = 0; k < WayPoints.size(); ++k) {
+    // A hole in the list is no checkpoint to pass.
+    const WayPoint* w = WayPoints[k].get();
+    if (w && b < w->BotPassed.size() && !w->BotPassed[b]) return static_cast<int>(k);
+  }
+  return static_cast<int>(WayPoints.size());
+}
+
+void WayPointManager::creditBot(int bot, BotSO& record, int upTo) {
+  const size_t b = static_cast<size_t>(bot);
+  for (int k = botNextCheckpoint(bot); k < upTo; ++k) {
+    WayPoint* w = WayPoints[static_cast<size_t>(k)].get();
+    if (!w || b >= w->BotPassed.size() || w->BotPassed[b]) continue;
+    w->BotPassed[b] = true;
+    record.paces += 1;
+    dg::Events::emit("checkpoint", {{"car", record.eventName(bot)}, {"paces", record.paces}});
+  }
+}
+
+bool WayPointManager::BotReachedCheckpoint(int bot, BotSO& record, const WayPoint& cp) {
+  int k = 0;
+  while (k < static_cast<int>(WayPoints.size()) && WayPoints[static_cast<size_t>(k)].get() != &cp)
+    ++k;
+  if (k == static_cast<int>(WayPoints.size())) {
+    dg::Log::warning("checkpoint %s is not one of the lap line's", cp.gameObject().name().c_str());
+    return false;
+  }
+  const int next = botNextCheckpoint(bot);
+  // Behind the next one it has been passed already; far ahead of it the bot was carried there
+  // (thrown back over the line, or across the infield) and drives the lap from where it was.
+  if (k < next || k - next > creditableSkips()) return false;
+  creditBot(bot, record, k + 1);
+  return true;
+}
+
+void WayPointManager::botCrossed(int i) {
+  BotSO* record = bots[static_cast<size_t>(i)];
+  const int perLap = static_cast<int>(WayPoints.size());
+  if (perLap == 0) return;  // without checkpoints no lap is driven
+  const int next = botNextCheckpoint(i);
+  // Only a lap driven around counts: short of its last few checkpoints (thrown over the line),
+  // or back over the line from the lap it has just begun, the bot's lap stands as it is.
+  if (perLap - next > creditableSkips()) return;
+  creditBot(i, *record, perLap);
   for (auto& wp : WayPoints)
     if (WayPoint* w = wp.get(); w && static_cast<size_t>(i) < w->BotPassed.size())
       w->BotPassed[static_cast<size_t>(i)] = false;
-  // Without checkpoints no pace count is a whole lap.
-  const int perLap = static_cast<int>(WayPoints.size());
-  const int p = bots[static_cast<size_t>(i)]->paces;
   int& laps = botCurrentLaps[static_cast<size_t>(i)];
-  if (perLap > 0 && p > 0 && p % perLap == 0) {
-    laps += 1;
-    dg::Events::emit("lap", {{"car", bots[static_cast<size_t>(i)]->eventName(i)}, {"laps", laps}});
-    if (laps == LapsNeeded) {
-      // It coasts out of the way rather than parking on the line.
-      if (BotManager* roster = BotManager::instance.get()) {
-        roster->FinishBot(bots[static_cast<size_t>(i)]);
-      } else {
-        BotBrain* owner = bots[static_cast<size_t>(i)]->controller.get();
-        if (owner && owner->driver) owner->driver->setEnabled(false);
-      }
+  laps += 1;
+  dg::Events::emit("lap", {{"car", record->eventName(i)}, {"laps", laps}});
+  if (laps == LapsNeeded) {
+    // It coasts out of the way rather than parking on the line.
+    if (BotManager* roster = BotManager::instance.get()) {
+      roster->FinishBot(record);
+    } else {
+      BotBrain* owner = record->controller.get();
+      if (owner && owner->driver) owner->driver->setEnabled(false);
     }
   }
 }

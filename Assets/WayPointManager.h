@@ -31,6 +31,17 @@ class WayPointManager : public dg::Component {
   void OnTriggerEnter(dg::Collider& other) override;
   /// The player's car starts a respawn flight to its respawn point.
   void PlayerRespawned();
+  /// Bot `bot` (its record `record`) entered checkpoint `cp`, not yet passed in its lap. A bot's
+  /// checkpoints count in the order of WayPoints: the next one counts; one a little further on
+  /// counts too, after the few it skipped (a hit can throw a bot past one); one further ahead
+  /// than that counts nothing. False when nothing counted.
+  bool BotReachedCheckpoint(int bot, BotSO& record, const WayPoint& cp);
+  /// The most checkpoints a bot may skip and still have them counted: a quarter of a lap, at
+  /// least one. Never enough to make a lap of: a lap counts only for one driven around.
+  int creditableSkips() const;
+  /// The index in WayPoints of the next checkpoint bot `bot` has to pass in its lap; the
+  /// number of checkpoints once it has passed them all.
+  int botNextCheckpoint(int bot) const;
 
   /// Crossings of the line backwards (driven or flown by a respawn) that the next forward
   /// crossings make good before a lap counts again.
@@ -43,6 +54,9 @@ class WayPointManager : public dg::Component {
   void playerCrossedForwards();
   /// Starts a new tally of crossings when the player's respawn point has moved.
   void followRespawnPoint();
+  /// Counts checkpoints [botNextCheckpoint, upTo) as passed by the bot, in order.
+  void creditBot(int bot, BotSO& record, int upTo);
+  void botCrossed(int bot);
   int owed_ = 0;
   /// Forward minus backward crossings since the respawn point was last moved.
   int netSincePoint_ = 0;

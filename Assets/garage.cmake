@@ -4,4 +4,5 @@ list(APPEND DG_GAME_SOURCES
   CylinderDragRotator.cpp
   Market.cpp
   MenuController.cpp
+  ProgressGuard.cpp
 )

@@ -20,15 +20,19 @@ const char* kUsage =
     "Opens the game in a window. Options:\n"
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
+    "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
     "  --scene N          start in scene N (0 loading, 1 garage, 2 to 5 tracks: 4 is the track\n"
     "                     of the day, 5 the night harbour; default 0)\n"
     "  --day YYYY-MM-DD   the track of the day of this date (default: today, UTC)\n"
-    "  --seconds S        stop after S seconds of game time\n"
+    "  --seconds S        stop after S seconds of game time, or of running time while the game\n"
+    "                     stands paused\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
     "  --seed N           seed the game's random numbers (same seed and inputs, same race)\n"
     "  --events FILE      write game events and log lines as JSON lines to FILE\n"
     "  --script FILE      run an automation script (see README.md)\n"
     "  --autopilot        let the autopilot drive the player's car\n"
+    "  --realtime         with --script in a window: frames follow the clock, not 1/60 s steps\n"
+    "                     (to record the sound as a player hears it)\n"
     "  --screenshot FILE  save the last frame as PNG (needs GL: a window or "
     "SDL_VIDEODRIVER=offscreen)\n"
     "  --size WxH         window size in pixels (default 1280x720)\n"
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--scene") {
       long long v;
       if (!parseInt(value(), 0, 5, v)) return usage("--scene takes a scene number from 0 to 5");
@@ -91,6 +97,10 @@ int main(int argc, char** argv) {
       if (!v || !content::TrackDay::parse(v, day))
         return usage("--day takes a date as YYYY-MM-DD, for example 2027-01-03");
       content::setTrackDay(day);
+    } else if (a == "--fps") {
+      long long v;
+      if (!parseInt(value(), 10, 480, v)) return usage("--fps takes a whole number from 10 to 480");
+      o.fps = static_cast<int>(v);
     } else if (a == "--seconds") {
       if (!parseSeconds(value(), o.seconds))
         return usage("--seconds takes a finite number of seconds, for example 12.5");
@@ -128,6 +138,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!o.scriptPath.empty() && !std::filesystem::is_regular_file(o.scriptPath, ec))
     return usage(("--script " + o.scriptPath + " is not a script file").c_str());
+  // The events file is made or replaced; a FIFO would hold the start-up until someone reads it.
+  if (!o.eventsPath.empty() && std::filesystem::exists(o.eventsPath, ec) &&
+      !std::filesystem::is_regular_file(o.eventsPath, ec))
+    return usage(("--events " + o.eventsPath + " is not a regular file").c_str());
   content::registerScenes();
   dg::Engine engine(o);
   if (!engine.init()) {

@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -239,6 +241,10 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
     uint64_t drawCalls = 0, triangles = 0, frames = 0;
     double renderCpuMs = 0.0, scaleSum = 0.0;
     const int changesBefore = engine.adaptiveScale().changes();
+    // Each frame's period, for the p95 (reserved: the loop allocates nothing).
+    std::vector<double> periods;
+    periods.reserve(4096);
+    auto last = std::chrono::steady_clock::now();
     const double cpu0 = processCpuMs();
     for (auto _ : state) {
       engine.frame(kFrame);
@@ -249,6 +255,10 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
       triangles += st.triangles;
       renderCpuMs += st.cpuMs;
       ++frames;
+      const auto now = std::chrono::steady_clock::now();
+      if (periods.size() < periods.capacity())
+        periods.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
     }
     Renderer::finish();
     const double n = static_cast<double>(frames ? frames : 1);
@@ -257,6 +267,11 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
     state.counters["triangles"] = static_cast<double>(triangles) / n;
     state.counters["renderCpuMs"] = renderCpuMs / n;
     state.counters["scale"] = scaleSum / n;
+    if (!periods.empty()) {
+      const size_t at = std::min(periods.size() - 1, periods.size() * 95 / 100);
+      std::nth_element(periods.begin(), periods.begin() + static_cast<long>(at), periods.end());
+      state.counters["p95Ms"] = periods[at];
+    }
     if (quality == RenderQuality::Auto)
       state.counters["scaleChanges"] = engine.adaptiveScale().changes() - changesBefore;
     engine.shutdown();  // closes the window too
@@ -341,6 +356,26 @@ void BM_PhoneFrameOneCore(benchmark::State& state) {
   raceFrames(state, false, arg == 0 ? RenderQuality::Auto : RenderQuality::High,
              static_cast<float>(arg) / 100.0f, 2400, 1080, 26);
 }
+/// Frame time against pixels: the race at a small phone's, a laptop's and a wide phone's screen
+/// on one and two pinned cores, quality auto as the game runs; range(0) the size, range(1) the
+/// cores. Real time is the mean period, p95Ms the slow frames'.
+void BM_FrameByPixels(benchmark::State& state) {
+  static constexpr int kSizes[][2] = {{640, 360}, {1280, 720}, {2400, 1080}};
+  const auto* size = kSizes[state.range(0)];
+  PinnedCores pin(static_cast<int>(state.range(1)));
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin the cores");
+    return;
+  }
+  state.SetLabel(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " cores " + pin.cores());
+  raceFrames(state, false, RenderQuality::Auto, 0.0f, size[0], size[1], 20);
+}
+BENCHMARK(BM_FrameByPixels)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
 BENCHMARK(BM_PhoneFrameOneCore)
     ->Arg(0)
     ->Arg(50)

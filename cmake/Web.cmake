@@ -49,3 +49,12 @@ dg_web_target(Threads::Threads)
 # Coroutines need tail calls; the track reader throws and catches.
 add_compile_options(-mtail-call -fexceptions)
 add_link_options(-mtail-call -fexceptions "SHELL:-s ALLOW_MEMORY_GROWTH=1")
+# The page is downloaded on a phone network before anything plays: the game is built for size
+# (the optimiser's last word, so it goes after the build type's -O3).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-Os)
+  add_link_options(-Os)
+endif()
+# Two clones of one commit build the same files: no folder of this machine in the output
+# (__FILE__ in the asserts, the debug names).
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)

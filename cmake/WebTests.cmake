@@ -97,3 +97,7 @@ dg_web_mark(test_audio audio "^AudioInit\\.RunsOnTheDummyOutputAndSilent$")
 # Desktop file system: the browser's has no FIFOs (mkfifo fails), so the store's refusal of a
 # FIFO path cannot be set up there.
 dg_web_mark(test_prefs fs "^PrefsTest\\.PathsThatAreNotRegularFilesAreNeverTouched$")
+dg_web_mark(test_game_records fs "^GhostFileTest\\.PlantedLinksAndFifosAreNeverFollowed$")
+# No write-ahead log: the browser's SQLite is built without it (one tab, one connection, its file
+# copied to IndexedDB whole), so there is no second writer to wait for on the log's write lock.
+dg_web_mark(test_prefs wal "^PrefsTest\\.APurchaseReadsTheMoneyItSpendsUnderTheWriteLock$")

@@ -1,6 +1,7 @@
 // Fuzz target: opening the store on any file contents, then using it. Whatever the bytes, the
 // store opens (perhaps after moving the file aside), reads give in-range values or defaults,
-// and a write is read back.
+// and a write is read back; a store that opened takes the writes, and the next open gives them
+// back as they were written (nothing of the file's own, a trigger, runs on them).
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dg::Prefs::setInt("0Upgrade0", 2);
   }
   if (dg::Prefs::getInt("Money", 0) != 1234) std::abort();
+  const bool opened =
+      r == dg::PrefsOpenResult::Opened || r == dg::PrefsOpenResult::RecoveredCorrupt;
+  if (opened && dg::Prefs::hasUnsavedValues()) std::abort();
   dg::Prefs::close();
+  if (opened) {
+    if (dg::Prefs::open(file) != dg::PrefsOpenResult::Opened ||
+        dg::Prefs::getInt("Money", 0) != 1234 || dg::Prefs::getInt("0Upgrade0", 1) != 2)
+      std::abort();
+    dg::Prefs::close();
+  }
   return 0;
 }

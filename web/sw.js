@@ -1,4 +1,9 @@
 // Offline copy of the game: the build's files, cached under a name that changes with the build.
+//
+// The cache answers first, so a returning player starts at once on any network. A new build is
+// picked up behind the game: the browser compares this script and the build stamp it imports on
+// each visit, a changed stamp installs a new worker that fetches the build (the unchanged files
+// answer 304 from the browser's cache) and takes over; the next visit plays the new build.
 importScripts('build-stamp.js');
 const CACHE = 'driftgate-' + self.DG_BUILD;
 const FILES = ['./', 'index.html', 'driftgate.js', 'driftgate.wasm', 'driftgate.data',
@@ -15,15 +20,11 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The network first (a new build shows at once), the cached copy when offline.
 self.addEventListener('fetch', (event) => {
   const req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(req).then((res) => {
-    if (res.ok) {
-      const copy = res.clone();
-      caches.open(CACHE).then((c) => c.put(req, copy));
-    }
-    return res;
-  }).catch(() => caches.match(req, { ignoreSearch: true })));
+  // The query (?events=1, ?scene=2) chooses how the game starts, not which file it is.
+  event.respondWith(caches.open(CACHE)
+    .then((c) => c.match(req, { ignoreSearch: true }))
+    .then((hit) => hit || fetch(req)));
 });

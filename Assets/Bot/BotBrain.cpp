@@ -73,6 +73,12 @@ dg::Routine BotBrain::lightsControl() {
   }
 }
 
+BotSO* BotBrain::recordOf(const dg::Collider& collider) {
+  if (collider.tag() != "Bot") return nullptr;
+  BotBrain* brain = collider.gameObject().getComponentInParent<BotBrain>();
+  return brain ? brain->Bot.get() : nullptr;
+}
+
 dg::Transform* BotBrain::playerTransform() {
   if (auto* p = RaceCarController::instance.get()) return &p->transform();
   return nullptr;

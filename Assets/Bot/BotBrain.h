@@ -8,6 +8,7 @@
 #include "engine/routine/Routine.h"
 
 namespace dg {
+class Collider;
 class Rigidbody;
 class ParticleSystem;
 class Animator;
@@ -47,6 +48,10 @@ class BotBrain : public dg::Component {
   void Start() override;
   void Update() override;
   void OnCollisionEnter(dg::Collision& collision) override;
+
+  /// The record of the bot whose collider this is (tagged "Bot", with a brain above it that
+  /// holds a record); nullptr for anything else.
+  static BotSO* recordOf(const dg::Collider& collider);
 
   // The player's car as the bots see it; empty / 0 while the scene has no player's car.
   static dg::Transform* playerTransform();

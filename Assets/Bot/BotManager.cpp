@@ -10,7 +10,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+
+namespace {
+// m/s^2 of the fall of a bot set down at the finish.
+constexpr float kGravity = 9.81f;
+}  // namespace
 
 void BotManager::pickBand(int zorluk) {
   switch (zorluk) {
@@ -109,7 +116,43 @@ void BotManager::FinishBot(BotSO* bot) {
 }
 
 dg::Routine BotManager::CoastOut(BotRecord bot) {
+  BotBrain* brain = bot ? bot->controller.get() : nullptr;
+  BotFindDestination* driver = brain ? brain->driver.get() : nullptr;
+  // Its driver off, the bot was in one of the contact states: those let go of the body where
+  // it is, which may be in the air.
+  if (brain && (!driver || !driver->enabled())) co_await PutDown(bot);
   co_await StopBot(bot);
-  if (BotBrain* brain = bot->controller.get())
-    if (auto* d = brain->driver.get()) d->setEnabled(false);
+  if (driver) driver->setEnabled(false);
+}
+
+dg::Routine BotManager::PutDown(BotRecord bot) {
+  BotBrain* brain = bot ? bot->controller.get() : nullptr;
+  if (!brain) co_return;
+  dg::Transform& t = brain->transform();
+  if (dg::Rigidbody* rb = bot->rigidbody.get()) {
+    rb->setKinematic(true);
+    rb->setUseGravity(false);
+    rb->setVelocity(dg::Vec3(0.0f));
+  }
+  const dg::Vec3 start = t.position();
+  const BotFindDestination* driver = brain->driver.get();
+  const float ground = driver ? driver->roadHeightUnder(start) : 0.0f;
+  const dg::Quat tilted = t.rotation();
+  dg::Vec3 ahead = t.forward();
+  ahead.y = 0.0f;
+  const dg::Quat upright = glm::length(ahead) > 1e-3f
+                               ? dg::math::lookRotation(glm::normalize(ahead), dg::math::kUp)
+                               : dg::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  const float drop = std::max(start.y - ground, 0.0f);
+  float fallen = 0.0f, speed = 0.0f;
+  for (;;) {
+    const float dt = dg::Time::deltaTime;
+    speed += kGravity * dt;
+    fallen = std::min(drop, fallen + speed * dt);
+    const float share = drop > 0.0f ? fallen / drop : 1.0f;
+    t.setPositionAndRotation({start.x, ground + (drop - fallen), start.z},
+                             dg::math::slerp(tilted, upright, share));
+    if (share >= 1.0f) co_return;
+    co_await dg::nextFrame();
+  }
 }

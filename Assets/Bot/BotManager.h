@@ -39,6 +39,9 @@ class BotManager : public dg::Component {
   /// the lap line the player still has to cross, where its driver is switched off.
   void FinishBot(BotSO* bot);
   dg::Routine CoastOut(BotRecord bot);
+  /// Sets a bot that finished off its line (thrown, flipping, rebounding) down on the road
+  /// under it, upright and facing where it faced, falling as it would.
+  dg::Routine PutDown(BotRecord bot);
 
   /// Picks Min/Max from the difficulty; values outside 0..2 keep the designer's Min/Max.
   void pickBand(int zorluk);

@@ -28,14 +28,17 @@ void BotSlowingState::OnDisable() {
 }
 
 dg::Routine BotSlowingState::check() {
-  co_await dg::seconds(3.0);
+  // Every 3 s of game time from the state's start, however the frames fall.
+  double next = dg::Time::time + 3.0;
+  co_await dg::gameTimeAt(next);
   for (;;) {
     if (Bot->paces < BotBrain::playerPaces())
       if (auto* brain = Bot->controller.get()) {
         brain->ChangeState(BotBrain::states::Speeding);
         co_return;
       }
-    co_await dg::seconds(3.0);
+    next += 3.0;
+    co_await dg::gameTimeAt(next);
   }
 }
 

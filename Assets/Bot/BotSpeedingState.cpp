@@ -32,14 +32,17 @@ void BotSpeedingState::OnDisable() {
 }
 
 dg::Routine BotSpeedingState::check() {
-  co_await dg::seconds(3.0);
+  // Every 3 s of game time from the state's start, however the frames fall.
+  double next = dg::Time::time + 3.0;
+  co_await dg::gameTimeAt(next);
   for (;;) {
     if (BotBrain::playerPaces() < Bot->paces)
       if (auto* brain = Bot->controller.get()) {
         brain->ChangeState(BotBrain::states::Slowing);
         co_return;
       }
-    co_await dg::seconds(3.0);
+    next += 3.0;
+    co_await dg::gameTimeAt(next);
   }
 }
 

@@ -1,5 +1,6 @@
 // The car audio of a track scene: the manager with its engine and screech sources.
 #include "Assets/CarAudioManager.h"
+#include "Assets/CarVoice.h"
 #include "Assets/SoundManager.h"
 #include "content/audio/CarSounds.h"
 #include "content/tracks/TrackRefs.h"
@@ -7,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 
 namespace content {
 namespace {
@@ -25,8 +27,9 @@ class MotorBoxHandOff : public dg::Component {
   }
 };
 
-// Engine under the music, screech on top of the engine when it fades in.
-constexpr float kMotorVolume = 0.55f;
+// Engine over the music, the screech on top of the engine at the widest slide.
+constexpr float kMotorVolume = 0.36f;
+constexpr float kScreechVolume = 0.5f;
 
 }  // namespace
 
@@ -34,7 +37,7 @@ void buildCarAudio(TrackRefs& refs) {
   if (!refs.scene) return;
   if (!refs.playerRecord)
     dg::Log::warning("car audio: no player car record; the engine pitch stays put");
-  const CarSounds& clips = carSounds();
+  const CarSounds& clips = carSounds(dg::Prefs::getInt("SelectedCar", 0));
   dg::GameObject* go = refs.scene->createObject("CarAudio");
 
   dg::AudioSourceDesc motor;
@@ -52,6 +55,13 @@ void buildCarAudio(TrackRefs& refs) {
   audio->Player = refs.playerRecord;
   audio->Motor = go->addComponent<dg::AudioSource>(motor);
   audio->Tires = go->addComponent<dg::AudioSource>(tires);
+  dg::AudioSourceDesc coast = motor;
+  coast.clip = clips.EngineCoast;
+  auto* voice = go->addComponent<CarVoice>();
+  voice->audio = audio;
+  voice->Coast = go->addComponent<dg::AudioSource>(coast);
+  voice->motorVolume = kMotorVolume;
+  voice->screechVolume = kScreechVolume;
   go->addComponent<MotorBoxHandOff>()->motor = audio->Motor;
   refs.carAudio = audio;
 }

@@ -1,9 +1,11 @@
 #include "content/audio/CarSounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
@@ -55,33 +57,78 @@ void saturate(std::span<float> s, float drive) {
 
 }  // namespace
 
-std::vector<float> engineLoopSamples() {
+const EngineCharacter& engineCharacter(int car) {
+  // The starter's busy four, a smooth six, a lumpy eight and a high-revving racer: the same
+  // firing rate at the same speed, told apart by where their energy sits and how they lope.
+  static const EngineCharacter kCharacters[] = {
+      {"four", 1.05f, 1.5f, 0.10f, 0.50f, 420.0f, 0.35f},
+      {"six", 1.15f, 1.0f, 0.15f, 0.35f, 540.0f, 0.2f},
+      {"eight", 1.1f, 0.7f, 0.6f, 0.6f, 190.0f, 0.45f},
+      {"racer", 0.85f, 1.2f, 0.08f, 0.45f, 620.0f, 0.30f},
+  };
+  constexpr int n = static_cast<int>(sizeof kCharacters / sizeof kCharacters[0]);
+  return kCharacters[std::clamp(car, 0, n - 1)];
+}
+
+std::vector<float> engineLoopSamples(int car, bool onLoad) {
   // A firing note of 70 Hz at pitch 1: 56 Hz at idle (pitch 0.8), 105 Hz flat out (1.5).
   constexpr int kFiring = 70;
+  constexpr int kHarmonics = 40;  // 2.8 kHz at pitch 1: under the clip's Nyquist at any pitch
+  const EngineCharacter& c = engineCharacter(car);
+  // Under load the upper harmonics stand up and the rasp grows; coasting is rounder.
+  const double tilt = onLoad ? c.tilt : c.tilt + 0.55;
+  const double rasp = onLoad ? c.rasp : c.rasp * 0.35;
   std::vector<float> out(kLoopFrames, 0.0f);
-  // Harmonics with fixed, scattered phases (a sum of aligned cosines would be a click train).
-  uint32_t seed = 0x5EEDu;
-  for (int k = 1; k <= 24; ++k) {
+  // Harmonics with fixed, scattered phases (a sum of aligned cosines would be a click train),
+  // different for the two loads: the two loops play side by side but are not held sample for
+  // sample in step, so the equal-power crossfade must not rely on their phases to add up.
+  const uint32_t voice = static_cast<uint32_t>(car) + (onLoad ? 0u : 0x9E37u);
+  uint32_t seed = 0x5EEDu + voice;
+  for (int k = 1; k <= kHarmonics; ++k) {
     seed = seed * 1664525u + 1013904223u;
     const double phase = kTau * static_cast<double>(seed >> 8) / 16777216.0;
-    double amp = 1.0 / std::pow(static_cast<double>(k), 1.1);
-    if (k == 2 || k == 4) amp *= 1.6;  // the even orders give the four-cylinder growl
+    const double hz = static_cast<double>(k) * kFiring;
+    double amp = 1.0 / std::pow(static_cast<double>(k), tilt);
+    if (k == 2 || k == 4) amp *= c.evenBoost;
+    // The exhaust's body resonance: a broad bump where this engine is loudest.
+    const double r = (hz - c.resonanceHz) / (0.6 * c.resonanceHz);
+    amp *= 1.0 + 1.2 * std::exp(-r * r);
+    // Taper to nothing at the top, so the sum has no edge.
+    amp *= 0.5 + 0.5 * std::cos(3.14159265358979 * (k - 1) / kHarmonics);
     for (int i = 0; i < kLoopFrames; ++i)
-      out[i] += static_cast<float>(amp * std::sin(kTau * k * kFiring * at(i) + phase));
+      out[i] += static_cast<float>(amp * std::sin(kTau * hz * at(i) + phase));
   }
-  // Half-order lope: one cylinder a touch stronger than the others.
-  for (int i = 0; i < kLoopFrames; ++i)
-    out[i] += static_cast<float>(0.35 * std::sin(kTau * (kFiring / 2) * at(i)));
-  // Combustion rasp: filtered noise in short bursts at every firing.
-  std::vector<float> rasp = loopNoise(0xC0FFEEu, 1200.0f);
-  sy::normalize(rasp, 1.0f);
+  // Half orders: the cylinders do not all fire alike, which is what makes an engine lope.
+  for (int k = 1; k <= 7; k += 2) {
+    const double amp = c.lope * 0.6 / k;
+    for (int i = 0; i < kLoopFrames; ++i)
+      out[i] += static_cast<float>(amp * std::sin(kTau * (k * kFiring / 2) * at(i) + 0.7 * k));
+  }
+  // Combustion rasp: band-passed noise in short bursts at every firing, with a loudness that
+  // wanders from one firing to the next (whole cycles, so the loop stays seamless).
+  std::vector<float> high = loopNoise(0xC0FFEEu + voice, 2400.0f);
+  std::vector<float> low = loopNoise(0xC0FFEEu + voice, 180.0f);
+  std::vector<float> noise(kLoopFrames);
+  for (int i = 0; i < kLoopFrames; ++i) noise[i] = high[i] - low[i];
+  sy::normalize(noise, 1.0f);
+  uint32_t jitter = 0xA11CEu + static_cast<uint32_t>(car);
+  std::vector<float> cycleGain(kFiring);
+  for (float& g : cycleGain) {
+    jitter = jitter * 1664525u + 1013904223u;
+    g = 1.0f - c.roughness * static_cast<float>(jitter >> 8) / 16777216.0f;
+  }
   for (int i = 0; i < kLoopFrames; ++i) {
-    const double pulse = std::pow(0.5 + 0.5 * std::cos(kTau * kFiring * at(i)), 4.0);
-    out[i] += static_cast<float>(0.55 * pulse * rasp[i]);
+    const double cycles = kFiring * at(i);
+    const auto n = static_cast<int>(cycles);
+    const double f = cycles - n;
+    const double g = cycleGain[static_cast<size_t>(n % kFiring)] * (1.0 - f) +
+                     cycleGain[static_cast<size_t>((n + 1) % kFiring)] * f;
+    const double pulse = std::pow(0.5 + 0.5 * std::cos(kTau * cycles), 6.0);
+    out[i] *= static_cast<float>(0.8 + 0.2 * g);
+    out[i] += static_cast<float>(rasp * pulse * g * noise[i]);
   }
-  sy::tremolo(out, 7.0f, 0.08f, kRate);
   removeMean(out);
-  saturate(out, 1.3f);
+  saturate(out, onLoad ? 1.5f : 1.1f);
   removeMean(out);
   sy::normalize(out, 0.7f);
   return out;
@@ -124,22 +171,28 @@ std::vector<float> screechLoopSamples() {
   return out;
 }
 
-const CarSounds& carSounds() {
+const CarSounds& carSounds(int car) {
+  // Each car's engine is made the first time that car races and kept for the run.
   struct Store {
-    std::unique_ptr<dg::AudioClip> engine;
     std::unique_ptr<dg::AudioClip> screech;
-    CarSounds sounds;
-    Store() {
-      const std::vector<float> e = engineLoopSamples();
-      const std::vector<float> s = screechLoopSamples();
-      engine = dg::AudioClip::fromFloats("EngineLoop", e, 1, kRate);
-      screech = dg::AudioClip::fromFloats("TyreScreech", s, 1, kRate);
-      sounds.Engine = engine.get();
-      sounds.Screech = screech.get();
-    }
+    std::unique_ptr<dg::AudioClip> engine[kEngineCount][2];
+    CarSounds sounds[kEngineCount];
   };
-  static const Store store;
-  return store.sounds;
+  static Store store;
+  car = std::clamp(car, 0, kEngineCount - 1);
+  if (!store.screech)
+    store.screech = dg::AudioClip::fromFloats("TyreScreech", screechLoopSamples(), 1, kRate);
+  CarSounds& s = store.sounds[car];
+  if (!s.Engine) {
+    const std::string name = std::string("Engine-") + engineCharacter(car).name;
+    store.engine[car][0] = dg::AudioClip::fromFloats(name, engineLoopSamples(car, true), 1, kRate);
+    store.engine[car][1] =
+        dg::AudioClip::fromFloats(name + "-coast", engineLoopSamples(car, false), 1, kRate);
+    s.Engine = store.engine[car][0].get();
+    s.EngineCoast = store.engine[car][1].get();
+  }
+  s.Screech = store.screech.get();
+  return s;
 }
 
 }  // namespace content

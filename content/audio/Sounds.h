@@ -17,11 +17,14 @@ struct RaceSounds {
   dg::AudioClip* UpgradeCar = nullptr;
   dg::AudioClip* Deny = nullptr;
   dg::AudioClip* Change = nullptr;
-  dg::AudioClip* Music = nullptr;  ///< a short loop for the music box
 };
 
 /// The clips, synthesised on first use.
 const RaceSounds& raceSounds();
+
+/// The music loop of the garage (race false) or of the races (content/audio/Music.h), made on
+/// first use and kept for the run.
+dg::AudioClip* musicClip(bool race);
 
 /// The scene's sound-effect player "SoundManager": the music loop, two effect channels, every
 /// clip, and on tracks the looping engine source the race end winds down.

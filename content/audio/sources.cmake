@@ -2,5 +2,6 @@
 list(APPEND DG_CONTENT_SOURCES
   audio/CarSounds.cpp
   audio/CarAudio.cpp
+  audio/Music.cpp
   audio/Sounds.cpp
 )

@@ -11,6 +11,7 @@
 #include "Assets/CylinderDragRotator.h"
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
+#include "Assets/ProgressGuard.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
 #include "content/audio/Sounds.h"
@@ -28,6 +29,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
@@ -347,7 +349,8 @@ class GarageScene : public dg::SceneBuilder {
     int shownCar = dg::Prefs::getInt("SelectedCar", 0);
     if (shownCar < 0 || shownCar >= kCarCount) shownCar = 0;
     GarageRoom room = buildGarageRoom(scene, shownCar);
-    addSoundManager(scene, 0.4f, false);
+    // The music alone carries the garage: as loud as a race with its engine.
+    addSoundManager(scene, 0.8f, false);
     scene.createObject("AdManager")->addComponent<AdManager>();
     // The ad's close button clicks like every other button of the game.
     dg::AdOverlay::setButtonSound([] {
@@ -564,9 +567,36 @@ class GarageScene : public dg::SceneBuilder {
     // The race leaves through the navigator's overlay, so the menu keeps no overlay of its own.
 
     addSettings(scene);
+    addProgressGuard(scene, nav);
   }
 
  private:
+  // In front of the garage and its settings (under the loading overlay) while the store cannot
+  // be read.
+  static void addProgressGuard(dg::Scene& scene, SceneNavigator* nav) {
+    dg::Canvas* canvas = dg::Canvas::create(scene, "ProgressCanvas", 80);
+    dg::Transform* root = &canvas->transform();
+    auto* guard = scene.createObject("ProgressGuard", root)->addComponent<ProgressGuard>();
+    guard->navigator = nav;
+    dg::Image* panel = ui::panel(scene, "ProgressPanel", root, RectDesc::stretch(),
+                                 Color(0.06f, 0.07f, 0.10f, 0.97f));
+    dg::Transform* p = &panel->transform();
+    ui::keepSafe(ui::label(scene, "Message", p,
+                           RectDesc::at({0.5f, 0.5f}, {0.0f, 170.0f}, {1400.0f, 110.0f}),
+                           "PROGRESS CANNOT BE LOADED", ui::TextStyle::plain(76.0f, kWhite)));
+    ui::keepSafe(
+        ui::label(scene, "Detail", p, RectDesc::at({0.5f, 0.5f}, {0.0f, 30.0f}, {1400.0f, 130.0f}),
+                  "Your saved game is left as it is. Close other copies of the game and try again.",
+                  ui::TextStyle::plain(44.0f, Color(0.85f, 0.87f, 0.92f, 1.0f))));
+    dg::Ref<ProgressGuard> g = guard;
+    ui::keepSafe(ui::button(scene, "RetryButton", p,
+                            RectDesc::at({0.5f, 0.5f}, {0.0f, -160.0f}, {380.0f, 150.0f}), kAccent,
+                            kButtonRadius, "RETRY", ui::TextStyle::plain(80.0f, kWhite), [g] {
+                              if (ProgressGuard* pg = g.get()) pg->Retry();
+                            }));
+    guard->Panel = &panel->gameObject();
+  }
+
   ScenePicturePainter pictures_;
 };
 

@@ -34,7 +34,14 @@ class Pilot {
   /// Works the wheel alone, as a player with auto-gas would: no pedals, no respawn button.
   bool steeringOnly = false;
 
+  /// Once a frame: the wheel stays where the last decision put it, as under a resting finger
+  /// (a released wheel eases back to centre every frame, also between two steps).
+  void holdWheel() const {
+    if (holding_) SteeringWheelController::anglePass = wheel_;
+  }
+
   void tick() {
+    holding_ = false;
     dg::Scene* scene = dg::SceneManager::activeScene();
     if (!scene) return;
     if (scene->buildIndex() != sceneIndex_ || scene != scene_) enterScene(*scene);
@@ -72,9 +79,11 @@ class Pilot {
     planned_ = false;
     gas_ = braking_ = false;
     if (!isTrackScene(sceneIndex_)) return;
-    loaded_ = trackDataFor(sceneIndex_, track_) && track_.centre.size() >= 8;
+    const dg::Result<void> read = trackDataFor(sceneIndex_, track_);
+    loaded_ = read && track_.centre.size() >= 8;
     if (!loaded_) {
-      dg::Log::warning("autopilot: no centre line for scene %d; not driving", sceneIndex_);
+      dg::Log::warning("autopilot: no centre line for scene %d (%s); not driving", sceneIndex_,
+                       read ? "fewer than 8 points" : read.error().c_str());
       return;
     }
     line_.build(track_, kEdgeMargin);
@@ -243,6 +252,8 @@ class Pilot {
       wheel = dg::math::clamp(wheel, -kStraightWheel, kStraightWheel);
     }
     SteeringWheelController::anglePass = wheel;
+    wheel_ = wheel;
+    holding_ = true;
 
     // Pedals: the lowest planned speed just ahead, reached with a small dead band.
     float wanted = speedAhead(at.s, 0.0f, 0.35f * speed + 3.0f);
@@ -341,6 +352,8 @@ class Pilot {
   float turnRate_ = 1.0f;
   float cornerSide_ = 0.0f;
   float hardAsk_ = 0.0f;
+  float wheel_ = 0.0f;  // the wheel angle of the last decision, held until the next
+  bool holding_ = false;
   bool waitForLine_ = false;  // +1 holding a drift through a left-hander, -1 a right-hander
   float stuck_ = 0.0f, off_ = 0.0f, backwards_ = 0.0f, cooldown_ = 0.0f;
 };
@@ -350,7 +363,11 @@ class Pilot {
 void installAutopilot(dg::Engine& engine, bool steeringOnly) {
   auto pilot = std::make_shared<Pilot>();
   pilot->steeringOnly = steeringOnly;
-  engine.addFrameHook([pilot] { pilot->tick(); });
+  // It drives at the physics' rate, before each step, as the car's motor does: a pilot that
+  // looked once a frame would steer twice as often at 120 Hz as at 60 and half as often at 30,
+  // and win or lose a race by the display it ran on.
+  engine.addFixedStepHook([pilot] { pilot->tick(); });
+  engine.addFrameHook([pilot] { pilot->holdWheel(); });
   dg::Log::info("autopilot: driving the player's car");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/tracks/TrackGenerator.h"
+#include "engine/core/Log.h"
 
 namespace content {
 
@@ -30,21 +31,27 @@ const char* trackFile(int scene) {
   }
 }
 
-bool trackDataFor(int scene, TrackData& out) {
+dg::Result<void> trackDataFor(int scene, TrackData& out) {
   if (scene == kDayTrackScene) {
     out = generateDayTrack(trackDay());
-    return !out.centre.empty();
+    if (out.centre.empty()) return dg::Result<void>::failure("the day's track could not be made");
+    return {};
   }
   const char* file = trackFile(scene);
-  if (!file) return false;
+  if (!file) return dg::Result<void>::failure("scene " + std::to_string(scene) + " is no track");
   return out.load(std::string(DG_CONTENT_DIR) + "/tracks/" + file);
 }
 
 std::string trackTitle(int scene) {
   if (scene == kDayTrackScene) return "Today's Track";
   TrackData d;
-  if (trackFile(scene) && trackDataFor(scene, d) && !d.name.empty()) return d.name;
-  return "Track " + std::to_string(scene - 1);
+  const dg::Result<void> loaded = trackDataFor(scene, d);
+  if (loaded && !d.name.empty()) return d.name;
+  const std::string fallback = "Track " + std::to_string(scene - 1);
+  if (!loaded)
+    dg::Log::error("%s; its name in the garage reads \"%s\"", loaded.error().c_str(),
+                   fallback.c_str());
+  return fallback;
 }
 
 int recordsDay(int scene) {

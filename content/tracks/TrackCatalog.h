@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/tracks/TrackData.h"
+#include "engine/core/Result.h"
 
 namespace content {
 
@@ -17,9 +18,9 @@ const std::vector<int>& trackScenes();
 bool isTrackScene(int scene);
 /// The file a fixed track is read from ("track2.json"), nullptr for the track of the day.
 const char* trackFile(int scene);
-/// The scene's track: its file, or the day's generated track; false (one logged line) when the
-/// file is missing or bad.
-bool trackDataFor(int scene, TrackData& out);
+/// The scene's track: its file, or the day's generated track; a failure (not logged: the
+/// caller says what it does instead) when the file is missing or bad.
+[[nodiscard]] dg::Result<void> trackDataFor(int scene, TrackData& out);
 /// The name the garage shows: the track file's own, "Today's Track" for the day's track.
 std::string trackTitle(int scene);
 /// The day the scene's records belong to: yyyymmdd of the track day for the track of the day,

@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
-
 namespace content {
 namespace {
 
@@ -212,31 +210,26 @@ bool parse(const json& j, TrackData& t, std::string& why) {
 
 }  // namespace
 
-bool TrackData::load(const std::string& path) {
+dg::Result<void> TrackData::load(const std::string& path) {
+  using Loaded = dg::Result<void>;
   std::ifstream in(path);
-  if (!in) {
-    dg::Log::error("track file %s cannot be opened", path.c_str());
-    return false;
-  }
+  if (!in) return Loaded::failure("track file " + path + " cannot be opened");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return loadText(text, path);
 }
 
-bool TrackData::loadText(const std::string& text, const std::string& what) {
+dg::Result<void> TrackData::loadText(const std::string& text, const std::string& what) {
+  using Loaded = dg::Result<void>;
   TrackData t;
   std::string why;
   try {
     const json j = json::parse(text);
-    if (!parse(j, t, why)) {
-      dg::Log::error("track file %s: %s", what.c_str(), why.c_str());
-      return false;
-    }
+    if (!parse(j, t, why)) return Loaded::failure("track file " + what + ": " + why);
   } catch (const json::exception& e) {
-    dg::Log::error("track file %s is not valid JSON: %s", what.c_str(), e.what());
-    return false;
+    return Loaded::failure("track file " + what + " is not valid JSON: " + e.what());
   }
   *this = std::move(t);
-  return true;
+  return {};
 }
 
 float TrackData::length() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace content {
 
@@ -27,10 +28,11 @@ struct TrackData {
   int markerFirst = 0;
   float markerLead = 0.0f;  ///< metres, 0 up to the track's length
 
-  /// Loads and checks a track file; false with one logged error when it is missing or bad.
-  bool load(const std::string& path);
-  /// The same checks on a track file's text; `what` names it in the error line.
-  bool loadText(const std::string& text, const std::string& what);
+  /// Loads and checks a track file. A missing or bad file leaves the track as it was and says
+  /// what was wrong ("track file <path>: ..."); the caller logs it with what it does instead.
+  [[nodiscard]] dg::Result<void> load(const std::string& path);
+  /// The same checks on a track file's text; `what` names it in the error.
+  [[nodiscard]] dg::Result<void> loadText(const std::string& text, const std::string& what);
   /// Length of the closed loop, metres.
   float length() const;
   /// Unit direction of travel at a centre point.

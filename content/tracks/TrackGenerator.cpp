@@ -161,7 +161,8 @@ TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom&
   TrackData t;
   char what[48];
   std::snprintf(what, sizeof what, "of the day %04d-%02d-%02d", day.year, day.month, day.day);
-  if (!t.loadText(j.dump(), what)) t.centre.clear();
+  // A shape the file checks refuse is only a try: the caller takes the day's next shape.
+  if (!t.loadText(j.dump(), what).ok()) t.centre.clear();
   return t;
 }
 

@@ -224,14 +224,17 @@ class TrackSceneBuilder : public dg::SceneBuilder {
   void load() {
     loaded_ = true;
     if (file_.empty()) {
-      if (trackDataFor(buildIndex_, data_)) return;
-      dg::Log::error("track %d: using a plain oval", buildIndex_);
+      const dg::Result<void> made = trackDataFor(buildIndex_, data_);
+      if (made) return;
+      dg::Log::error("%s; track %d is raced on a plain oval instead", made.error().c_str(),
+                     buildIndex_);
       data_ = fallbackTrack();
       return;
     }
     const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/" + file_;
-    if (!data_.load(path)) {
-      dg::Log::error("track %d: using a plain oval instead of %s", buildIndex_, file_.c_str());
+    if (const dg::Result<void> loaded = data_.load(path); !loaded) {
+      dg::Log::error("%s; track %d is raced on a plain oval instead", loaded.error().c_str(),
+                     buildIndex_);
       data_ = fallbackTrack();
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -21,18 +22,39 @@ namespace {
 class SafeInset : public dg::Component {
  public:
   void Awake() override {
-    if (auto* rt = gameObject().getComponent<dg::RectTransform>()) {
+    rect_ = gameObject().getComponent<dg::RectTransform>();
+    if (auto* rt = rect_.get()) {
       basePosition_ = rt->anchoredPosition();
       baseSize_ = rt->sizeDelta();
     }
     fit();
   }
-  void LateUpdate() override { fit(); }
+  void LateUpdate() override {
+    // Every inset panel asks this each frame: the layout walk (the parent chain, the canvas)
+    // only runs when something it reads has moved. Another writer of the position lays out at
+    // once, so the Transform moves with it; a direct move of the Transform shows there too.
+    auto* rt = rect_.get();
+    if (!rt) return;
+    if (dg::Canvas::safeMarginReference() == seenMargin_ && rt->anchorMin() == seenMin_ &&
+        rt->anchorMax() == seenMax_ && rt->pivot() == seenPivot_ && rt->sizeDelta() == seenSize_ &&
+        transform().localPosition() == seenLocal_)
+      return;
+    fit();
+  }
 
  private:
   void fit() {
-    auto* rt = gameObject().getComponent<dg::RectTransform>();
+    auto* rt = rect_.get();
     if (!rt) return;
+    fitRect(rt);
+    seenMargin_ = dg::Canvas::safeMarginReference();
+    seenMin_ = rt->anchorMin();
+    seenMax_ = rt->anchorMax();
+    seenPivot_ = rt->pivot();
+    seenSize_ = rt->sizeDelta();
+    seenLocal_ = transform().localPosition();
+  }
+  void fitRect(dg::RectTransform* rt) {
     const float m = dg::Canvas::safeMarginReference();
     // Only the axes held to an edge are written: sizes tweened on a free axis stay the tween's.
     dg::Vec2 pos = rt->anchoredPosition(), size = rt->sizeDelta();
@@ -50,7 +72,12 @@ class SafeInset : public dg::Component {
     if (rt->anchoredPosition() != pos) rt->setAnchoredPosition(pos);
     if (rt->sizeDelta() != size) rt->setSizeDelta(size);
   }
+  dg::Ref<dg::RectTransform> rect_;
   dg::Vec2 basePosition_{0.0f}, baseSize_{0.0f};
+  // What the last fit saw (a NaN margin: never fitted).
+  float seenMargin_ = std::numeric_limits<float>::quiet_NaN();
+  dg::Vec2 seenMin_{0.0f}, seenMax_{0.0f}, seenPivot_{0.0f}, seenSize_{0.0f};
+  dg::Vec3 seenLocal_{0.0f};
 };
 
 }  // namespace

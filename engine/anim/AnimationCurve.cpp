@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 namespace dg {
 
@@ -42,11 +42,10 @@ AnimationCurve AnimationCurve::constant(float t0, float t1, float v) {
 }
 
 int AnimationCurve::addKey(const Keyframe& key) {
-  if (!std::isfinite(key.time) || !std::isfinite(key.value) || std::isnan(key.inTangent) ||
-      std::isnan(key.outTangent)) {
-    Log::warning("AnimationCurve: key (%g, %g) is not finite; ignored", key.time, key.value);
-    return -1;
-  }
+  // Curves are written in our own code, so a bad key is a bug in its recipe.
+  DG_ASSERT(std::isfinite(key.time) && std::isfinite(key.value) && !std::isnan(key.inTangent) &&
+                !std::isnan(key.outTangent),
+            "AnimationCurve: a key's time and value must be finite, its tangents numbers");
   auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
                              [](const Keyframe& k, float t) { return k.time < t; });
   if (it != keys_.end() && it->time == key.time) {

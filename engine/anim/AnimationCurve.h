@@ -26,8 +26,8 @@ class AnimationCurve {
   /// The same value from t0 to t1.
   static AnimationCurve constant(float t0, float t1, float v);
 
-  /// Inserts a key in time order; a key at an existing time replaces it. Returns its index, or
-  /// -1 (with a warning) when time or value is not a finite number.
+  /// Inserts a key in time order; a key at an existing time replaces it. Returns its index.
+  /// Time and value must be finite and the tangents numbers (a failed check otherwise).
   int addKey(const Keyframe& key);
   int addKey(float time, float value) { return addKey(Keyframe{time, value, 0.0f, 0.0f}); }
   void clear() { keys_.clear(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -15,10 +16,9 @@ Animator::Animator(std::vector<AnimClip> clips) {
 
 void Animator::addClip(AnimClip clip) {
   ClipState c;
-  if (clip.kind == AnimClip::Kind::Spin && glm::length(clip.axis) < 1e-6f) {
-    Log::warning("Animator: spin clip on '%s' has no axis; spinning about x", clip.target.c_str());
-    clip.axis = math::kRight;
-  }
+  // Clips are written in our own code, so a spin without an axis is a bug in its builder.
+  DG_ASSERT(clip.kind != AnimClip::Kind::Spin || glm::length(clip.axis) >= 1e-6f,
+            "Animator: a spin clip needs an axis");
   if (clip.kind == AnimClip::Kind::Pose) {
     if (!clip.boolParam.empty()) {
       if (!hasParameter(clip.boolParam)) addBool(clip.boolParam, clip.startOpen);
@@ -42,9 +42,7 @@ void Animator::addClip(AnimClip clip) {
 
 void Animator::declare(std::string_view name, bool isBool) {
   if (const Param* p = find(name)) {
-    if (p->isBool != isBool)
-      Log::warning("Animator: parameter '%.*s' is already a %s", static_cast<int>(name.size()),
-                   name.data(), p->isBool ? "bool" : "float");
+    DG_ASSERT(p->isBool == isBool, "Animator: a parameter declared again as the other type");
     return;
   }
   params_.push_back(Param{std::string(name), isBool, 0.0f, false});
@@ -87,25 +85,20 @@ void Animator::warnOnce(const char* what, std::string_view name) const {
                what, static_cast<int>(name.size()), name.data());
 }
 
+// Parameter names are written in our own code, so an undeclared one (a typo) or one of the
+// other type is a bug in the caller.
 void Animator::setFloat(std::string_view name, float value) {
   Param* p = find(name);
-  if (!p || p->isBool) {
-    warnOnce(p ? "float set on bool parameter" : "no float parameter", name);
-    return;
-  }
-  if (std::isnan(value)) {
-    warnOnce("not-a-number stored as 0 in", name);
-    value = 0.0f;
-  }
-  p->f = value;
+  DG_ASSERT(p && !p->isBool, "Animator::setFloat: no float parameter of that name");
+  // Values are worked out each frame (speed ratios): the test build stops at the first NaN, a
+  // player's build stores 0.
+  DG_VALIDATE_ASSERT(!std::isnan(value), "Animator::setFloat: value is not a number");
+  p->f = std::isnan(value) ? 0.0f : value;
 }
 
 void Animator::setBool(std::string_view name, bool value) {
   Param* p = find(name);
-  if (!p || !p->isBool) {
-    warnOnce(p ? "bool set on float parameter" : "no bool parameter", name);
-    return;
-  }
+  DG_ASSERT(p && p->isBool, "Animator::setBool: no bool parameter of that name");
   p->b = value;
 }
 
@@ -127,10 +120,12 @@ float Animator::clipState(int index) const {
 
 void Animator::resolve(ClipState& c) {
   Transform* t = c.desc.target.empty() ? &transform() : transform().find(c.desc.target.c_str());
+  // The animator's rule: a clip whose target is not there (yet, or any more) waits for it,
+  // said once until it is found.
   if (!t) {
     if (!c.missing)
-      Log::warning("Animator on '%s': no child '%s' to animate", gameObject().name().c_str(),
-                   c.desc.target.c_str());
+      Log::warning("Animator on '%s': no child '%s' to animate; the clip waits for one",
+                   gameObject().name().c_str(), c.desc.target.c_str());
     c.missing = true;
     return;
   }
@@ -174,6 +169,7 @@ void Animator::advance(float dt) {
       c.applied = true;
     } else {
       const float rate = d.degreesPerSecond * paramValue * speed_;
+      // The animator's rule: an infinite speed holds a spin still (a pose snaps to its end).
       if (!std::isfinite(rate)) {
         warnOnce("spin rate is not finite; held still by", d.speedParam);
         continue;

@@ -38,8 +38,8 @@ struct AnimClip {
 };
 
 /// Drives AnimClips from named float and bool parameters. Parameters are declared by the clips
-/// (and by addFloat/addBool); setting an undeclared one, or one of the other type, logs a
-/// warning once per animator and changes nothing. Advances in Update by Time::deltaTime, so it
+/// (and by addFloat/addBool); setting an undeclared one, or one of the other type, is a failed
+/// check. Advances in Update by Time::deltaTime, so it
 /// stands still while the game is paused.
 class Animator : public Component {
  public:
@@ -51,8 +51,8 @@ class Animator : public Component {
   void addFloat(std::string_view name, float initial = 0.0f);
   void addBool(std::string_view name, bool initial = false);
 
-  /// Not-a-number is stored as 0 (with a warning); infinity is kept: a pose clip then snaps to
-  /// its end, a spin clip stands still.
+  /// Not-a-number is a failed check in the test build and stored as 0 in a player's; infinity
+  /// is kept: a pose clip then snaps to its end, a spin clip stands still (one warning).
   void setFloat(std::string_view name, float value);
   void setBool(std::string_view name, bool value);
   /// 0 / false for an undeclared parameter.

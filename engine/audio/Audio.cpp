@@ -68,6 +68,7 @@ VoiceRef acquire(AudioClip& clip, bool loop, float gain, float pitch, double sta
     pick = 0;
     for (int i = 1; i < s.voiceCount; ++i)
       if (s.voices[i].order < s.voices[pick].order) pick = i;
+    // The mixer's rule: with every voice busy the longest-playing sound gives way (said once).
     if (!s.warnedStealing) {
       Log::warning("Audio: all %d voices busy; the longest-playing sound gives up its voice",
                    s.voiceCount);
@@ -159,7 +160,7 @@ bool Audio::init(bool wantDevice) {
     ++s.voices[i].generation;
   }
   if (!s.realDevice) {
-    if (wantDevice)
+    if (wantDevice)  // outside the game: no card, no driver, a device that would not open
       Log::warning("Audio: no sound device; sound runs silent");
     else
       Log::info("Audio: silent, no sound output opened");
@@ -168,8 +169,38 @@ bool Audio::init(bool wantDevice) {
   }
   s.voiceCount = voices;
   if (s.voiceCount < kVoiceCount)
-    Log::warning("Audio: only %d of %d voices available", s.voiceCount, kVoiceCount);
+    Log::warning(
+        "Audio: only %d of %d voices available; past them the longest-playing sound gives "
+        "way",
+        s.voiceCount, kVoiceCount);
   return true;
+}
+
+bool Audio::initOffline() {
+  State& s = state();
+  if (s.initialised) shutdown();
+  s.initialised = true;
+  s.warnedStealing = false;
+  const int voices = audio_output::openOffline(kVoiceCount);
+  s.realDevice = voices > 0;
+  for (int i = 0; i < kVoiceCount; ++i) {
+    s.voices[i].busy = false;
+    ++s.voices[i].generation;
+  }
+  s.voiceCount = s.realDevice ? voices : kVoiceCount;
+  return s.realDevice;
+}
+
+bool Audio::render(std::span<float> out) {
+  return audio_output::render(out.data(), static_cast<int>(out.size() / 2));
+}
+
+int Audio::outputRate() {
+  return audio_output::rate();
+}
+
+double Audio::outputSeconds() {
+  return audio_output::secondsMixed();
 }
 
 void Audio::prepare(AudioClip* clip) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace dg {
 
@@ -26,6 +27,19 @@ class Audio {
   /// clocks by dt x pitch, ends finished sounds, applies volume, mixer gain and pitch to the
   /// voices. Never allocates.
   static void update(float unscaledDt);
+  /// Like init, but with no device: the voices are mixed only when render() asks, on the
+  /// calling thread, so tests and offline tools hear exactly what the device would get, frame
+  /// by frame. Returns false where the output cannot mix offline (the browser's); the pool then
+  /// runs silent as without a device.
+  static bool initOffline();
+  /// Offline output only: mixes the next out.size() / 2 stereo frames (at outputRate) into out,
+  /// left and right interleaved. False (out untouched) when the output is not offline.
+  static bool render(std::span<float> out);
+  /// Output frames a second of the open output (48000 on desktop).
+  static int outputRate();
+  /// Seconds of sound the output has mixed since it opened (the SDL device's own pace, so a
+  /// recording can be lined up with the game); -1 when it cannot tell.
+  static double outputSeconds();
   /// Readies clip for its first play at set-up (the browser's OpenAL uploads it now rather than
   /// in the middle of a race). No-op without a device.
   static void prepare(AudioClip* clip);
@@ -35,7 +49,7 @@ class Audio {
 
   /// True between init and shutdown (even when running silent).
   static bool initialised();
-  /// True when sound reaches a real output device.
+  /// True when sound reaches a real output device (or the offline mixer of initOffline).
   static bool hasDevice();
   /// True while the output device is open and mixing (only with a real output device).
   static bool hasOutput();

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -32,7 +32,31 @@ bool isWav(std::span<const uint8_t> b) {
          std::memcmp(b.data() + 8, "WAVE", 4) == 0;
 }
 
-std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> b) {
+using Decoded = Result<std::unique_ptr<AudioClip>>;
+
+/// What is wrong with a clip of this shape, or "" when it is a clip fromSamples takes.
+std::string misfit(const std::string& name, size_t samples, int channels, int sampleRate) {
+  if (channels != 1 && channels != 2)
+    return "'" + name + "' has " + std::to_string(channels) +
+           " channels; only mono and stereo are played";
+  if (sampleRate < AudioClip::kMinSampleRate || sampleRate > AudioClip::kMaxSampleRate)
+    return "'" + name + "' has a sample rate of " + std::to_string(sampleRate) + " Hz, outside " +
+           std::to_string(AudioClip::kMinSampleRate) + ".." +
+           std::to_string(AudioClip::kMaxSampleRate);
+  if (samples == 0 || samples % static_cast<size_t>(channels) != 0)
+    return "'" + name + "' has " + std::to_string(samples) +
+           " samples, not a whole non-zero number of " + std::to_string(channels) +
+           "-channel frames";
+  return {};
+}
+
+Decoded checked(std::string name, std::vector<int16_t> samples, int channels, int rate) {
+  if (std::string why = misfit(name, samples.size(), channels, rate); !why.empty())
+    return Decoded::failure(std::move(why));
+  return Decoded(AudioClip::fromSamples(std::move(name), std::move(samples), channels, rate));
+}
+
+Decoded decodeWav(std::string name, std::span<const uint8_t> b) {
   const uint8_t* fmt = nullptr;
   const uint8_t* data = nullptr;
   size_t dataSize = 0;
@@ -49,11 +73,8 @@ std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
     if (size > avail) break;
     pos += 8 + size + (size & 1);
   }
-  if (!fmt || !data) {
-    Log::error("AudioClip: '%s' is not a usable WAV file (missing fmt or data chunk)",
-               name.c_str());
-    return nullptr;
-  }
+  if (!fmt || !data)
+    return Decoded::failure("'" + name + "' is not a usable WAV file (missing fmt or data chunk)");
   int format = readU16(fmt);
   const int channels = readU16(fmt + 2);
   const int rate = static_cast<int>(readU32(fmt + 4));
@@ -62,11 +83,10 @@ std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
     format = readU16(fmt + 24);  // extensible: sub-format
   const bool pcm8 = format == 1 && bits == 8, pcm16 = format == 1 && bits == 16,
              f32 = format == 3 && bits == 32;
-  if (!(pcm8 || pcm16 || f32) || channels < 1 || channels > 2) {
-    Log::error("AudioClip: '%s' has an unsupported WAV format (format %d, %d bits, %d channels)",
-               name.c_str(), format, bits, channels);
-    return nullptr;
-  }
+  if (!(pcm8 || pcm16 || f32) || channels < 1 || channels > 2)
+    return Decoded::failure("'" + name + "' has an unsupported WAV format (format " +
+                            std::to_string(format) + ", " + std::to_string(bits) + " bits, " +
+                            std::to_string(channels) + " channels)");
   const size_t bytesPerSample = static_cast<size_t>(bits / 8);
   const size_t count =
       dataSize / bytesPerSample / static_cast<size_t>(channels) * static_cast<size_t>(channels);
@@ -85,29 +105,26 @@ std::unique_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
       samples[i] = static_cast<int16_t>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f));
     }
   }
-  return AudioClip::fromSamples(std::move(name), std::move(samples), channels, rate);
+  return checked(std::move(name), std::move(samples), channels, rate);
 }
 
-std::unique_ptr<AudioClip> decodeOgg(std::string name, std::span<const uint8_t> b) {
+Decoded decodeOgg(std::string name, std::span<const uint8_t> b) {
   int channels = 0, rate = 0;
   short* out = nullptr;
   const int frames =
       stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &out);
   if (frames <= 0 || !out) {
     std::free(out);
-    Log::error("AudioClip: '%s' could not be decoded as Ogg Vorbis", name.c_str());
-    return nullptr;
+    return Decoded::failure("'" + name + "' could not be decoded as Ogg Vorbis");
   }
   if (channels < 1 || channels > 2) {
     std::free(out);
-    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(),
-               channels);
-    return nullptr;
+    return Decoded::failure(misfit(name, 0, channels, rate));
   }
   std::vector<int16_t> samples(out,
                                out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
   std::free(out);
-  return AudioClip::fromSamples(std::move(name), std::move(samples), channels, rate);
+  return checked(std::move(name), std::move(samples), channels, rate);
 }
 
 }  // namespace
@@ -124,21 +141,9 @@ AudioClip::~AudioClip() {
 
 std::unique_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<int16_t> samples,
                                                   int channels, int sampleRate) {
-  if (channels != 1 && channels != 2) {
-    Log::error("AudioClip: '%s' has %d channels; only mono and stereo are played", name.c_str(),
-               channels);
-    return nullptr;
-  }
-  if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
-    Log::error("AudioClip: '%s' has a sample rate of %d Hz, outside %d..%d", name.c_str(),
-               sampleRate, kMinSampleRate, kMaxSampleRate);
-    return nullptr;
-  }
-  if (samples.empty() || samples.size() % static_cast<size_t>(channels) != 0) {
-    Log::error("AudioClip: '%s' has %zu samples, not a whole non-zero number of %d-channel frames",
-               name.c_str(), samples.size(), channels);
-    return nullptr;
-  }
+  // Clips made in code must be right; file data is checked before it gets here (decode).
+  DG_ASSERT(misfit(name, samples.size(), channels, sampleRate).empty(),
+            "AudioClip::fromSamples: channels 1 or 2, 8000..192000 Hz, whole non-empty frames");
   return std::unique_ptr<AudioClip>(
       new AudioClip(std::move(name), std::move(samples), channels, sampleRate));
 }
@@ -153,19 +158,16 @@ std::unique_ptr<AudioClip> AudioClip::fromFloats(std::string name, std::span<con
   return fromSamples(std::move(name), std::move(pcm), channels, sampleRate);
 }
 
-std::unique_ptr<AudioClip> AudioClip::decode(std::string name, std::span<const uint8_t> bytes) {
+Result<std::unique_ptr<AudioClip>> AudioClip::decode(std::string name,
+                                                     std::span<const uint8_t> bytes) {
   if (isOgg(bytes)) return decodeOgg(std::move(name), bytes);
   if (isWav(bytes)) return decodeWav(std::move(name), bytes);
-  Log::error("AudioClip: '%s' is neither Ogg Vorbis nor WAV", name.c_str());
-  return nullptr;
+  return Decoded::failure("'" + name + "' is neither Ogg Vorbis nor WAV");
 }
 
-std::unique_ptr<AudioClip> AudioClip::load(const std::string& path) {
+Result<std::unique_ptr<AudioClip>> AudioClip::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::error("AudioClip: cannot open '%s'", path.c_str());
-    return nullptr;
-  }
+  if (!in) return Decoded::failure("'" + path + "' cannot be opened");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   return decode(path, bytes);

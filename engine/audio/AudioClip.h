@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 
 namespace dg {
 
@@ -17,18 +18,21 @@ class AudioClip : public Object {
   static constexpr int kMinSampleRate = 8000;
   static constexpr int kMaxSampleRate = 192000;
 
-  /// From interleaved 16-bit samples. channels is 1 or 2, sampleRate 8000..192000 Hz, the
-  /// sample count a whole number of frames. Bad arguments: one log line, nullptr.
+  /// From interleaved 16-bit samples made by the game's code. channels is 1 or 2, sampleRate
+  /// 8000..192000 Hz, the sample count a whole non-zero number of frames: anything else is a
+  /// failed check (samples from a file go through decode, which says what is wrong instead).
   static std::unique_ptr<AudioClip> fromSamples(std::string name, std::vector<int16_t> samples,
                                                 int channels, int sampleRate);
   /// From interleaved float samples in -1..1 (clamped; not-a-number reads as 0).
   static std::unique_ptr<AudioClip> fromFloats(std::string name, std::span<const float> samples,
                                                int channels, int sampleRate);
   /// Loads an .ogg or .wav file (told apart by content, not by name). A missing or corrupt
-  /// file: one log line, nullptr.
-  static std::unique_ptr<AudioClip> load(const std::string& path);
-  /// Decodes Ogg Vorbis or WAV (PCM 8/16-bit or float 32-bit) bytes; name is for the log.
-  static std::unique_ptr<AudioClip> decode(std::string name, std::span<const uint8_t> bytes);
+  /// file says why, naming the file; the loader does not log (its caller says what it plays
+  /// instead).
+  [[nodiscard]] static Result<std::unique_ptr<AudioClip>> load(const std::string& path);
+  /// Decodes Ogg Vorbis or WAV (PCM 8/16-bit or float 32-bit) bytes; name is for the reason.
+  [[nodiscard]] static Result<std::unique_ptr<AudioClip>> decode(std::string name,
+                                                                 std::span<const uint8_t> bytes);
 
   ~AudioClip() override;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 namespace dg {
 
@@ -24,15 +24,12 @@ float AudioMixer::decibelsToGain(float decibels) {
 
 bool AudioMixer::setFloat(std::string_view name, float decibels) {
   const int g = groupOf(name);
-  if (g < 0) {
-    Log::warning("AudioMixer: no exposed parameter '%.*s'", static_cast<int>(name.size()),
-                 name.data());
-    return false;
-  }
-  if (std::isnan(decibels)) {
-    Log::warning("AudioMixer: '%s' set to not-a-number, kept at %.1f dB", kParamNames[g], db_[g]);
-    return false;
-  }
+  // Parameter names are written in our own code (the settings' sliders, the ad manager).
+  DG_ASSERT(g >= 0, "AudioMixer: no exposed parameter of that name");
+  // Levels are worked out from sliders and fades: the test build stops at the first NaN, a
+  // player's build keeps the level it had.
+  DG_VALIDATE_ASSERT(!std::isnan(decibels), "AudioMixer: level is not a number");
+  if (std::isnan(decibels)) return false;
   db_[g] =
       decibels < kMinDecibels ? kMinDecibels : (decibels > kMaxDecibels ? kMaxDecibels : decibels);
   return true;

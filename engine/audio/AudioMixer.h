@@ -18,8 +18,8 @@ class AudioMixer {
   /// Highest boost accepted; larger values are clamped.
   static constexpr float kMaxDecibels = 20.0f;
 
-  /// Sets an exposed parameter, in decibels (clamped to -80..20). An unknown name or a value
-  /// that is not a number logs a warning and changes nothing; returns false then.
+  /// Sets an exposed parameter, in decibels (clamped to -80..20). An unknown name is a failed
+  /// check; not-a-number fails the test build and in a player's changes nothing (false).
   bool setFloat(std::string_view name, float decibels);
   /// Reads an exposed parameter into out (decibels); false for an unknown name.
   bool getFloat(std::string_view name, float& out) const;

@@ -48,7 +48,7 @@ ALuint ensureBuffer(AudioClip& clip) {
                static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
   if (alGetError() != AL_NO_ERROR) {
     if (b) alDeleteBuffers(1, &b);
-    Log::error("Audio: could not upload clip '%s'", clip.name().c_str());
+    Log::error("Audio: the browser could not take clip '%s'; it plays silent", clip.name().c_str());
     return 0;
   }
   clip.setBuffer(b);
@@ -108,6 +108,20 @@ void close() {
 
 bool live() {
   return output().context != nullptr;
+}
+
+// Web Audio mixes on its own: there is no mixer of ours to run offline or to count.
+int openOffline(int) {
+  return 0;
+}
+int rate() {
+  return 48000;
+}
+bool render(float*, int) {
+  return false;
+}
+double secondsMixed() {
+  return -1.0;
 }
 
 bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -21,9 +22,13 @@ constexpr int kBufferFrames = 1024;
 
 struct Output {
   SDL_AudioDeviceID device = 0;
+  // Mixed on the caller's thread (Audio::render) instead of a device's.
+  bool offline = false;
   int rate = kRate;
   int voiceCount = 0;
   std::array<audio_mix::MixVoice, Audio::kVoiceCount> voices{};
+  audio_mix::Limiter limiter;
+  std::atomic<uint64_t> framesMixed{0};
 };
 
 Output& output() {
@@ -36,20 +41,27 @@ void SDLCALL fill(void* user, Uint8* stream, int bytes) {
   auto* out = reinterpret_cast<float*>(stream);
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
   std::fill(out, out + 2 * frames, 0.0f);
-  audio_mix::mix(std::span(o->voices.data(), static_cast<size_t>(o->voiceCount)), out, frames);
+  audio_mix::mix(std::span(o->voices.data(), static_cast<size_t>(o->voiceCount)), out, frames,
+                 &o->limiter);
+  o->framesMixed.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
 }
 
+// Offline there is no audio thread to keep out.
 class Locked {
  public:
-  Locked() { SDL_LockAudioDevice(output().device); }
-  ~Locked() { SDL_UnlockAudioDevice(output().device); }
+  Locked() {
+    if (output().device != 0) SDL_LockAudioDevice(output().device);
+  }
+  ~Locked() {
+    if (output().device != 0) SDL_UnlockAudioDevice(output().device);
+  }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 };
 
 audio_mix::MixVoice* voiceAt(int voice) {
   Output& o = output();
-  if (o.device == 0 || voice < 0 || voice >= o.voiceCount) return nullptr;
+  if ((o.device == 0 && !o.offline) || voice < 0 || voice >= o.voiceCount) return nullptr;
   return &o.voices[static_cast<size_t>(voice)];
 }
 
@@ -57,8 +69,9 @@ audio_mix::MixVoice* voiceAt(int voice) {
 
 int open(int voices) {
   Output& o = output();
-  if (o.device != 0) close();
+  if (live()) close();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // Outside the game; the caller says the sound runs silent.
     Log::info("Audio: no sound output (%s)", SDL_GetError());
     return 0;
   }
@@ -80,22 +93,57 @@ int open(int voices) {
   o.rate = have.freq > 0 ? have.freq : kRate;
   o.voiceCount = std::clamp(voices, 0, Audio::kVoiceCount);
   o.voices = {};
+  o.limiter = audio_mix::Limiter::forRate(o.rate);
+  o.framesMixed = 0;
   SDL_PauseAudioDevice(o.device, 0);
+  return o.voiceCount;
+}
+
+int openOffline(int voices) {
+  Output& o = output();
+  if (live()) close();
+  o.offline = true;
+  o.rate = kRate;
+  o.voiceCount = std::clamp(voices, 0, Audio::kVoiceCount);
+  o.voices = {};
+  o.limiter = audio_mix::Limiter::forRate(o.rate);
+  o.framesMixed = 0;
   return o.voiceCount;
 }
 
 void close() {
   Output& o = output();
-  if (o.device == 0) return;
-  SDL_CloseAudioDevice(o.device);  // waits for the mixer to finish its buffer
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!live()) return;
+  if (o.device != 0) {
+    SDL_CloseAudioDevice(o.device);  // waits for the mixer to finish its buffer
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   o.device = 0;
+  o.offline = false;
   o.voiceCount = 0;
   o.voices = {};
 }
 
 bool live() {
-  return output().device != 0;
+  const Output& o = output();
+  return o.device != 0 || o.offline;
+}
+
+int rate() {
+  return output().rate;
+}
+
+bool render(float* out, int frames) {
+  Output& o = output();
+  if (!o.offline || frames <= 0) return false;
+  fill(&o, reinterpret_cast<Uint8*>(out), frames * static_cast<int>(2 * sizeof(float)));
+  return true;
+}
+
+double secondsMixed() {
+  const Output& o = output();
+  if (!live()) return -1.0;
+  return static_cast<double>(o.framesMixed.load(std::memory_order_relaxed)) / o.rate;
 }
 
 bool start(int voice, AudioClip& clip, bool loop, float gain, float pitch, double frame) {
@@ -144,7 +192,7 @@ void prepare(AudioClip&) {}  // the mixer reads the clip's own samples
 
 void forget(AudioClip& clip) {
   Output& o = output();
-  if (o.device == 0) return;
+  if (!live()) return;
   const int16_t* samples = clip.samples().data();
   Locked lock;
   for (audio_mix::MixVoice& v : o.voices)

@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -37,19 +38,16 @@ void AudioSource::setClip(AudioClip* clip) {
 }
 
 void AudioSource::setVolume(float v) {
-  if (std::isnan(v)) {
-    Log::warning("AudioSource '%s': volume is not a number, kept at %.2f", gameObjectName(),
-                 volume_);
-    return;
-  }
+  // Volumes and pitches are worked out each frame (engine revs, fades): the test build stops
+  // at the first NaN, a player's build keeps the value it had.
+  DG_VALIDATE_ASSERT(!std::isnan(v), "AudioSource: volume is not a number");
+  if (std::isnan(v)) return;
   volume_ = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 void AudioSource::setPitch(float p) {
-  if (std::isnan(p)) {
-    Log::warning("AudioSource '%s': pitch is not a number, kept at %.2f", gameObjectName(), pitch_);
-    return;
-  }
+  DG_VALIDATE_ASSERT(!std::isnan(p), "AudioSource: pitch is not a number");
+  if (std::isnan(p)) return;
   pitch_ = p < 0.0f ? 0.0f : (p > kMaxPitch ? kMaxPitch : p);
 }
 
@@ -59,6 +57,7 @@ const char* AudioSource::gameObjectName() const {
 }
 
 void AudioSource::play() {
+  // The rule the game's sounds are written to: a disabled or inactive source stays silent.
   if (awoken() && !isActiveAndEnabled()) {
     Log::warning("AudioSource '%s': cannot play while disabled or inactive", gameObjectName());
     return;

@@ -35,10 +35,12 @@ class AudioSource : public Component {
   AudioClip* clip() const { return clip_.get(); }
   void setLoop(bool on) { loop_ = on; }
   bool loop() const { return loop_; }
-  /// 0..1; out-of-range values are clamped, not-a-number is ignored with a warning.
+  /// 0..1; out-of-range values are clamped; not-a-number fails the test build and is ignored in
+  /// a player's.
   void setVolume(float v);
   float volume() const { return volume_; }
-  /// 0..3; out-of-range values are clamped, not-a-number is ignored with a warning.
+  /// 0..3; out-of-range values are clamped; not-a-number fails the test build and is ignored in
+  /// a player's.
   void setPitch(float p);
   float pitch() const { return pitch_; }
   void setPlayOnAwake(bool on) { playOnAwake_ = on; }

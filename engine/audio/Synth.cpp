@@ -3,30 +3,57 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 namespace dg::synth {
 
 namespace {
 constexpr double kTau = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
 
 size_t sampleCount(float seconds, int sampleRate) {
   if (!(seconds > 0.0f) || sampleRate <= 0) return 0;
   return static_cast<size_t>(std::lround(static_cast<double>(seconds) * sampleRate));
 }
 
-float waveAt(Wave w, double phase) {  // phase in cycles, [0, 1)
-  switch (w) {
-    case Wave::Sine:
-      return static_cast<float>(std::sin(kTau * phase));
-    case Wave::Square:
-      return phase < 0.5 ? 1.0f : -1.0f;
-    case Wave::Saw:
-      return static_cast<float>(2.0 * phase - 1.0);
-    case Wave::Triangle:
-      return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+// The waves as sums of their harmonics, each harmonic only while it stays under the ceiling:
+// a naive square or sawtooth has corners whose harmonics run past the Nyquist rate and fold
+// back as a buzz. The top harmonics are tapered (Lanczos), so the edges do not ring either.
+float waveAt(Wave w, double phase, double frequency, int sampleRate) {  // phase in cycles
+  const double theta = kTau * phase;
+  if (w == Wave::Sine) return static_cast<float>(std::sin(theta));
+  const double ceiling = kBandCeiling * sampleRate;
+  const int harmonics =
+      frequency > 0.0 ? std::clamp(static_cast<int>(ceiling / frequency), 1, 256) : 1;
+  const double c2 = 2.0 * std::cos(theta);
+  double prev = 0.0, cur = std::sin(theta);  // sin((k-1) theta), sin(k theta)
+  double sum = 0.0;
+  for (int k = 1; k <= harmonics; ++k) {
+    const double x = kPi * k / (harmonics + 1);
+    const double taper = std::sin(x) / x;
+    double a = 0.0;
+    switch (w) {
+      case Wave::Square:
+        a = (k % 2) ? 4.0 / (kPi * k) : 0.0;
+        break;
+      case Wave::Saw:  // rising ramp from -1 to 1
+        a = -2.0 / (kPi * k);
+        break;
+      case Wave::Triangle:  // -1 at phase 0, +1 at phase 0.5
+        a = (k % 2) ? -8.0 / (kPi * kPi * k * k) : 0.0;
+        break;
+      case Wave::Sine:
+        break;
+    }
+    if (w == Wave::Triangle)
+      sum += a * taper * std::cos(k * theta);
+    else
+      sum += a * taper * cur;
+    const double next = c2 * cur - prev;
+    prev = cur;
+    cur = next;
   }
-  return 0.0f;
+  return static_cast<float>(sum);
 }
 }  // namespace
 
@@ -34,18 +61,16 @@ std::vector<float> tone(const ToneDesc& d, int sampleRate) {
   const size_t n = sampleCount(d.seconds, sampleRate);
   std::vector<float> out(n);
   if (n == 0) return out;
-  if (!(d.frequency >= 0.0f) || !(d.frequencyEnd >= 0.0f)) {
-    Log::warning("synth: tone frequency %.1f..%.1f Hz is negative or not a number; silence",
-                 d.frequency, d.frequencyEnd);
-    return out;
-  }
+  // Tones are written in our own code, so a bad frequency is a bug in the sound's recipe.
+  DG_ASSERT(d.frequency >= 0.0f && d.frequencyEnd >= 0.0f,
+            "synth: tone frequencies must be numbers of 0 Hz or more");
   const double f0 = d.frequency;
   const double f1 = d.frequencyEnd > 0.0f ? d.frequencyEnd : d.frequency;
   const float amp = std::clamp(d.amplitude, 0.0f, 1.0f);
   double phase = 0.0;
   for (size_t i = 0; i < n; ++i) {
-    out[i] = amp * waveAt(d.wave, phase);
     const double f = f0 + (f1 - f0) * (static_cast<double>(i) / static_cast<double>(n));
+    out[i] = amp * waveAt(d.wave, phase, f, sampleRate);
     phase += f / sampleRate;
     phase -= std::floor(phase);
   }

@@ -9,7 +9,12 @@ namespace dg::synth {
 /// AudioClip::fromFloats turns one into a clip. Everything is deterministic: noise comes from
 /// its own seeded generator, not the game's Random.
 
+/// Square, Saw and Triangle are band-limited: built from their harmonics up to kBandCeiling of
+/// the sample rate, so none folds back as a buzz and no edge is sharper than the rate allows.
 enum class Wave { Sine, Square, Saw, Triangle };
+/// Highest harmonic of a band-limited wave, as a share of the sample rate (0.4: 8.8 kHz at
+/// 22050 Hz).
+inline constexpr double kBandCeiling = 0.4;
 
 /// A tone whose frequency glides linearly from frequency to frequencyEnd (0: no glide).
 struct ToneDesc {
@@ -29,6 +34,7 @@ struct Envelope {
   float release = 0.1f;
 };
 
+/// Frequencies must be numbers of 0 Hz or more (a failed check otherwise).
 std::vector<float> tone(const ToneDesc& desc, int sampleRate);
 /// White noise, optionally through a one-pole low-pass (cutoffHz 0: none).
 std::vector<float> noise(float seconds, float amplitude, uint32_t seed, int sampleRate,

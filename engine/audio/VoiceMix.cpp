@@ -79,11 +79,36 @@ void stop(MixVoice& v) {
   if (v.active) v.stopping = true;
 }
 
-void mix(std::span<MixVoice> voices, float* out, int frames, bool limit) {
+Limiter Limiter::forRate(int rate) {
+  const double r = rate > 0 ? rate : 48000;
+  Limiter l;
+  l.release = static_cast<float>(1.0 - std::exp(-1.0 / (0.15 * r)));
+  return l;
+}
+
+float softClip(float x) {
+  const float m = std::fabs(x);
+  if (!(m > kLimiterKnee)) return m == m ? x : 0.0f;  // not-a-number leaves as silence
+  constexpr float room = 1.0f - kLimiterKnee;
+  const float bent = std::min(kLimiterKnee + room * std::tanh((m - kLimiterKnee) / room), 0.9999f);
+  return x < 0.0f ? -bent : bent;
+}
+
+void mix(std::span<MixVoice> voices, float* out, int frames, Limiter* limiter) {
   for (MixVoice& v : voices)
     if (v.active) mixVoice(v, out, frames);
-  if (!limit) return;
-  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (!limiter) return;
+  Limiter& l = *limiter;
+  for (int i = 0; i < frames; ++i) {
+    float& left = out[2 * i];
+    float& right = out[2 * i + 1];
+    // Both sides share one gain, so a loud side does not pull the picture over.
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    l.envelope = std::max(peak, l.envelope - l.envelope * l.release);
+    l.gain = l.envelope > kLimiterKnee ? kLimiterKnee / l.envelope : 1.0f;
+    left = softClip(left * l.gain);
+    right = softClip(right * l.gain);
+  }
 }
 
 }  // namespace dg::audio_mix

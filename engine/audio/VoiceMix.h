@@ -37,8 +37,28 @@ void start(MixVoice& v, const int16_t* samples, int64_t frames, int channels, do
 /// Fades v out over the next mixed frames (then it goes inactive).
 void stop(MixVoice& v);
 
+/// Where the limiter starts to act: -2 dBFS. A mix that stays under it passes untouched.
+inline constexpr float kLimiterKnee = 0.79432823f;
+
+/// The output's soft limiter: a peak envelope that rises at once with a peak over the knee and
+/// falls back over about 150 ms sets the gain, so the sum never goes over the knee and the gain
+/// does not pump from one cycle to the next; a soft clip behind it catches anything left. Never
+/// a hard edge at full scale: the output stays under 1.
+struct Limiter {
+  float envelope = 0.0f;    ///< the recent peak the gain answers to
+  float release = 1.4e-4f;  ///< share of the way the envelope falls per frame
+  float gain = 1.0f;        ///< the gain of the last frame
+  /// Coefficients for an output rate in Hz.
+  static Limiter forRate(int rate);
+  /// The gain is dipped below 1.
+  bool active() const { return gain < 0.9999f; }
+};
+
+/// The soft clip alone: x unchanged up to the knee, then bending smoothly toward +-1.
+float softClip(float x);
+
 /// Adds every active voice into out (frames x 2 floats, left and right interleaved); out is
-/// not cleared first. Then limits the sum to -1..1 when `limit` is set.
-void mix(std::span<MixVoice> voices, float* out, int frames, bool limit = true);
+/// not cleared first. Then runs the sum through the limiter when one is given.
+void mix(std::span<MixVoice> voices, float* out, int frames, Limiter* limiter = nullptr);
 
 }  // namespace dg::audio_mix

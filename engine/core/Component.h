@@ -44,9 +44,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The defaults tell the scene that this class has nothing to do in the phase, so that the
+  // frame loop stops calling it there (most UI parts have no Update). An override never calls
+  // them.
+  virtual void Update() { skipPhase(kSkipsUpdate); }
+  virtual void FixedUpdate() { skipPhase(kSkipsFixedUpdate); }
+  virtual void LateUpdate() { skipPhase(kSkipsLateUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -70,6 +73,15 @@ class Component : public Object {
   bool live_ = false;  // OnEnable called and not yet matched by OnDisable
   bool destroyed_ = false;
   bool startQueued_ = false;
+  enum : uint8_t { kSkipsUpdate = 1, kSkipsFixedUpdate = 2, kSkipsLateUpdate = 4 };
+  uint8_t skips_ = 0;  // phases whose hook is the empty default
+  // How many phase hooks have found themselves empty (the scenes' phase lists are rebuilt).
+  static inline uint64_t skipMarks_ = 0;
+  void skipPhase(uint8_t phase) {
+    if (skips_ & phase) return;
+    skips_ |= phase;
+    ++skipMarks_;
+  }
 };
 
 }  // namespace dg

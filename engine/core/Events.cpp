@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -144,19 +145,7 @@ void appendQuoted(std::string& out, std::string_view s, size_t maxBytes) {
 }
 
 void appendShortest(std::string& out, double v, bool single) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  // The fewest digits that read back as the same value: 46.76, not 46.759999999999998.
-  char tmp[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(tmp, sizeof tmp, "%.*g", digits, v);
-    const double back = std::strtod(tmp, nullptr);
-    if (digits == 17 || (single ? static_cast<float>(back) == static_cast<float>(v) : back == v))
-      break;
-  }
-  out += tmp;
+  appendShortestDecimal(out, v, single, DecimalStyle::General, "null");
 }
 }  // namespace
 

@@ -17,6 +17,13 @@ float moveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
+float frameEase(float shareAt60, float dt) {
+  if (std::fabs(dt - kFrame60) <= 1e-9f) return shareAt60;
+  if (!(shareAt60 > 0.0f) || !(dt > 0.0f)) return 0.0f;
+  if (shareAt60 >= 1.0f) return 1.0f;
+  return 1.0f - std::pow(1.0f - shareAt60, dt / kFrame60);
+}
+
 float repeat(float t, float length) {
   return clamp(t - std::floor(t / length) * length, 0.0f, length);
 }

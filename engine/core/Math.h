@@ -53,6 +53,14 @@ inline float inverseLerp(float a, float b, float v) {
   return a == b ? 0.0f : clamp01((v - a) / (b - a));
 }
 float moveTowards(float current, float target, float maxDelta);
+/// A frame of a 60 Hz display, seconds: the frame the game's per-frame rules are tuned at.
+constexpr float kFrame60 = 1.0f / 60.0f;
+/// The share of its gap a per-frame easing closes in a frame of dt seconds, for a rule that
+/// closes shareAt60 of it each frame at 60 frames a second: exactly shareAt60 in a frame of
+/// kFrame60, and at other frame times the share that closes the gap as fast in game time, so the
+/// easing runs alike at 30 or 120 Hz (a plain share of dt x rate eases slower the faster the
+/// frames come). 0 for no time or no share, NaN as 0.
+float frameEase(float shareAt60, float dt);
 /// Shortest signed difference between two angles in degrees, in (-180, 180].
 float deltaAngle(float current, float target);
 float repeat(float t, float length);

@@ -20,6 +20,7 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
   components_.push_back(&raw->transform());
+  changed();
   if (parent) {
     raw->transform().setParent(parent, false);
   }
@@ -33,6 +34,7 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
 
 void Scene::registerComponent(Component* c) {
   components_.push_back(c);
+  changed();
 }
 
 void Scene::queueStart(Component* c) {
@@ -75,14 +77,34 @@ void Scene::forEachLive(F&& f) {
   }
 }
 
+template <class F>
+void Scene::forEachInPhase(PhaseList& phase, uint8_t skip, F&& f) {
+  if (phase.changes != changes_ || phase.marks != Component::skipMarks_) {
+    // Capacity follows components_, so that a rebuild allocates only when it grew.
+    if (phase.list.capacity() < components_.capacity()) phase.list.reserve(components_.capacity());
+    phase.list.clear();
+    for (Component* c : components_)
+      if (c && !(c->skips_ & skip)) phase.list.push_back(c);
+    phase.changes = changes_;
+    phase.marks = Component::skipMarks_;
+  }
+  // By index over what the list held when the phase began: components added by a hook run
+  // from the next phase on, as with components_ itself. Nothing is freed before the frame ends.
+  const size_t n = phase.list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = phase.list[i];
+    if (c->live_ && c->started_ && !c->destroyed_) f(c);
+  }
+}
+
 void Scene::runFixedUpdate() {
-  forEachLive([](Component* c) { c->FixedUpdate(); });
+  forEachInPhase(fixedPhase_, Component::kSkipsFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 void Scene::runUpdate() {
-  forEachLive([](Component* c) { c->Update(); });
+  forEachInPhase(updatePhase_, Component::kSkipsUpdate, [](Component* c) { c->Update(); });
 }
 void Scene::runLateUpdate() {
-  forEachLive([](Component* c) { c->LateUpdate(); });
+  forEachInPhase(latePhase_, Component::kSkipsLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::notifyQuit() {
@@ -107,6 +129,7 @@ void Scene::flushDestroyed() {
         c->OnDestroy();
       }
       components_[i] = nullptr;
+      changed();
     }
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return c->destroyed_; }),
@@ -150,6 +173,12 @@ GameObject* Scene::find(const std::string& path, bool activeOnly) const {
   return nullptr;
 }
 
+GameObject* Scene::findWithTag(const char* tag) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->compareTag(tag)) return o.get();
+  return nullptr;
+}
+
 void Scene::moveTo(GameObject* root, Scene& other) {
   if (&other == this) return;
   if (root->transform().parent()) root->transform().setParent(nullptr, true);
@@ -166,6 +195,8 @@ void Scene::moveTo(GameObject* root, Scene& other) {
         other.pendingStart_.push_back(c.get());
       }
       other.components_.push_back(c.get());
+      other.changed();
+      changed();
     }
     for (auto& o : objects_)
       if (o.get() == g) other.objects_.push_back(std::move(o));

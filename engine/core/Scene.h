@@ -30,6 +30,8 @@ class Scene {
 
   /// First object, active or not, whose name matches; a path "a/b/c" walks children by name.
   GameObject* find(const std::string& nameOrPath, bool activeOnly = true) const;
+  /// First object, active or not, that carries tag (in creation order); nullptr when none does.
+  GameObject* findWithTag(const char* tag) const;
   template <class T>
   void findAll(std::vector<T*>& out, bool includeInactive = false) const {
     for (auto& o : objects_) {
@@ -71,6 +73,15 @@ class Scene {
   void queueDestroy() { hasDestroyed_ = true; }
   template <class F>
   void forEachLive(F&& f);
+  // One frame phase's components: those of components_ (in its order) whose hook in the phase
+  // is not the empty default, rebuilt when components_ changes or a hook finds itself empty.
+  struct PhaseList {
+    std::vector<Component*> list;
+    uint64_t changes = ~uint64_t{0}, marks = ~uint64_t{0};
+  };
+  template <class F>
+  void forEachInPhase(PhaseList& phase, uint8_t skip, F&& f);
+  void changed() { ++changes_; }
 
   int buildIndex_;
   std::string name_;
@@ -79,6 +90,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
   std::vector<Component*> pendingStart_;
+  uint64_t changes_ = 0;  // components_ added to or emptied
+  PhaseList fixedPhase_, updatePhase_, latePhase_;
 };
 
 }  // namespace dg

@@ -180,4 +180,12 @@ Quat Rigidbody::rotation() const {
                : transform().rotation();
 }
 
+Vec3 Rigidbody::movePositionTarget() const {
+  return slot_ && slot_->hasMovePos ? slot_->movePos : position();
+}
+
+Quat Rigidbody::moveRotationTarget() const {
+  return slot_ && slot_->hasMoveRot ? slot_->moveRot : rotation();
+}
+
 }  // namespace dg

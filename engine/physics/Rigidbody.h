@@ -81,6 +81,11 @@ class Rigidbody : public Component {
   /// body they act as a teleport at the next step.
   void movePosition(const Vec3& p);
   void moveRotation(const Quat& q);
+  /// Where the body will be after the next step: the last movePosition/moveRotation not yet
+  /// applied, else its pose. A move made once per frame goes on from here: frames come faster
+  /// than steps, and a move from position() would undo the one still waiting.
+  Vec3 movePositionTarget() const;
+  Quat moveRotationTarget() const;
 
   /// Render-only smoothing between the last two steps (see Physics::beginRenderInterpolation).
   bool interpolate() const { return interpolate_; }

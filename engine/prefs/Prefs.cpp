@@ -26,7 +26,9 @@ using Value = std::variant<int, float>;
 enum class Mode {
   Closed,
   Normal,    // a database connection; writes may still fail and wait in `unsaved`
-  Detached,  // the file could not be read: this run lives in memory, writes retry the file
+  Detached,  // no file could be made: this run lives in memory, writes retry the file
+  Unread,    // the file is there but could not be read: this run's values are defaults, kept in
+             // memory and never written over it; retry() reads it again
   Refused,   // the path is not a regular file: memory only, never retried
 };
 
@@ -44,6 +46,7 @@ struct State {
   // Written inside the open transaction; reads see them before everything else.
   std::map<std::string, Value> staged;
   int depth = 0;
+  bool inTxn = false;   // the outermost PrefsTransaction holds the file's write lock
   bool outage = false;  // an error about the file not taking writes has been logged
   std::set<std::string> warned;
 };
@@ -52,8 +55,25 @@ State& st() {
   return s;
 }
 
+// True when the path no longer names the file this connection has open (replaced or removed
+// under the running game).
+bool fileMoved() {
+  State& s = st();
+  int moved = 0;
+  if (!s.db || sqlite3_file_control(s.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+    return false;
+  return moved != 0;
+}
+
 void closeDb() {
   State& s = st();
+  if (s.db && s.inTxn) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  s.inTxn = false;
+  // SQLite leaves the write-ahead log of a file that moved where it was: the next open of the
+  // file now at that path would read our old pages as its own. Fold them into the old file and
+  // empty the log first.
+  if (s.db && fileMoved())
+    sqlite3_exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
   for (sqlite3_stmt** stmt : {&s.get, &s.put, &s.putIfAbsent}) {
     if (*stmt) sqlite3_finalize(*stmt);
     *stmt = nullptr;
@@ -84,58 +104,58 @@ bool exec(const char* sql, OpenOutcome& out) {
   return false;
 }
 
-// Our table, exactly: a file with other tables, or a `prefs` table of another shape (no primary
-// key: rows would be appended and never read back), is not our store.
+// The table as this game creates it. SQLite keeps the text of the statement that made it.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)";
+
+// Our table, exactly, and nothing else: a file with other tables, views, indexes or triggers (a
+// trigger runs on our writes: it could add money or refuse every write), or a `prefs` table of
+// another shape (no primary key: rows would be appended and never read back), is not our store.
 bool schemaIsOurs(OpenOutcome& out) {
   State& s = st();
   sqlite3_stmt* q = nullptr;
-  std::vector<std::string> tables;
-  int rc = sqlite3_prepare_v2(
-      s.db,
-      "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%'",
-      -1, &q, nullptr);
+  struct Entry {
+    std::string type, name, sql;
+  };
+  std::vector<Entry> entries;
+  int rc = sqlite3_prepare_v2(s.db, "SELECT type, name, sql FROM sqlite_master", -1, &q, nullptr);
   if (rc == SQLITE_OK)
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+      auto col = [q](int i) {
+        const unsigned char* t = sqlite3_column_text(q, i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      entries.push_back({col(0), col(1), col(2)});
+    }
   sqlite3_finalize(q);
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
     out.why = sqlite3_errmsg(s.db);
     out.damaged = damagedCode(sqlite3_extended_errcode(s.db));
     return false;
   }
-  if (tables.empty()) {
+  if (entries.empty()) {
     if (sqlite3_db_readonly(s.db, "main") == 1) {
       out.why = "the file is read-only";
       out.readOnly = true;
       return false;
     }
-    return exec(
-        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);",
-        out);
+    return exec((std::string(kCreateTable) + ";").c_str(), out);
   }
-  if (tables.size() != 1 || tables[0] != "prefs") {
-    out.why = "the database holds tables that are not the preference store";
-    out.damaged = true;
-    return false;
-  }
-  struct Column {
-    const char* name;
-    int pk;
-  };
-  const Column expected[] = {{"key", 1}, {"type", 0}, {"value", 0}};
-  size_t n = 0;
-  bool same = true;
-  if (sqlite3_prepare_v2(s.db, "PRAGMA table_info(prefs)", -1, &q, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(q) == SQLITE_ROW) {
-      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
-      if (n >= 3 || !name || expected[n].name != std::string(name) ||
-          sqlite3_column_int(q, 5) != expected[n].pk)
-        same = false;
-      ++n;
+  bool table = false, keyIndex = false;
+  for (const Entry& e : entries) {
+    if (e.type == "table" && e.name == "prefs" && e.sql == kCreateTable && !table) {
+      table = true;
+    } else if (e.type == "index" && e.name == "sqlite_autoindex_prefs_1" && e.sql.empty() &&
+               !keyIndex) {
+      keyIndex = true;
+    } else {
+      out.why =
+          "the database holds " + e.type + " " + e.name + ", which is not the preference store's";
+      out.damaged = true;
+      return false;
     }
   }
-  sqlite3_finalize(q);
-  if (!same || n != 3) {
+  if (!table || !keyIndex) {
     out.why = "its prefs table is not the preference store's";
     out.damaged = true;
     return false;
@@ -264,39 +284,52 @@ void bindValue(sqlite3_stmt* stmt, const std::string& key, const Value& v) {
   }
 }
 
-// Writes every waiting value in one transaction. The one place where the store reaches the
-// disk: a platform that must sync its file system after a commit does it here.
-bool writeWaiting(sqlite3_stmt* stmt, std::string& why) {
+// Takes the file's write lock for a transaction whose reads must see what it writes over (a
+// purchase reads the money it spends): another process's commit cannot land between them.
+bool lockForWrite(std::string& why) {
   State& s = st();
+  if (s.inTxn) return true;
   char* msg = nullptr;
   if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) {
     why = msg ? msg : sqlite3_errmsg(s.db);
     sqlite3_free(msg);
     return false;
   }
+  s.inTxn = true;
+  return true;
+}
+
+// Writes every waiting value in one transaction. The one place where the store reaches the
+// disk: a platform that must sync its file system after a commit does it here.
+bool writeWaiting(sqlite3_stmt* stmt, std::string& why) {
+  State& s = st();
+  if (!lockForWrite(why)) return false;
+  auto fail = [&s](std::string& w, const char* text) {
+    w = text;
+    sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    s.inTxn = false;
+    return false;
+  };
   for (const auto& [key, value] : s.unsaved) {
     bindValue(stmt, key, value);
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-      why = sqlite3_errmsg(s.db);
-      sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
+    if (rc != SQLITE_DONE) return fail(why, sqlite3_errmsg(s.db));
   }
+  char* msg = nullptr;
   if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
-    why = msg ? msg : sqlite3_errmsg(s.db);
+    const std::string text = msg ? msg : sqlite3_errmsg(s.db);
     sqlite3_free(msg);
-    sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    return fail(why, text.c_str());
   }
+  s.inTxn = false;
   s.unsaved.clear();
   if (gAfterCommit) gAfterCommit();
   return true;
 }
 
-// After a run that could not read the file, the file comes back: what it holds wins over this
-// run's values (they were made from defaults), and keys it lacks are added.
+// After a run that could not create the file, a file is there: what it holds wins over this
+// run's values, and keys it lacks are added.
 bool reattach(std::string& why) {
   State& s = st();
   // No waiting on a lock here: this runs on a player's tap, and the next write tries again.
@@ -316,23 +349,84 @@ bool reattach(std::string& why) {
   return true;
 }
 
+struct Handles {
+  sqlite3* db;
+  sqlite3_stmt *get, *put, *putIfAbsent;
+};
+Handles takeHandles() {
+  State& s = st();
+  const Handles h{s.db, s.get, s.put, s.putIfAbsent};
+  s.db = nullptr;
+  s.get = s.put = s.putIfAbsent = nullptr;
+  return h;
+}
+void giveHandles(const Handles& h) {
+  State& s = st();
+  s.db = h.db;
+  s.get = h.get;
+  s.put = h.put;
+  s.putIfAbsent = h.putIfAbsent;
+}
+
+// A connection opened read-only stays read-only: once the file may take writes again, a new
+// connection is tried, and the old one is kept (it still reads the store) when that fails.
+void reopenIfReadOnly() {
+  State& s = st();
+  if (!s.db || s.inTxn || sqlite3_db_readonly(s.db, "main") != 1) return;
+  const Handles readOnly = takeHandles();
+  const OpenOutcome o = tryOpen(s.path, 0);
+  if (o.ok && !o.readOnly) {
+    const Handles fresh = takeHandles();
+    giveHandles(readOnly);
+    closeDb();
+    giveHandles(fresh);
+    sqlite3_busy_timeout(s.db, s.busyMs);
+    return;
+  }
+  closeDb();
+  giveHandles(readOnly);
+}
+
+void openFile();
+
+// The file was replaced under the running game (a restored copy, another device's store): from
+// now on the new file is the store. What this run still has waiting is written to it.
+void followSwap() {
+  State& s = st();
+  if (s.mode != Mode::Normal || s.inTxn || !fileMoved()) return;
+  Log::warning("the preference file %s was replaced while the game ran; the new file is used",
+               s.path.c_str());
+  closeDb();
+  openFile();
+}
+
 bool flush() {
   State& s = st();
   for (auto& [key, value] : s.staged) s.unsaved[key] = value;
   s.staged.clear();
-  if (s.unsaved.empty()) return true;
+  if (s.unsaved.empty()) {
+    if (s.inTxn) {
+      sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+      s.inTxn = false;
+    }
+    return true;
+  }
   std::string why;
   bool ok = false;
   switch (s.mode) {
     case Mode::Normal:
+      followSwap();
+      if (s.mode != Mode::Normal) return false;
+      if (s.outage) reopenIfReadOnly();
       // While the file refuses writes, a retry does not wait on a lock: it runs on a tap.
-      if (s.db) sqlite3_busy_timeout(s.db, s.outage ? 0 : s.busyMs);
+      if (s.db && !s.inTxn) sqlite3_busy_timeout(s.db, s.outage ? 0 : s.busyMs);
       ok = s.db && writeWaiting(s.put, why);
       if (s.db && s.outage) sqlite3_busy_timeout(s.db, s.busyMs);
       break;
     case Mode::Detached:
       ok = reattach(why);
       break;
+    case Mode::Unread:
     case Mode::Closed:
     case Mode::Refused:
       return false;
@@ -374,6 +468,7 @@ void warnOnce(const std::string& key, const char* what) {
 // row (the caller reads column 1 and resets).
 bool storedRow(const std::string& key, int wantType) {
   State& s = st();
+  followSwap();
   if (!s.db || !s.get) return false;
   sqlite3_reset(s.get);
   sqlite3_bind_text(s.get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -409,62 +504,105 @@ bool Prefs::isNonRegularPath(const std::string& path) {
   return !S_ISREG(info.st_mode);
 }
 
+namespace {
+
+PrefsOpenResult gLastOpen = PrefsOpenResult::Opened;
+
+// Opens st().path as the store and sets the mode; the result is kept in gLastOpen.
+void openFile() {
+  State& s = st();
+  const std::string& path = s.path;
+  gLastOpen = [&] {
+    if (Prefs::isNonRegularPath(path)) {
+      Log::error(
+          "the preference path %s is not a regular file; it is left alone and progress of this "
+          "run will not be kept",
+          path.c_str());
+      s.mode = Mode::Refused;
+      return PrefsOpenResult::NotAFile;
+    }
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    OpenOutcome o = tryOpen(path, s.busyMs);
+    if (o.ok && !o.readOnly) {
+      s.mode = Mode::Normal;
+      return PrefsOpenResult::Opened;
+    }
+    if (o.ok && o.readOnly) {
+      // Readable: this run shows the stored values and keeps its changes in memory.
+      s.mode = Mode::Normal;
+      s.outage = true;
+      Log::error(
+          "the preference file %s is read-only; it is left as it is and this run's changes are "
+          "kept in memory until it takes writes",
+          path.c_str());
+      return PrefsOpenResult::Unavailable;
+    }
+    if (o.damaged) {
+      Log::error(
+          "the preference file %s is not readable (%s); it was moved aside and the game starts "
+          "from defaults",
+          path.c_str(), o.why.c_str());
+      if (moveAside(path)) {
+        o = tryOpen(path, s.busyMs);
+        if (o.ok && !o.readOnly) {
+          s.mode = Mode::Normal;
+          return PrefsOpenResult::RecoveredCorrupt;
+        }
+        closeDb();
+      }
+      s.mode = Mode::Detached;
+      return PrefsOpenResult::Failed;
+    }
+    if (!existed) {
+      s.mode = Mode::Detached;
+      Log::error(
+          "cannot create the preference file %s (%s); progress of this run is kept in memory",
+          path.c_str(), o.why.c_str());
+      return PrefsOpenResult::Failed;
+    }
+    // Defaults are not the player's progress: nothing made from them may reach that file.
+    s.mode = Mode::Unread;
+    Log::error(
+        "the preference file %s cannot be read now (%s); it is left as it is and this run's "
+        "values are not written to it until it can be read",
+        path.c_str(), o.why.c_str());
+    return PrefsOpenResult::Unavailable;
+  }();
+}
+
+}  // namespace
+
 PrefsOpenResult Prefs::open(const std::string& path) {
   close();
+  st().path = path;
+  openFile();
+  return gLastOpen;
+}
+
+bool Prefs::loaded() {
+  return st().mode != Mode::Unread;
+}
+
+bool Prefs::retry() {
   State& s = st();
-  s.path = path;
-  if (isNonRegularPath(path)) {
-    Log::error(
-        "the preference path %s is not a regular file; it is left alone and progress of this run "
-        "will not be kept",
-        path.c_str());
-    s.mode = Mode::Refused;
-    return PrefsOpenResult::NotAFile;
-  }
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
-  OpenOutcome o = tryOpen(path, s.busyMs);
-  if (o.ok && !o.readOnly) {
-    s.mode = Mode::Normal;
-    return PrefsOpenResult::Opened;
-  }
-  if (o.ok && o.readOnly) {
-    // Readable: this run shows the stored values and keeps its changes in memory.
-    s.mode = Mode::Normal;
-    s.outage = true;
-    Log::error(
-        "the preference file %s is read-only; it is left as it is and this run's changes are kept "
-        "in memory until it takes writes",
-        path.c_str());
-    return PrefsOpenResult::Unavailable;
-  }
-  if (o.damaged) {
-    Log::error(
-        "the preference file %s is not readable (%s); it was moved aside and the game starts from "
-        "defaults",
-        path.c_str(), o.why.c_str());
-    if (moveAside(path)) {
-      o = tryOpen(path, s.busyMs);
-      if (o.ok && !o.readOnly) {
-        s.mode = Mode::Normal;
-        return PrefsOpenResult::RecoveredCorrupt;
-      }
-      closeDb();
-    }
-    s.mode = Mode::Detached;
-    return PrefsOpenResult::Failed;
-  }
-  s.mode = Mode::Detached;
-  if (!existed) {
-    Log::error("cannot create the preference file %s (%s); progress of this run is kept in memory",
-               path.c_str(), o.why.c_str());
-    return PrefsOpenResult::Failed;
-  }
-  Log::error(
-      "the preference file %s cannot be read now (%s); it is left as it is, this run starts from "
-      "defaults in memory and tries the file again on each change",
-      path.c_str(), o.why.c_str());
-  return PrefsOpenResult::Unavailable;
+  if (s.mode != Mode::Unread) return true;
+  // This run's values were made without the file: the file's own values replace them.
+  s.staged.clear();
+  s.unsaved.clear();
+  s.warned.clear();
+  s.depth = 0;
+  closeDb();
+  // A tap waits for no lock: the player taps again.
+  const int busy = s.busyMs;
+  s.busyMs = 0;
+  openFile();
+  s.busyMs = busy;
+  if (s.db) sqlite3_busy_timeout(s.db, busy);
+  if (s.mode == Mode::Unread) return false;
+  Log::info("the preference file %s could be read; the game goes on with its values",
+            s.path.c_str());
+  return true;
 }
 
 const std::string& Prefs::path() {
@@ -473,6 +611,7 @@ const std::string& Prefs::path() {
 
 void Prefs::close() {
   State& s = st();
+  gLastOpen = PrefsOpenResult::Opened;
   // A last try for whatever still waits: the disk may have room again by now.
   s.depth = 0;
   if (!s.staged.empty() || !s.unsaved.empty()) (void)flush();
@@ -548,7 +687,16 @@ void Prefs::setVfs(const char* name) {
 }
 
 void Prefs::begin() {
-  ++st().depth;
+  State& s = st();
+  if (s.depth++ > 0 || s.mode != Mode::Normal) return;
+  followSwap();
+  if (s.mode != Mode::Normal || !s.db) return;
+  // A file that refuses writes is not waited for: it gets the values with a later write.
+  if (s.outage) reopenIfReadOnly();
+  sqlite3_busy_timeout(s.db, s.outage ? 0 : s.busyMs);
+  std::string why;
+  (void)lockForWrite(why);
+  sqlite3_busy_timeout(s.db, s.busyMs);
 }
 
 bool Prefs::end() {

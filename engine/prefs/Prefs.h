@@ -8,8 +8,8 @@ enum class PrefsOpenResult {
   Opened,            ///< an existing store, or a new empty one
   RecoveredCorrupt,  ///< the file was damaged or not a store of ours: moved aside, started empty
   Unavailable,       ///< the file is there but busy, locked, read-only, full or failing: it is
-                     ///< left untouched, this run keeps its values in memory and retries the
-                     ///< file on later writes
+                     ///< left untouched. Read-only: its values are read and this run's changes
+                     ///< wait in memory for it to take writes. Unreadable: see loaded()
   NotAFile,          ///< the path is a directory, device, FIFO or socket: never touched; this run
                      ///< keeps its values in memory
   Failed,            ///< could not create a fresh file: values live in memory, retried on writes
@@ -38,6 +38,15 @@ class Prefs {
   static bool isOpen();
   /// True while values of this run wait in memory for the file to take them.
   static bool hasUnsavedValues();
+  /// False while the store's file is there but could not be read (locked by another program,
+  /// failing reads, its folder, file system or disk refusing): reads give defaults, which are
+  /// not the player's progress, so nothing should be spent against them, and nothing this run
+  /// writes reaches that file. retry() tries again.
+  static bool loaded();
+  /// Tries to read a store that could not be read; true when it is loaded now. This run's values
+  /// made without it are dropped and the file's own are read from then on. Does not wait on a
+  /// lock (it runs on a tap).
+  [[nodiscard]] static bool retry();
 
   static int getInt(const std::string& key, int defaultValue = 0);
   static void setInt(const std::string& key, int value);
@@ -61,7 +70,9 @@ class Prefs {
 };
 
 /// Writes that reach the file together or not at all: a purchase's money and level, an unlock
-/// and its selection, a payout. Reads inside see the writes made so far. Commits when commit()
+/// and its selection, a payout. The outermost one holds the file's write lock from its start, so
+/// what it reads (the money a purchase spends) cannot change under it from another process
+/// before it commits. Reads inside see the writes made so far. Commits when commit()
 /// is called or the transaction goes out of scope; transactions nest (the outermost commits).
 class PrefsTransaction {
  public:

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 #include "engine/render/Texture.h"
 
 namespace dg::detail {
@@ -56,23 +56,13 @@ uint32_t meshVao(Mesh& m) {
   Mesh::Gpu& g = m.gpu;
   if (g.context == gContext && g.version == m.version() && g.vao) return g.vao;
   if (g.context != gContext) g = {};
-  if (m.arraysReleased()) {
-    // Its arrays went with the GL copy of an earlier context: nothing left to upload.
-    static bool warned = false;
-    if (!warned) Log::warning("mesh: its arrays were freed after an earlier upload; not drawn");
-    warned = true;
-    return 0;
-  }
+  // A mesh that let go of its arrays promised to die with the context it was uploaded to.
+  DG_ASSERT(!m.arraysReleased(), "mesh: drawn in a new GL context after freeing its arrays");
   if (m.positions.empty() || m.indices.empty()) return 0;
-  // Indices past the vertex array would read garbage on the GPU: clamp them to vertex 0.
+  // Indices past the vertex array would read garbage on the GPU. Meshes are built by our own
+  // code, so one is a bug in its builder.
   const uint32_t nv = static_cast<uint32_t>(m.positions.size());
-  size_t bad = 0;
-  for (uint32_t& i : m.indices)
-    if (i >= nv) {
-      i = 0;
-      ++bad;
-    }
-  if (bad) Log::warning("mesh: %zu indices point past its %u vertices; drawn as vertex 0", bad, nv);
+  for (uint32_t i : m.indices) DG_ASSERT(i < nv, "mesh: an index points past its vertices");
   // Flat-shaded meshes give every triangle its own vertices, so their indices often just count
   // up: then they are drawn as arrays and keep no index buffer.
   bool counting = m.indices.size() == m.positions.size();

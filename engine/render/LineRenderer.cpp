@@ -1,7 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/render/Registry.h"
 
 namespace dg {
@@ -30,13 +30,7 @@ void LineRenderer::setPositionCount(int n) {
 }
 
 void LineRenderer::setPosition(int i, const Vec3& p) {
-  if (i < 0 || i >= positionCount()) {
-    if (!warned_)
-      Log::warning("LineRenderer on %s: position index %d outside 0..%d",
-                   gameObject().name().c_str(), i, positionCount() - 1);
-    warned_ = true;
-    return;
-  }
+  DG_ASSERT(i >= 0 && i < positionCount(), "LineRenderer::setPosition: index outside the line");
   points_[static_cast<size_t>(i)] = p;
   ++version_;
 }

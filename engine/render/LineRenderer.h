@@ -24,7 +24,7 @@ class LineRenderer : public Component {
 
   void setPositionCount(int n);  ///< negative counts read as 0
   int positionCount() const { return static_cast<int>(points_.size()); }
-  void setPosition(int i, const Vec3& p);  ///< out-of-range indices are ignored (logged once)
+  void setPosition(int i, const Vec3& p);  ///< i in 0..positionCount()-1
   Vec3 getPosition(int i) const;
   /// Appends a point (the usual way tyre marks grow).
   void addPosition(const Vec3& p);
@@ -50,7 +50,6 @@ class LineRenderer : public Component {
  private:
   std::vector<Vec3> points_;
   uint32_t version_ = 1;
-  bool warned_ = false;
 };
 
 }  // namespace dg

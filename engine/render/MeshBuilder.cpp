@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 
 namespace dg {
 
@@ -60,10 +60,7 @@ std::shared_ptr<Mesh> MeshBuilder::box(const Vec3& size, const Color& color) {
 
 std::shared_ptr<Mesh> MeshBuilder::cylinder(float radius, float height, int segments,
                                             const Color& color) {
-  if (segments < 3) {
-    Log::warning("MeshBuilder::cylinder: %d segments raised to 3", segments);
-    segments = 3;
-  }
+  DG_ASSERT(segments >= 3, "MeshBuilder::cylinder: at least 3 segments");
   auto m = std::make_shared<Mesh>();
   const float hy = height * 0.5f;
   for (int i = 0; i < segments; ++i) {
@@ -131,10 +128,7 @@ std::shared_ptr<Mesh> MeshBuilder::road(const std::vector<Vec3>& centre, float w
                                         const Color& color, float uvMetres) {
   auto m = std::make_shared<Mesh>();
   const size_t n = centre.size();
-  if (n < 2) {
-    Log::warning("MeshBuilder::road: %zu centre points, need at least 2", n);
-    return finish(m);
-  }
+  DG_ASSERT(n >= 2, "MeshBuilder::road: at least 2 centre points");
   if (uvMetres <= 0.0f) uvMetres = 1.0f;
   const float hw = std::fabs(width) * 0.5f;
   const size_t sections = closed ? n + 1 : n;

@@ -11,7 +11,7 @@ namespace dg {
 struct MeshBuilder {
   /// Axis-aligned box centred on the origin.
   static std::shared_ptr<Mesh> box(const Vec3& size = Vec3(1.0f), const Color& color = {});
-  /// Upright cylinder centred on the origin; segments >= 3.
+  /// Upright cylinder centred on the origin; segments >= 3 (a failed check otherwise).
   static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 1.0f, int segments = 12,
                                         const Color& color = {});
   /// Flat plane in x/z facing up, centred on the origin, divided into cells; uv 0..1 times tiling.
@@ -23,7 +23,7 @@ struct MeshBuilder {
                                       const Color& color = {});
   /// Flat road ribbon along a centre line, `width` metres wide, facing up. u runs across
   /// (0 left, 1 right), v along the length in metres / uvMetres. A closed line joins its ends.
-  /// Fewer than 2 points gives an empty mesh.
+  /// At least 2 points (a failed check otherwise).
   static std::shared_ptr<Mesh> road(const std::vector<Vec3>& centre, float width, bool closed,
                                     const Color& color = {}, float uvMetres = 10.0f);
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -557,13 +558,8 @@ void drawPasses(int w, int h) {
   for (FullScreenPass* pass : FullScreenPass::all()) {
     const Material* m = pass->material.get();
     if (!m) continue;
-    if (m->kind() != ShaderKind::FullScreen) {
-      if (!s.warnedPass)
-        Log::error("FullScreenPass on %s: its material is not a FullScreen material; skipped",
-                   pass->gameObject().name().c_str());
-      s.warnedPass = true;
-      continue;
-    }
+    DG_ASSERT(m->kind() == ShaderKind::FullScreen,
+              "FullScreenPass: its material must be made with ShaderKind::FullScreen");
     ScreenEffectParams p;
     p.speed = m->getFloat("_Speed");
     p.circle = m->getFloat("_Circle");
@@ -697,7 +693,8 @@ bool Renderer::saveScreenshot(const std::string& pngPath) {
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   if (!readPixels(px, w, h)) {
-    Log::error("screenshot %s: nothing has been drawn (no GL or no frame yet)", pngPath.c_str());
+    Log::error("screenshot %s: nothing has been drawn (no GL or no frame yet); no file written",
+               pngPath.c_str());
     return false;
   }
   // Encode in memory and write with every step checked: a full disk or a bad path is a failure,
@@ -709,14 +706,15 @@ bool Renderer::saveScreenshot(const std::string& pngPath) {
     out->insert(out->end(), bytes, bytes + size);
   };
   if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4) || png.empty()) {
-    Log::error("screenshot %s: cannot encode the image", pngPath.c_str());
+    Log::error("screenshot %s: cannot encode the image; no file written", pngPath.c_str());
     return false;
   }
   FILE* f = std::fopen(pngPath.c_str(), "wb");
   bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
   if (f) ok = std::fclose(f) == 0 && ok;
   if (!ok) {
-    Log::error("screenshot %s: cannot write the file (%s)", pngPath.c_str(), std::strerror(errno));
+    Log::error("screenshot %s: cannot write the file (%s); the run goes on without it",
+               pngPath.c_str(), std::strerror(errno));
     return false;
   }
   return true;

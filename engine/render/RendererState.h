@@ -146,7 +146,6 @@ struct State {
   Clock::time_point lastFrame{};
   bool haveLastFrame = false;
   int lastW = 0, lastH = 0;
-  bool warnedPass = false;
   std::shared_ptr<Material> defaultMaterial;
 };
 

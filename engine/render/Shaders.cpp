@@ -205,7 +205,9 @@ GLuint compile(const char* name, GLenum type, const char* body, const char* defi
   if (!ok) {
     char log[1024] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::error("shader %s (%s) does not compile: %s", name,
+    // The driver's compiler is outside our hands: what used the program falls back to a
+    // plainer one or is not drawn (the renderer says which when it matters).
+    Log::error("shader %s (%s) does not compile on this driver; not built: %s", name,
                type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
     glDeleteShader(s);
     return 0;
@@ -237,7 +239,7 @@ uint32_t buildProgram(const char* name, const char* vs, const char* fs, const ch
   if (!ok) {
     char log[1024] = {};
     glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    Log::error("shader %s does not link: %s", name, log);
+    Log::error("shader %s does not link on this driver; not built: %s", name, log);
     glDeleteProgram(p);
     return 0;
   }

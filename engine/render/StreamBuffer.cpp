@@ -63,7 +63,7 @@ bool FrameFences::wait(uint64_t f) {
     // A second is far beyond any real frame: a hung driver gets logged, not waited on forever.
     r = glClientWaitSync(sync(fences_[slot]), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
     if (r == GL_TIMEOUT_EXPIRED || r == GL_WAIT_FAILED)
-      Log::warning("Renderer: frame %llu did not finish within 1 s",
+      Log::warning("Renderer: frame %llu did not finish within 1 s; its buffers are reused anyway",
                    static_cast<unsigned long long>(f));
   } else {
     r = glClientWaitSync(sync(fences_[slot]), 0, 0);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 #include "engine/render/GlResources.h"
 
 namespace dg {
@@ -20,23 +20,21 @@ Texture::Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat
       mipmaps_(mipmaps) {
   const size_t want =
       static_cast<size_t>(width_) * static_cast<size_t>(height_) * bytesPerPixel(format_);
-  if (width < 1 || height < 1 || pixels_.size() != want) {
-    Log::error("Texture: %zu bytes for a %dx%d %s texture; cleared", pixels_.size(), width, height,
-               format_ == TextureFormat::R8 ? "R8" : "RGBA8");
-    pixels_.assign(want, 0);
-  }
+  DG_ASSERT(width >= 1 && height >= 1, "Texture: width and height must be at least 1");
+  DG_ASSERT(pixels_.size() == want, "Texture: pixels must hold width * height * bytesPerPixel");
 }
 
 Texture::~Texture() {
   detail::releaseTexture(*this);
 }
 
-std::shared_ptr<Texture> Texture::load(const std::string& path) {
+Result<std::shared_ptr<Texture>> Texture::load(const std::string& path) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
-    Log::error("cannot load texture %s: %s", path.c_str(), stbi_failure_reason());
-    return nullptr;
+    const char* why = stbi_failure_reason();
+    return Result<std::shared_ptr<Texture>>::failure(
+        "texture " + path + " cannot be loaded: " + (why ? why : "unknown reason"));
   }
   std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(data);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 
 namespace dg {
 
@@ -18,14 +19,15 @@ enum class TextureFormat : uint8_t {
 
 class Texture : public Object {
  public:
-  /// pixels: width * height * bytesPerPixel(format) bytes; a wrong size is logged and the texture
-  /// is cleared to transparent black. mipmaps only matter for smooth textures (minified scenery);
-  /// UI pages drawn near 1:1 skip them.
+  /// pixels: exactly width * height * bytesPerPixel(format) bytes, width and height at least 1
+  /// (a failed check otherwise: pixels come from our own code or from load()). mipmaps only matter
+  /// for smooth textures (minified scenery); UI pages drawn near 1:1 skip them.
   Texture(int width, int height, std::vector<uint8_t> pixels, bool repeat = true,
           bool smooth = true, TextureFormat format = TextureFormat::Rgba8, bool mipmaps = true);
   ~Texture() override;
-  /// Loads PNG/JPG/TGA with stb_image; nullptr (and one logged error) when it cannot.
-  static std::shared_ptr<Texture> load(const std::string& path);
+  /// Loads PNG/JPG/TGA with stb_image; a missing or undecodable file says why (the loader does
+  /// not log: its caller says what it uses instead).
+  [[nodiscard]] static Result<std::shared_ptr<Texture>> load(const std::string& path);
   /// A 1x1 texture of one colour.
   static std::shared_ptr<Texture> solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 

@@ -7,6 +7,7 @@
 
 #include "engine/render/Gl.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 
@@ -116,7 +117,7 @@ void Window::toggleFullscreen() {
   if (!gWindow) return;
   const bool want = !gFullscreen;
   if (SDL_SetWindowFullscreen(gWindow, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Log::warning("cannot switch full screen: %s", SDL_GetError());
+    Log::warning("cannot switch full screen (%s); the window stays as it is", SDL_GetError());
     return;
   }
   gFullscreen = want;
@@ -133,10 +134,7 @@ void Window::onResized(int, int) {
 
 void Window::setSize(int w, int h) {
   if (!gWindow) return;
-  if (w < 1 || h < 1) {
-    Log::warning("window size %dx%d ignored", w, h);
-    return;
-  }
+  DG_ASSERT(w >= 1 && h >= 1, "Window::setSize: width and height must be at least 1");
   SDL_SetWindowSize(gWindow, w, h);
   refreshScreen();
 }

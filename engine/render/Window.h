@@ -31,7 +31,8 @@ class Window {
   /// The frame loop calls this on SDL_WINDOWEVENT_SIZE_CHANGED; w/h are ignored in favour of the
   /// real drawable size, which is what Screen::width/height hold.
   static void onResized(int w, int h);
-  /// Resizes the window (screen coordinates) and refreshes Screen::width/height.
+  /// Resizes the window (screen coordinates, both at least 1) and refreshes
+  /// Screen::width/height.
   static void setSize(int w, int h);
   /// Turns vsync on or off; returns whether the driver accepted it.
   static bool setVsync(bool on);

@@ -91,9 +91,9 @@ bool due(const Routine::promise_type& p) {
     case Routine::Wait::NextFrame:
       return true;
     case Routine::Wait::GameTime:
-      return Time::time + 1e-7 >= p.wakeAt;
+      return Time::time + kWakeSlack >= p.wakeAt;
     case Routine::Wait::RealTime:
-      return Time::unscaledTime + 1e-7 >= p.wakeAt;
+      return Time::unscaledTime + kWakeSlack >= p.wakeAt;
   }
   return true;
 }
@@ -159,7 +159,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
   auto& p = h.promise();
   p.wait = kind;
   p.suspendFrame = Time::frameCount;
-  if (kind == Routine::Wait::GameTime) p.wakeAt = Time::time + seconds;
+  if (kind == Routine::Wait::GameTime) p.wakeAt = absolute ? seconds : Time::time + seconds;
   if (kind == Routine::Wait::RealTime) p.wakeAt = Time::unscaledTime + seconds;
 }
 

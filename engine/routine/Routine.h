@@ -17,6 +17,7 @@
 #include "engine/routine/Coroutine.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Time.h"
 
 namespace dg {
 
@@ -81,9 +82,14 @@ class Routine {
   Handle handle_;
 };
 
+/// Seconds early that a wait counts as over.
+constexpr double kWakeSlack = 1e-7;
+
 struct WaitAwaiter {
   Routine::Wait kind;
   double seconds;
+  /// seconds is the game time to wake at rather than a wait from now.
+  bool absolute = false;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept;
   void await_resume() const noexcept {}
@@ -96,6 +102,18 @@ inline WaitAwaiter nextFrame() {
 /// Resumes once `s` seconds of game time have passed (at least one frame later).
 inline WaitAwaiter seconds(double s) {
   return {Routine::Wait::GameTime, s};
+}
+/// Resumes once game time reaches `t` (at least one frame later). A routine that ticks every
+/// so often waits for its next tick's time rather than for the period from the frame it woke
+/// in: waking a frame late then makes the next tick no later, so the ticks a second do not
+/// depend on the frame rate.
+inline WaitAwaiter gameTimeAt(double t) {
+  return {Routine::Wait::GameTime, t, true};
+}
+/// Game time has reached t, as a wait for it sees it (a hair early counts: frame times do not
+/// add up to round figures).
+inline bool gameTimeReached(double t) {
+  return Time::time + kWakeSlack >= t;
 }
 /// Resumes once `s` seconds of real time have passed; runs on through timeScale 0.
 inline WaitAwaiter realSeconds(double s) {

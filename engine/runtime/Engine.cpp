@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,6 @@
 
 namespace dg {
 namespace {
-constexpr float kFixedFrame = 1.0f / 60.0f;
 UiDrawList gUiList;
 }  // namespace
 
@@ -78,6 +78,9 @@ Engine::Engine(EngineOptions options)
   frameCallbacks_.tools = [this] {
     handleKeys();
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+  };
+  frameCallbacks_.fixedStep = [this] {
+    for (size_t i = 0; i < fixedHooks_.size(); ++i) fixedHooks_[i].second();
   };
   frameCallbacks_.render = [this](float interpolation) {
     if (!window_) return;
@@ -119,7 +122,8 @@ bool Engine::init() {
 
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
-  fixedFrames_ = options_.headless || offscreen || !options_.scriptPath.empty();
+  fixedFrames_ =
+      options_.headless || offscreen || (!options_.scriptPath.empty() && !options_.realtime);
   SceneManager::setDeterministicLoads(fixedFrames_);
 
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
@@ -188,12 +192,18 @@ int Engine::addFrameHook(std::function<void()> hook) {
   return nextHook_++;
 }
 
+int Engine::addFixedStepHook(std::function<void()> hook) {
+  fixedHooks_.emplace_back(nextHook_, std::move(hook));
+  return nextHook_++;
+}
+
 void Engine::removeFrameHook(int id) {
-  for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-    if (it->first == id) {
-      hooks_.erase(it);
-      return;
-    }
+  for (auto* list : {&hooks_, &fixedHooks_})
+    for (auto it = list->begin(); it != list->end(); ++it)
+      if (it->first == id) {
+        list->erase(it);
+        return;
+      }
 }
 
 void Engine::requestQuit(int exitCode) {
@@ -374,18 +384,23 @@ int Engine::run() {
   auto previous = Clock::now();
   while (!quit_) {
     const auto frameStart = Clock::now();
-    float dt = kFixedFrame;
+    float dt = 1.0f / static_cast<float>(std::clamp(options_.fps, 1, 1000));
     if (!fixedFrames_) {
       dt = clampFrameTime(std::chrono::duration<float>(frameStart - previous).count());
       previous = frameStart;
     }
+    // --seconds counts game time, and running time too: a run left paused, in the settings
+    // panel or on an open ad, where game time stands still, still ends.
     const bool lastFrame =
         options_.seconds >= 0.0 &&
-        Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >=
-            options_.seconds;
+        (Time::time + std::min(dt, Time::maximumDeltaTime) * Time::timeScale + 1e-9 >=
+             options_.seconds ||
+         Time::unscaledTime + dt + 1e-9 >= options_.seconds);
     if (lastFrame && !options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
     frame(dt);
-    if (lastFrame || (options_.seconds >= 0.0 && Time::time + 1e-9 >= options_.seconds)) break;
+    if (lastFrame || (options_.seconds >= 0.0 && (Time::time + 1e-9 >= options_.seconds ||
+                                                  Time::unscaledTime + 1e-9 >= options_.seconds)))
+      break;
     if (!fixedFrames_ && window_) {
       // Vsync normally holds the loop to the display; where the driver ignores it, pace the
       // frames to the refresh rate ourselves instead of drawing frames nobody sees.

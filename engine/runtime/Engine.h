@@ -15,7 +15,9 @@ namespace dg {
 class ScriptRunner;
 
 struct EngineOptions {
-  bool headless = false;  ///< no window, no GL, fixed 1/60 s frames as fast as possible
+  bool headless = false;  ///< no window, no GL, fixed frames (1/fps s) as fast as possible
+  /// Frames a second of the fixed frame time (headless, offscreen and scripted runs).
+  int fps = 60;
   int startScene = 0;
   double seconds = -1.0;  ///< stop after this much game time; < 0 runs until quit
   std::string prefsPath;  ///< empty: the platform's per-user folder
@@ -24,6 +26,9 @@ struct EngineOptions {
   std::string eventsPath;
   std::string scriptPath;
   bool autopilot = false;
+  /// A scripted run in a window keeps real frame times (scripts otherwise step fixed 1/60 s
+  /// frames); headless and offscreen runs are fixed whatever this says.
+  bool realtime = false;
   std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
@@ -53,7 +58,7 @@ class Engine {
 
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
-  /// True when frames advance by a fixed 1/60 s (headless, offscreen and scripted runs).
+  /// True when frames advance by a fixed 1/fps s (headless, offscreen and scripted runs).
   bool fixedFrameTime() const { return fixedFrames_; }
   bool hasWindow() const { return window_; }
   const EngineOptions& options() const { return options_; }
@@ -63,6 +68,9 @@ class Engine {
 
   /// Called every frame after input and before the fixed steps (autopilots, tools).
   int addFrameHook(std::function<void()> hook);
+  /// Called at the start of every fixed step, before FixedUpdate (FrameCallbacks::fixedStep):
+  /// for tools whose decisions must not depend on the frame rate. removeFrameHook removes it.
+  int addFixedStepHook(std::function<void()> hook);
   void removeFrameHook(int id);
 
   /// The engine of this run: set from construction (and again by init) until shutdown.
@@ -99,6 +107,7 @@ class Engine {
   bool screenshotFailed_ = false;  ///< the --screenshot file could not be written
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::pair<int, std::function<void()>>> hooks_;
+  std::vector<std::pair<int, std::function<void()>>> fixedHooks_;
   int nextHook_ = 1;
   bool initialised_ = false;
   int sceneListener_ = 0;

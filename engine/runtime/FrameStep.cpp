@@ -59,6 +59,7 @@ void runFrame(FrameClock& clock, float dt, const FrameCallbacks& cb) {
     Time::fixedTime += Time::fixedDeltaTime;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
+    if (cb.fixedStep) cb.fixedStep();
     eachScene(cb.scene, [](Scene& s) { s.runFixedUpdate(); });
     Physics::step(Time::fixedDeltaTime);
     Time::inFixedStep = false;

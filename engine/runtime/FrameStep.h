@@ -31,6 +31,9 @@ struct FrameCallbacks {
   /// After the axes followed the keys, before pointer routing: debug keys, frame hooks (the
   /// autopilot).
   std::function<void()> tools;
+  /// At the start of every fixed step, before FixedUpdate (Time::deltaTime reads the step):
+  /// tools that act at the physics' rate whatever the frame rate (the autopilot).
+  std::function<void()> fixedStep;
   /// After late updates, camera rigs and audio, before deferred destruction: draw and present.
   /// Gets FrameClock::interpolation().
   std::function<void(float)> render;
@@ -46,7 +49,8 @@ float clampFrameTime(float measuredSeconds);
 /// One frame of dt unscaled seconds:
 ///  1. the clock (Time), then input, the axes, tools, UI pointer routing;
 ///  2. pending Starts, then fixed steps of Time::fixedDeltaTime while game time allows (at most
-///     kMaxFixedStepsPerFrame): FixedUpdate, one physics step with its contact events;
+///     kMaxFixedStepsPerFrame): the fixedStep callback, FixedUpdate, one physics step with its
+///     contact events;
 ///  3. pending Starts, Update, routines, tweens (game time and real time);
 ///  4. LateUpdate, camera rigs, audio, render;
 ///  5. deferred destruction, scene loads, and the input edges of this frame end.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -227,6 +228,12 @@ struct ScriptCommands {
         {"print timescale",
          [](R& r, const C&) {
            r.print("timescale", "", number(Time::timeScale));
+           return true;
+         }},
+        {"print audiotime",
+         [](R& r, const C&) {
+           // Where the sound output is, so a recording of it lines up with the run.
+           r.print("audiotime", "", number(Audio::outputSeconds()));
            return true;
          }},
         {"print racetime",

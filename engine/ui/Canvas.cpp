@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRegistry.h"
@@ -60,14 +60,7 @@ RectTransform* Canvas::rectTransform() const {
 
 void Canvas::applyScreen() {
   RectTransform* rt = rectTransform();
-  if (!rt) {
-    static bool logged = false;
-    if (!logged)
-      Log::warning("Canvas '%s' has no RectTransform; it is not laid out",
-                   gameObject().name().c_str());
-    logged = true;
-    return;
-  }
+  DG_ASSERT(rt, "Canvas: its object needs a RectTransform (Canvas::create adds one)");
   const float s = scaleFactor();
   const Vec2 screen(static_cast<float>(std::max(1, Screen::width)),
                     static_cast<float>(std::max(1, Screen::height)));

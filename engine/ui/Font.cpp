@@ -298,18 +298,17 @@ void Font::releaseAll() {
   ++f.epoch;
 }
 
-std::unique_ptr<Font> Font::load(const std::string& path) {
+Result<std::unique_ptr<Font>> Font::load(const std::string& path) {
+  using Loaded = Result<std::unique_ptr<Font>>;
   auto impl = std::make_unique<Impl>();
-  if (!impl->open(path)) return nullptr;
+  if (!impl->open(path)) return Loaded::failure("font '" + path + "' cannot be opened");
   const int offset = impl->size < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl->bytes, 0);
-  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes, offset)) {
-    Log::error("Font: '%s' is not a TrueType font", path.c_str());
-    return nullptr;
-  }
+  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes, offset))
+    return Loaded::failure("font '" + path + "' is not a TrueType font");
   std::unique_ptr<Font> font(new Font());
   font->impl_ = std::move(impl);
   font->path_ = path;
-  return font;
+  return Loaded(std::move(font));
 }
 
 Font* Font::get(bool bold) {
@@ -318,16 +317,26 @@ Font* Font::get(bool bold) {
   if (f.faces[k]) return f.faces[k].get();
   if (f.failed[k]) return bold ? get(false) : nullptr;
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  // A face missing from the game's folder is looked for in the system's without a word; one
+  // that is there but broken is worth a line.
+  std::string broken;
   for (const std::string& dir : {f.searchPath, std::string(kSystemDir)}) {
-    if ((f.faces[k] = load(dir + "/" + file))) {
+    const std::string path = dir + "/" + file;
+    Result<std::unique_ptr<Font>> loaded = load(path);
+    if (loaded) {
+      if (!broken.empty()) Log::error("%s; using '%s' instead", broken.c_str(), path.c_str());
+      f.faces[k] = std::move(loaded.value());
       if (!f.page) f.page = std::make_shared<FontPage>();
       f.faces[k]->page_ = f.page;
       return f.faces[k].get();
     }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) broken += (broken.empty() ? "" : "; ") + loaded.error();
   }
   f.failed[k] = true;
-  Log::error("Font: %s not found in '%s' or '%s'%s", file, f.searchPath.c_str(), kSystemDir,
-             bold ? "; using the regular face" : "; text will not be drawn");
+  Log::error("Font: no usable %s in '%s' or '%s'%s%s%s; %s", file, f.searchPath.c_str(), kSystemDir,
+             broken.empty() ? "" : " (", broken.c_str(), broken.empty() ? "" : ")",
+             bold ? "bold text uses the regular face" : "text will not be drawn");
   return bold ? get(false) : nullptr;
 }
 
@@ -411,6 +420,7 @@ const Glyph& FontAtlas::glyph(uint32_t codepoint) {
   int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
   g.missing = index == 0 && codepoint >= 32;
   if (codepoint < 32) index = stbtt_FindGlyphIndex(&info, ' ');  // control characters take no ink
+  // Outside data: the text or the font file lacks the letter (said once, at one size).
   if (g.missing && pixelSize_ == font_->atlases_.front()->pixelSize_)
     Log::warning("Font: no glyph for U+%04X in %s; drawn as a box", codepoint,
                  font_->path_.c_str());

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace dg {
 
 class Texture;
@@ -67,9 +69,9 @@ class Font {
   /// The shared regular or bold face; nullptr (one logged error) when it cannot be loaded.
   /// The bold face falls back to the regular one. Both put their glyphs on one page.
   static Font* get(bool bold = false);
-  /// Loads a font file; nullptr (one logged error) when missing or not a TrueType font. It has
-  /// a glyph page of its own.
-  static std::unique_ptr<Font> load(const std::string& path);
+  /// Loads a font file with a glyph page of its own. A missing file or one that is not a
+  /// TrueType font says why; the loader does not log (its caller says what it uses instead).
+  [[nodiscard]] static Result<std::unique_ptr<Font>> load(const std::string& path);
   /// Drops every loaded font, atlas and the shared page (tests, shutdown).
   static void releaseAll();
   /// Bumps on releaseAll, so cached layouts know their atlas is gone.

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 
 namespace dg {
 
 void Image::setFillAmount(float v) {
-  if (std::isnan(v)) {
-    Log::warning("Image: NaN fill amount ignored");
-    return;
-  }
+  // Fill amounts are worked out each frame (gauges, timers): the test build stops at the first
+  // NaN, a player's build keeps the fill it had.
+  DG_VALIDATE_ASSERT(!std::isnan(v), "Image: fill amount is not a number");
+  if (std::isnan(v)) return;
   fillAmount_ = std::clamp(v, 0.0f, 1.0f);
 }
 

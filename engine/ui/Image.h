@@ -27,7 +27,7 @@ class Image : public Graphic {
   bool preserveAspect = false;
 
   float fillAmount() const { return fillAmount_; }
-  /// Clamped to [0, 1]; NaN is logged and ignored.
+  /// Clamped to [0, 1]; NaN is a failed check in the test build and ignored in a player's.
   void setFillAmount(float v);
 
   void draw(UiDrawList& out, const UiDrawContext& ctx) override;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/ui/UiRegistry.h"
 
 namespace dg {
@@ -24,10 +24,10 @@ PanelGroup::~PanelGroup() {
 }
 
 void PanelGroup::setAlpha(float a) {
-  if (std::isnan(a)) {
-    Log::warning("PanelGroup: NaN alpha ignored");
-    return;
-  }
+  // Alphas come from tweens and game code each frame: the test build stops at the first NaN,
+  // a player's build keeps the alpha it had.
+  DG_VALIDATE_ASSERT(!std::isnan(a), "PanelGroup: alpha is not a number");
+  if (std::isnan(a)) return;
   alpha_ = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
 }
 

@@ -14,7 +14,7 @@ class PanelGroup : public Component {
   ~PanelGroup() override;
 
   float alpha() const { return alpha_; }
-  /// Clamped to [0, 1]; NaN is logged and ignored.
+  /// Clamped to [0, 1]; NaN is a failed check in the test build and ignored in a player's.
   void setAlpha(float a);
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRegistry.h"
@@ -17,34 +17,14 @@ Vec2 xy(const Vec3& v) {
   return {v.x, v.y};
 }
 
-RectDesc checked(const RectDesc& in) {
-  RectDesc d = in;
-  bool bad = false;
-  auto fix = [&bad](Vec2& v, Vec2 fallback) {
-    if (!finite(v)) {
-      v = fallback;
-      bad = true;
-    }
-  };
-  fix(d.anchorMin, Vec2(0.5f));
-  fix(d.anchorMax, Vec2(0.5f));
-  fix(d.pivot, Vec2(0.5f));
-  fix(d.anchoredPosition, Vec2(0.0f));
-  fix(d.sizeDelta, Vec2(100.0f));
-  fix(d.scale, Vec2(1.0f));
-  if (!std::isfinite(d.rotation)) {
-    d.rotation = 0;
-    bad = true;
-  }
-  for (int i = 0; i < 2; ++i) {
-    if (d.anchorMin[i] > d.anchorMax[i]) {
-      std::swap(d.anchorMin[i], d.anchorMax[i]);
-      bad = true;
-    }
-  }
-  if (bad)
-    Log::warning(
-        "RectTransform: non-finite values or anchorMin > anchorMax in the description; repaired");
+// Descriptions are written in our own code, so a bad one is a bug in its builder.
+RectDesc checked(const RectDesc& d) {
+  DG_ASSERT(finite(d.anchorMin) && finite(d.anchorMax) && finite(d.pivot) &&
+                finite(d.anchoredPosition) && finite(d.sizeDelta) && finite(d.scale) &&
+                std::isfinite(d.rotation),
+            "RectDesc: every value must be finite");
+  DG_ASSERT(d.anchorMin.x <= d.anchorMax.x && d.anchorMin.y <= d.anchorMax.y,
+            "RectDesc: anchorMin must not exceed anchorMax");
   return d;
 }
 }  // namespace
@@ -141,10 +121,8 @@ void RectTransform::setAnchorMax(Vec2 v) {
 }
 
 void RectTransform::setAnchors(Vec2 mn, Vec2 mx) {
-  if (!finite(mn) || !finite(mx)) {
-    Log::warning("RectTransform '%s': non-finite anchors ignored", gameObject().name().c_str());
-    return;
-  }
+  DG_VALIDATE_ASSERT(finite(mn) && finite(mx), "RectTransform::setAnchors: not finite");
+  if (!finite(mn) || !finite(mx)) return;
   refresh();
   anchorMin_ = mn;
   anchorMax_ = mx;
@@ -159,20 +137,16 @@ void RectTransform::setPivot(Vec2 v) {
 }
 
 void RectTransform::setAnchoredPosition(Vec2 v) {
-  if (!finite(v)) {
-    Log::warning("RectTransform '%s': non-finite position ignored", gameObject().name().c_str());
-    return;
-  }
+  DG_VALIDATE_ASSERT(finite(v), "RectTransform::setAnchoredPosition: not finite");
+  if (!finite(v)) return;
   refresh();
   anchoredPosition_ = v;
   applyLayout();
 }
 
 void RectTransform::setSizeDelta(Vec2 v) {
-  if (!finite(v)) {
-    Log::warning("RectTransform '%s': non-finite size ignored", gameObject().name().c_str());
-    return;
-  }
+  DG_VALIDATE_ASSERT(finite(v), "RectTransform::setSizeDelta: not finite");
+  if (!finite(v)) return;
   refresh();
   sizeDelta_ = v;
   applyLayout();

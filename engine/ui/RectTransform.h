@@ -63,8 +63,8 @@ struct RectDesc {
 
 class RectTransform : public Component {
  public:
-  /// Checks the description once: non-finite values and anchors with min > max are logged and
-  /// repaired.
+  /// Checks the description once: a non-finite value or an anchorMin above anchorMax is a
+  /// failed check.
   explicit RectTransform(const RectDesc& desc = {});
   ~RectTransform() override;
 

@@ -3,24 +3,17 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 
 namespace dg {
 
 Slider::Slider(const SliderDesc& d)
     : min_(d.minValue), max_(d.maxValue), value_(d.value), whole_(d.wholeNumbers) {
-  if (!std::isfinite(min_) || !std::isfinite(max_)) {
-    Log::warning("Slider: non-finite range; using 0..1");
-    min_ = 0.0f;
-    max_ = 1.0f;
-  }
-  if (min_ > max_) {
-    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(min_),
-                 static_cast<double>(max_));
-    std::swap(min_, max_);
-  }
+  // Ranges are written in our own code, so a bad one is a bug in its builder.
+  DG_ASSERT(std::isfinite(min_) && std::isfinite(max_), "Slider: the range must be finite");
+  DG_ASSERT(min_ <= max_, "Slider: minValue must not exceed maxValue");
   value_ = std::isfinite(value_) ? clampValue(value_) : min_;
 }
 
@@ -30,10 +23,10 @@ float Slider::clampValue(float v) const {
 }
 
 void Slider::set(float v, bool notify) {
-  if (std::isnan(v)) {
-    Log::warning("Slider '%s': NaN value ignored", gameObject().name().c_str());
-    return;
-  }
+  // A value worked out in a frame: the test build stops at the first NaN, a player's build
+  // keeps the slider where it was.
+  DG_VALIDATE_ASSERT(!std::isnan(v), "Slider: value is not a number");
+  if (std::isnan(v)) return;
   v = clampValue(v);
   const bool changed = v != value_;
   value_ = v;
@@ -49,15 +42,8 @@ void Slider::setValueWithoutNotify(float v) {
 }
 
 void Slider::setRange(float minValue, float maxValue) {
-  if (!std::isfinite(minValue) || !std::isfinite(maxValue)) {
-    Log::warning("Slider: non-finite range ignored");
-    return;
-  }
-  if (minValue > maxValue) {
-    Log::warning("Slider: minValue %g > maxValue %g; swapped", static_cast<double>(minValue),
-                 static_cast<double>(maxValue));
-    std::swap(minValue, maxValue);
-  }
+  DG_ASSERT(std::isfinite(minValue) && std::isfinite(maxValue), "Slider: the range must be finite");
+  DG_ASSERT(minValue <= maxValue, "Slider: minValue must not exceed maxValue");
   min_ = minValue;
   max_ = maxValue;
   set(value_, true);

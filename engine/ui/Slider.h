@@ -26,12 +26,13 @@ class Slider : public Selectable {
 
   float value() const { return value_; }
   /// Clamped to the range (rounded with wholeNumbers); notifies only when the value changes.
-  /// NaN is logged and ignored.
+  /// NaN is a failed check in the test build and ignored in a player's.
   void setValue(float v);
   void setValueWithoutNotify(float v);
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
-  /// Re-clamps the value (and notifies if that changes it). min > max is logged and swapped.
+  /// Re-clamps the value (and notifies if that changes it). Finite, min <= max (a failed check
+  /// otherwise).
   void setRange(float minValue, float maxValue);
   bool wholeNumbers() const { return whole_; }
   void setWholeNumbers(bool on);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
@@ -27,10 +27,12 @@ void Text::setText(std::string_view t) {
 }
 
 void Text::setFontSize(float px) {
-  if (!std::isfinite(px) || px < 1.0f || px > 512.0f) {
-    Log::warning("Text: font size %g out of range 1..512; clamped", static_cast<double>(px));
+  // Sizes are our own numbers (styles, a scale worked out for a widget): the test build stops
+  // at the first one out of range, a player's build clamps it.
+  DG_VALIDATE_ASSERT(std::isfinite(px) && px >= 1.0f && px <= 512.0f,
+                     "Text: font size outside 1..512 px");
+  if (!std::isfinite(px) || px < 1.0f || px > 512.0f)
     px = std::isfinite(px) ? std::clamp(px, 1.0f, 512.0f) : 36.0f;
-  }
   if (px == fontSize_) return;
   fontSize_ = px;
   invalidate();

@@ -37,7 +37,7 @@ class Text : public Graphic {
   /// first (a hint, a message) lays it out without the heap.
   void reserveGlyphs(size_t n) { quads_.reserve(n); }
   float fontSize() const { return fontSize_; }
-  /// Reference px; values outside 1..512 are logged and clamped.
+  /// Reference px, 1..512: outside it a failed check in the test build, clamped in a player's.
   void setFontSize(float px);
   TextAlign alignment() const { return align_; }
   void setAlignment(TextAlign a);

@@ -208,8 +208,12 @@ PointerState* slotFor(int id, bool create) {
       return &p;
     }
   }
+  // Outside input: a screen may report more fingers than the UI follows.
   if (!s.warnedPointers)
-    Log::warning("UI: more than %zu pointers at once; pointer %d ignored", s.pointers.size(), id);
+    Log::warning(
+        "UI: more than %zu pointers at once; pointer %d and any others past them press "
+        "nothing",
+        s.pointers.size(), id);
   s.warnedPointers = true;
   return nullptr;
 }
@@ -316,6 +320,7 @@ void UiSystem::processPointers() {
         PointerState* p = slotFor(sample.id, true);
         if (!p) break;
         if (p->down) {
+          // Outside input: some drivers lose a pointer's up event.
           Log::info("UI: pointer %d went down twice; ending its first press", sample.id);
           const int id = p->id;
           pointerUp(*p, ui);

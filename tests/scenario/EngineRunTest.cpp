@@ -58,6 +58,39 @@ TEST(EngineRunTest, FixedStepsFollowGameTimeAndEventsAreWritten) {
   fs::remove_all(dir);
 }
 
+// Game time stands still while the game is paused, in the settings panel or on an open ad:
+// --seconds bounds the run by its running time too, so a headless run always ends.
+TEST(EngineRunTest, SecondsEndARunWhoseGameTimeStandsStill) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("dg-engine-pause-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  dg::SceneManager::registerScene(0, "counter", [] { return std::make_unique<CounterScene>(); });
+  struct Case {
+    const char* what;
+    int pauseAtFrame;
+  } cases[] = {{"paused from the first frame", 1}, {"paused after a second", 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dg::EngineOptions o;
+    o.headless = true;
+    o.seconds = 2.0;
+    o.prefsPath = (dir / "p.db").string();
+    dg::Engine engine(o);
+    ASSERT_TRUE(engine.init());
+    int frames = 0;
+    dg::Engine* e = &engine;
+    engine.addFrameHook([&frames, &c, e] {
+      if (++frames == c.pauseAtFrame) dg::Time::timeScale = 0.0f;
+      if (frames > 100000) e->requestQuit(3);  // would run for ever
+    });
+    EXPECT_EQ(engine.run(), 0);
+    EXPECT_EQ(frames, 120) << "2 s of 1/60 frames";
+    engine.shutdown();
+    dg::Time::timeScale = 1.0f;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

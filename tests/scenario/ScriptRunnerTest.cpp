@@ -24,8 +24,7 @@ namespace {
 class LabelScene : public dg::SceneBuilder {
  public:
   void build(dg::Scene& scene) override {
-    auto* canvas = scene.createObject("Canvas");
-    canvas->addComponent<dg::Canvas>();
+    auto* canvas = &dg::Canvas::create(scene, "Canvas")->gameObject();
     auto* label = scene.createObject("Label", &canvas->transform());
     label->addComponent<dg::RectTransform>();
     label->addComponent<dg::Text>()->setText("Merhaba şoför");

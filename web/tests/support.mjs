@@ -13,8 +13,8 @@ export const shotDir = process.env.DG_WEB_SHOTS || path.join(repo, 'build-web', 
 
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-export async function startServer() {
-  const child = spawn(process.execPath, [path.join(repo, 'web', 'serve.mjs'), '--root', buildDir,
+export async function startServer(root = buildDir, script = path.join(repo, 'web', 'serve.mjs')) {
+  const child = spawn(process.execPath, [script, '--root', root,
     '--host', '127.0.0.1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let out = '';
@@ -60,9 +60,10 @@ export async function gameStarted(game, from = 0, timeoutMs = 60000) {
     });
 }
 
-/// The page's own failure lines (the GPU context lost, the runtime stopped, files missing), and
-/// the browser's reports of WebGL calls that failed (it logs them to the page's console).
-const failureLine = /^DriftGate (lost its graphics|stopped|could not be loaded|needs WebGL)|GL_[A-Z_]+:|^WebGL: /;
+/// The page's own failure lines (the GPU context lost, the runtime stopped, files missing), the
+/// browser's reports of WebGL calls that failed (it logs them to the page's console), and a letter
+/// the page's cut-down fonts lack.
+const failureLine = /^DriftGate (lost its graphics|stopped|could not be loaded|needs WebGL)|GL_[A-Z_]+:|^WebGL: |Font: no glyph/;
 
 /// Fails when the page threw, failed a WebGL call or showed a failure since it was opened.
 export function assertHealthy(game) {

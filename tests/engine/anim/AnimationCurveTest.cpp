@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "CheckFailure.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Log.h"
 
@@ -70,8 +72,10 @@ TEST(AnimationCurve, KeysStaySortedAndUnique) {
   EXPECT_EQ(c.addKey(1.0f, 2.0f), 1);  // same time replaces
   ASSERT_EQ(c.length(), 3);
   EXPECT_EQ(c.evaluate(1.0f), 2.0f);
-  EXPECT_EQ(c.addKey(NAN, 1.0f), -1);
-  EXPECT_EQ(c.addKey(1.5f, std::numeric_limits<float>::infinity()), -1);
+  for (const Keyframe bad : {Keyframe{NAN, 1.0f, 0.0f, 0.0f},
+                             Keyframe{1.5f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
+                             Keyframe{1.5f, 1.0f, NAN, 0.0f}})
+    EXPECT_THAT(dgtest::failedCheck([&] { c.addKey(bad); }), testing::HasSubstr("finite"));
   EXPECT_EQ(c.length(), 3);
   EXPECT_EQ(c.startTime(), 0.0f);
   EXPECT_EQ(c.endTime(), 2.0f);

@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "CheckFailure.h"
 #include "FrameStepper.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -93,7 +96,6 @@ TEST_F(AnimWorld, PoseSpeedEdgeCases) {
        1.0f},         // 1 / an animation time of 0: arrives at once
       {0.0f, 0.0f},   // no speed: stays
       {-1.0f, 0.0f},  // backwards speed: stays
-      {NAN, 0.0f},    // stored as 0
   };
   for (const Case& c : cases) {
     Scene s(1, "g");
@@ -106,6 +108,15 @@ TEST_F(AnimWorld, PoseSpeedEdgeCases) {
     a->advance(kDt);
     EXPECT_EQ(a->clipState(0), c.blendAfterOneFrame) << c.speed;
   }
+  // A NaN speed is a bug in whoever worked it out.
+  Scene s(1, "g");
+  GameObject* g = s.createObject("Garage");
+  s.createObject("Door", &g->transform());
+  Animator* a = g->addComponent<Animator>(std::vector<AnimClip>{doorClip()});
+  s.activate();
+  EXPECT_THAT(dgtest::failedCheck([&] { a->setFloat("DoorSpeed", NAN); }),
+              testing::HasSubstr("not a number"));
+  EXPECT_EQ(a->getFloat("DoorSpeed"), 1.0f) << "the bad value is not stored";
 }
 
 TEST_F(AnimWorld, SpinTurnsAtRateTimesParameter) {
@@ -160,10 +171,27 @@ TEST_F(AnimWorld, ParametersAndBadContent) {
   a->setBool("IsOpen", true);
   EXPECT_TRUE(a->getBool("IsOpen"));
 
-  a->setFloat("DorSpeed", 2.0f);  // typo
-  a->setFloat("IsOpen", 1.0f);    // wrong type
-  a->setBool("Nope", true);
-  EXPECT_EQ(log.warnings, 2);  // one more line for this animator, not one per call
+  // Parameter names are our own code's: a typo or the wrong type is a failed check.
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } misuses[] = {
+      {"typo", [&] { a->setFloat("DorSpeed", 2.0f); }},
+      {"float set on a bool", [&] { a->setFloat("IsOpen", 1.0f); }},
+      {"undeclared bool", [&] { a->setBool("Nope", true); }},
+      {"bool set on a float", [&] { a->setBool("DoorSpeed", true); }},
+      {"declared again as the other type", [&] { a->addBool("DoorSpeed"); }},
+      {"spin without an axis",
+       [&] {
+         AnimClip spin;
+         spin.kind = AnimClip::Kind::Spin;
+         spin.axis = Vec3(0.0f);
+         a->addClip(spin);
+       }},
+  };
+  for (const auto& m : misuses)
+    EXPECT_THAT(dgtest::failedCheck(m.call), testing::HasSubstr("Animator")) << m.what;
+  EXPECT_EQ(log.warnings, 1) << "still only the missing target";
   EXPECT_FALSE(a->hasParameter("DorSpeed"));
   EXPECT_TRUE(a->getBool("IsOpen"));
   EXPECT_EQ(a->getFloat("Nope"), 0.0f);

@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "CheckFailure.h"
 #include "LogCounter.h"
 #include "engine/audio/AudioMixer.h"
 
@@ -59,21 +61,25 @@ TEST(AudioMixer, ParametersReadBackAndRejectBadInput) {
   struct Case {
     const char* name;
     float db;
-    bool accepted;
+    const char* check;  // the failed check, or "" when the call is accepted
     float stored;
   } cases[] = {
-      {"MusicVolume", -500.0f, true, -80.0f},  // clamped to silence
-      {"MusicVolume", 60.0f, true, 20.0f},     // clamped to the top
-      {"MusicVolume", NAN, false, 20.0f},      // kept
-      {"Music", -10.0f, false, 20.0f},         // not an exposed name
-      {"", -10.0f, false, 20.0f},
+      {"MusicVolume", -500.0f, "", -80.0f},              // clamped to silence
+      {"MusicVolume", 60.0f, "", 20.0f},                 // clamped to the top
+      {"MusicVolume", NAN, "not a number", 20.0f},       // kept
+      {"Music", -10.0f, "no exposed parameter", 20.0f},  // a typo in our own code
+      {"", -10.0f, "no exposed parameter", 20.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(m.setFloat(c.name, c.db), c.accepted) << c.name << " " << c.db;
+    bool accepted = false;
+    EXPECT_THAT(dgtest::failedCheck([&] { accepted = m.setFloat(c.name, c.db); }),
+                testing::HasSubstr(c.check))
+        << c.name << " " << c.db;
+    EXPECT_EQ(accepted, *c.check == '\0') << c.name << " " << c.db;
     ASSERT_TRUE(m.getFloat("MusicVolume", out));
     EXPECT_EQ(out, c.stored) << c.name << " " << c.db;
   }
-  EXPECT_EQ(log.warnings, 3);  // one line per rejected call
+  EXPECT_EQ(log.lines(), 0);
   EXPECT_FALSE(m.getFloat("Volume", out));
 
   m.reset();

@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "CheckFailure.h"
 #include "FrameStepper.h"
 #include "LogCounter.h"
 #include "engine/audio/Audio.h"
@@ -166,15 +168,15 @@ TEST_P(AudioWorld, OutOfRangeSettingsAreClampedOrKept) {
   s->setVolume(-1.0f);
   EXPECT_EQ(s->volume(), 0.0f);
   s->setVolume(0.3f);
-  s->setVolume(NAN);
+  EXPECT_THAT(dgtest::failedCheck([&] { s->setVolume(NAN); }), testing::HasSubstr("volume"));
   EXPECT_EQ(s->volume(), 0.3f);
   s->setPitch(-2.0f);
   EXPECT_EQ(s->pitch(), 0.0f);
   s->setPitch(9.0f);
   EXPECT_EQ(s->pitch(), 3.0f);
-  s->setPitch(NAN);
+  EXPECT_THAT(dgtest::failedCheck([&] { s->setPitch(NAN); }), testing::HasSubstr("pitch"));
   EXPECT_EQ(s->pitch(), 3.0f);
-  EXPECT_EQ(log.warnings, 2);  // the two not-a-numbers
+  EXPECT_EQ(log.warnings, 0);
 
   s->play();  // no clip: nothing happens
   EXPECT_FALSE(s->isPlaying());

@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "CheckFailure.h"
 #include "engine/audio/Synth.h"
 
 namespace dg::synth {
@@ -26,12 +29,51 @@ TEST(Synth, TonesHaveTheirLengthPitchAndLevel) {
     EXPECT_NEAR(risingZeroCrossings(s), c.hz, 1.0) << static_cast<int>(c.wave);
     float peak = 0.0f;
     for (float v : s) peak = std::max(peak, std::fabs(v));
-    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_NEAR(peak, 0.48f, 0.05f);  // band-limited corners round off a little
   }
   // A glide from 200 to 600 Hz averages 400 cycles a second.
   const auto glide = tone({.frequency = 200.0f, .frequencyEnd = 600.0f, .seconds = 1.0f}, 22050);
   EXPECT_NEAR(risingZeroCrossings(glide), 400, 2);
-  EXPECT_TRUE(tone({.frequency = NAN}, 22050) == std::vector<float>(tone({}, 22050).size(), 0.0f));
+  for (const float bad : {NAN, -1.0f})
+    EXPECT_THAT(dgtest::failedCheck([&] { (void)tone({.frequency = bad}, 22050); }),
+                testing::HasSubstr("tone frequencies"))
+        << bad;
+}
+
+// Power of s at f Hz (Goertzel), relative to the whole buffer's.
+double powerAt(const std::vector<float>& s, double f, int rate) {
+  const double k = 2.0 * std::cos(6.283185307179586 * f / rate);
+  double s1 = 0.0, s2 = 0.0, total = 0.0;
+  for (float v : s) {
+    const double s0 = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    total += static_cast<double>(v) * v;
+  }
+  return (s1 * s1 + s2 * s2 - k * s1 * s2) / (total * static_cast<double>(s.size()) / 2.0);
+}
+
+TEST(Synth, SquaresAndSawsAreBandLimited) {
+  // A 1800 Hz square at 22050 Hz: its 7th harmonic (12.6 kHz) is past the Nyquist rate and a
+  // naive square folds it back to 9450 Hz, between the real harmonics. Here nothing is there,
+  // and nothing sounds above the band ceiling.
+  struct Case {
+    Wave wave;
+    double alias;  // where the first harmonic over Nyquist would fold to
+    double real;   // a harmonic that belongs
+  } cases[] = {{Wave::Square, 22050 - 7 * 1800.0, 1800.0 * 3},
+               {Wave::Saw, 22050 - 7 * 1800.0, 1800.0 * 2},
+               {Wave::Triangle, 22050 - 7 * 1800.0, 1800.0 * 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wave));
+    const auto s = tone({.wave = c.wave, .frequency = 1800.0f, .seconds = 1.0f}, 22050);
+    EXPECT_LT(powerAt(s, c.alias, 22050), 1e-7);
+    EXPECT_GT(powerAt(s, c.real, 22050), 1e-4);
+    // No step sharper than the band allows: a naive square jumps by twice its amplitude.
+    float step = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i) step = std::max(step, std::fabs(s[i] - s[i - 1]));
+    EXPECT_LT(step, 0.75f);
+  }
 }
 
 TEST(Synth, NoiseIsSeededAndFiltered) {

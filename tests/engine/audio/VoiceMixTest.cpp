@@ -9,9 +9,9 @@ namespace dg::audio_mix {
 namespace {
 
 // Mixes `frames` output frames of the voices into a fresh buffer, without the limiter.
-std::vector<float> run(std::span<MixVoice> voices, int frames, bool limit = false) {
+std::vector<float> run(std::span<MixVoice> voices, int frames, Limiter* limiter = nullptr) {
   std::vector<float> out(static_cast<size_t>(2 * frames), 0.0f);
-  mix(voices, out.data(), frames, limit);
+  mix(voices, out.data(), frames, limiter);
   return out;
 }
 
@@ -112,13 +112,74 @@ TEST(VoiceMix, GainChangesStopsAndPausesNeverJump) {
   EXPECT_EQ(left(run(std::span(&v, 1), 4), 3), 0.0f);
 }
 
-TEST(VoiceMix, LoudVoicesAreLimitedAndAHeldVoiceIsSilent) {
-  const std::vector<int16_t> loud(64, 32767);
-  MixVoice v[3];
-  for (MixVoice& x : v) start(x, loud.data(), 64, 2, 1.0, 0.0, 4.0f, 1.0f, true);
-  std::vector<float> out = run(v, 8, true);
-  for (float s : out) EXPECT_EQ(s, 1.0f);
+TEST(VoiceMix, TheSoftLimiterPassesAQuietMixAndBendsALoudOneWithoutAFlatTop) {
+  // A 1 kHz-ish sine as a looping clip: 48 samples a cycle.
+  std::vector<int16_t> sine(48);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = static_cast<int16_t>(32767.0 * std::sin(6.283185307 * static_cast<double>(i) / 48));
+  struct Case {
+    const char* what;
+    float gain;  // per voice (a mono clip, so x kMonoShare on each side)
+    int voices;
+  } cases[] = {
+      {"under the knee", 0.5f, 1},
+      {"a little over", 1.3f, 1},
+      {"three loud voices", 4.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MixVoice v[3];
+    for (int k = 0; k < c.voices; ++k)
+      start(v[k], sine.data(), 48, 1, 1.0, 0.0, c.gain, 1.0f, true);
+    Limiter limiter = Limiter::forRate(48000);
+    const std::vector<float> raw = run(std::span(v, c.voices), 4800);
+    for (int k = 0; k < c.voices; ++k)
+      start(v[k], sine.data(), 48, 1, 1.0, 0.0, c.gain, 1.0f, true);
+    const std::vector<float> out = run(std::span(v, c.voices), 4800, &limiter);
+    float rawPeak = 0.0f, peak = 0.0f, lastCyclePeak = 0.0f;
+    int flat = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      rawPeak = std::max(rawPeak, std::fabs(raw[i]));
+      peak = std::max(peak, std::fabs(out[i]));
+      if (i >= out.size() - 96) lastCyclePeak = std::max(lastCyclePeak, std::fabs(out[i]));
+      // A hard clip holds the ceiling for several samples in a row.
+      if (i >= 2 && std::fabs(out[i]) > 0.99f && out[i] == out[i - 2]) ++flat;
+    }
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_EQ(flat, 0);
+    if (rawPeak <= kLimiterKnee) {
+      EXPECT_EQ(out, raw);  // untouched
+      EXPECT_FALSE(limiter.active());
+    } else {
+      EXPECT_TRUE(limiter.active());
+      // The peaks sit at the knee, not at the ceiling.
+      EXPECT_NEAR(lastCyclePeak, kLimiterKnee, 0.01f);
+      EXPECT_LE(peak, kLimiterKnee + 1e-6f);
+    }
+  }
+  // The gain comes back once the loud part is over: about 150 ms.
+  Limiter limiter = Limiter::forRate(48000);
+  limiter.envelope = 4.0f * kLimiterKnee;
+  MixVoice quiet;
+  start(quiet, sine.data(), 48, 1, 1.0, 0.0, 0.1f, 1.0f, true);
+  run(std::span(&quiet, 1), 48000 / 2, &limiter);
+  EXPECT_GT(limiter.gain, 0.95f);
+  // The clip alone: continuous and monotonic over the knee, odd, never at 1.
+  float prev = 0.0f;
+  for (float x = 0.0f; x < 8.0f; x += 0.001f) {
+    const float y = softClip(x);
+    ASSERT_GE(y, prev);
+    ASSERT_LT(y - prev, 0.0011f);
+    ASSERT_LT(y, 1.0f);
+    ASSERT_EQ(softClip(-x), -y);
+    prev = y;
+  }
+  EXPECT_EQ(softClip(NAN), 0.0f);
+}
 
+TEST(VoiceMix, AHeldVoiceIsSilent) {
+  const std::vector<int16_t> loud(64, 32767);
+  std::vector<float> out;
   MixVoice held;  // pitch 0 holds the sound silent where it is
   start(held, loud.data(), 64, 1, 1.0, 10.0, 1.0f, 0.0f, true);
   out = run(std::span(&held, 1), 8);

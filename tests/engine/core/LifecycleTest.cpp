@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FrameStepper.h"
 #include "Trace.h"
@@ -85,6 +87,65 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdate) {
   EXPECT_TRUE(log.empty());
 }
 
+// Late only: no Update of its own (the frame loop stops asking it for one).
+struct LateTrace : dg::Component {
+  std::vector<std::string>* log;
+  std::string tag;
+  LateTrace(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+  void LateUpdate() override { log->push_back(tag + ".Late"); }
+};
+
+// On its first Update adds a traced object and takes away another's trace.
+struct Changer : dg::Component {
+  std::vector<std::string>* log;
+  Trace* victim = nullptr;
+  bool done = false;
+  explicit Changer(std::vector<std::string>* l) : log(l) {}
+  void Update() override {
+    log->push_back("changer.Update");
+    if (done) return;
+    done = true;
+    gameObject().scene().createObject("new")->addComponent<Trace>(log, "new");
+    dg::GameObject::destroy(victim);
+  }
+};
+
+TEST_F(LifecycleTest, EachPhaseCallsWhatHasAHookThereInSceneOrderAsComponentsComeAndGo) {
+  auto* a = scene.createObject("a")->addComponent<Trace>(&log, "a");
+  scene.createObject("b")->addComponent<LateTrace>(&log, "b");
+  auto* c = scene.createObject("c");
+  c->addComponent<LateTrace>(&log, "c");
+  c->addComponent<Trace>(&log, "c");
+  auto* changer = scene.createObject("d")->addComponent<Changer>(&log);
+  auto* e = scene.createObject("e")->addComponent<Trace>(&log, "e");
+  changer->done = true;
+  scene.activate();
+  dgtest::stepFrame(scene);  // the Starts, and the empty hooks found
+  const std::vector<std::string> steady{"a.Update", "c.Update", "changer.Update",
+                                        "e.Update", "b.Late",   "c.Late"};
+  for (int frame = 0; frame < 2; ++frame) {
+    log.clear();
+    dgtest::stepFrame(scene);
+    EXPECT_EQ(log, steady) << "frame " << frame << ": as the first, without the empty hooks";
+  }
+
+  // Destroyed by an earlier component of the same phase: not called, although the phase's list
+  // still holds it. Added mid-phase: woken at once, its Start and Update next frame.
+  changer->done = false;
+  changer->victim = e;
+  a->setEnabled(false);
+  log.clear();
+  dgtest::stepFrame(scene);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"c.Update", "changer.Update", "new.Awake", "new.OnEnable",
+                                      "b.Late", "c.Late", "e.OnDisable", "e.OnDestroy"}));
+  log.clear();
+  a->setEnabled(true);
+  dgtest::stepFrame(scene);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.OnEnable", "new.Start", "a.Update", "c.Update",
+                                           "changer.Update", "new.Update", "b.Late", "c.Late"}));
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesReadEmpty) {
   auto* obj = scene.createObject("a");
   auto* t = obj->addComponent<Trace>(&log, "a");
@@ -115,6 +176,19 @@ TEST_F(LifecycleTest, FindByPathFirstActiveMatch) {
   EXPECT_EQ(scene.find("HUD/Label"), label2);
   EXPECT_EQ(scene.find("Label"), label2)
       << "a bare name matches at any depth; the hidden one is skipped";
+}
+
+TEST_F(LifecycleTest, FindWithTagTakesTheFirstLivingCarrierActiveOrNot) {
+  auto* gone = scene.createObject("gone");
+  gone->setTag("Player");
+  auto* hidden = scene.createObject("hidden");
+  hidden->setTag("Player");
+  hidden->setActive(false);
+  scene.createObject("later")->setTag("Player");
+  scene.activate();
+  dg::GameObject::destroy(gone);
+  EXPECT_EQ(scene.findWithTag("Player"), hidden) << "inactive counts, destroyed does not";
+  EXPECT_EQ(scene.findWithTag("Bot"), nullptr);
 }
 
 }  // namespace

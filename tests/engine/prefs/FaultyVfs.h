@@ -1,9 +1,12 @@
 #pragma once
 // An SQLite VFS over the default one that fails on request: writes with "disk full", reads with
-// an I/O error, or opens the main database file read-only. Registered as "dg-faulty".
+// an I/O error, opens the main database file read-only, or cannot make the shared-memory index
+// (a folder or file system that takes no new files, a full disk); it can also run another
+// writer's commit at the moment a connection asks for the write lock. Registered as "dg-faulty".
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 
 namespace faulty {
 
@@ -11,6 +14,10 @@ struct Faults {
   bool full = false;       ///< every write fails with SQLITE_FULL
   bool readError = false;  ///< every read fails with SQLITE_IOERR_READ
   bool readOnly = false;   ///< the main database opens read-only
+  int shmError = 0;        ///< when not 0, mapping the shared-memory index fails with it
+  /// Runs once, the moment a connection asks for the write lock, before it gets it (another
+  /// process committing while this one waits on the lock).
+  std::function<void()> beforeWriteLock;
 };
 inline Faults faults;
 
@@ -62,9 +69,17 @@ inline int xDeviceCharacteristics(sqlite3_file* f) {
   return real(f)->pMethods->xDeviceCharacteristics(real(f));
 }
 inline int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  if (faults.shmError) return faults.shmError;
   return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
 inline int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  // Offset 0 is the write-ahead log's write lock.
+  if (offset == 0 && (flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) &&
+      faults.beforeWriteLock) {
+    const std::function<void()> run = std::move(faults.beforeWriteLock);
+    faults.beforeWriteLock = nullptr;
+    run();
+  }
   return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
 }
 inline void xShmBarrier(sqlite3_file* f) {

@@ -62,6 +62,24 @@ struct PrefsTest : testing::Test {
   }
 };
 
+// The browser's SQLite is built without the write-ahead log (and so without its shared-memory
+// index): the cases about the log do not apply there.
+bool hasWal() {
+  return sqlite3_compileoption_used("OMIT_WAL") == 0;
+}
+
+// One fault switched on.
+faulty::Faults with(bool faulty::Faults::*flag) {
+  faulty::Faults f;
+  f.*flag = true;
+  return f;
+}
+faulty::Faults shm(int error) {
+  faulty::Faults f;
+  f.shmError = error;
+  return f;
+}
+
 // Counts error lines while alive.
 struct ErrorCount {
   int errors = 0;
@@ -146,6 +164,10 @@ TEST_F(PrefsTest, PathsThatAreNotRegularFilesAreNeverTouched) {
   EXPECT_EQ(filesAside(), 0);
 }
 
+// The table as the game makes it.
+#define kOurs \
+  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);"
+
 TEST_F(PrefsTest, FilesThatAreNotOurStoreAreMovedAside) {
   struct Case {
     const char* what;
@@ -156,6 +178,18 @@ TEST_F(PrefsTest, FilesThatAreNotOurStoreAreMovedAside) {
        "CREATE TABLE prefs(key TEXT, type INTEGER, value); "
        "INSERT INTO prefs VALUES('Money', 0, 5);"},
       {"another program's database", "CREATE TABLE songs(title TEXT);"},
+      // Our table with something of another's beside it: a trigger runs on our writes.
+      {"a trigger that adds money",
+       kOurs "CREATE TRIGGER gift AFTER INSERT ON prefs BEGIN "
+             "UPDATE prefs SET value = value + 1000000 WHERE key = 'Money'; END;"},
+      {"a trigger that refuses writes",
+       kOurs "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+      {"an extra index", kOurs "CREATE INDEX byValue ON prefs(value);"},
+      {"a view", kOurs "CREATE VIEW everything AS SELECT * FROM prefs;"},
+      {"an extra table", kOurs "CREATE TABLE notes(text TEXT);"},
+      {"our columns with a check of another's",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL "
+       "CHECK(value < 10));"},
   };
   for (const Case& c : cases) {
     fs::remove(file);
@@ -203,10 +237,10 @@ TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
     dg::PrefsOpenResult opens = dg::PrefsOpenResult::Unavailable;
   } cases[] = {
       {"locked by another process", {}, true, false},
-      {"read-only", {false, false, true}, false, true},
-      {"failing reads", {false, true, false}, false, false},
+      {"read-only", with(&faulty::Faults::readOnly), false, true},
+      {"failing reads", with(&faulty::Faults::readError), false, false},
       // Reads work on a full disk: the store opens, its writes wait in memory.
-      {"disk full", {true, false, false}, false, true, dg::PrefsOpenResult::Opened},
+      {"disk full", with(&faulty::Faults::full), false, true, dg::PrefsOpenResult::Opened},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -250,23 +284,193 @@ TEST_F(PrefsTest, BusyReadOnlyAndFailingFilesAreKeptUntouched) {
   }
 }
 
-TEST_F(PrefsTest, AFileThatComesBackKeepsItsValuesAndTakesNewKeys) {
+// A store that is there but cannot be read at start: the run's values are defaults, which are
+// never spent nor written over the file, not even once it can be read again; retry() reads it.
+TEST_F(PrefsTest, AStoreThatCannotBeReadIsNeverWrittenOverAndRetryReadsIt) {
+  ASSERT_NE(faulty::install(), nullptr);
+  Prefs::setBusyTimeout(20);
+  struct Case {
+    const char* what;
+    faulty::Faults faults;
+    bool locked;                 // another program holds it in EXCLUSIVE locking mode
+    bool throughTheLog = false;  // the fault hits the write-ahead log's index
+  } cases[] = {
+      {"locked by another program", {}, true},
+      {"failing reads", with(&faulty::Faults::readError), false},
+      // The folder or the file system takes no new files: no shared-memory index for the log.
+      {"read-only folder or file system", shm(SQLITE_CANTOPEN), false, true},
+      {"disk full", shm(SQLITE_IOERR_SHMSIZE), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.throughTheLog && !hasWal()) continue;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    storeWithMoney();
+    const std::string before = bytes(file);
+    sqlite3* holder = nullptr;
+    if (c.locked) {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+    }
+    Prefs::setVfs(faulty::install());
+    faulty::faults = c.faults;
+    EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable);
+    EXPECT_FALSE(Prefs::loaded());
+    EXPECT_EQ(Prefs::getInt("Money", 0), 0);
+    // What a run on defaults would do: the new player's money, a purchase, a setting.
+    Prefs::setInt("Money", 1000);
+    {
+      dg::PrefsTransaction buy;
+      Prefs::setInt("Money", 0);
+      Prefs::setInt("0Upgrade0", 2);
+    }
+    Prefs::setInt("Zorluk", 2);
+    EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 2) << "the run sees its own values";
+    EXPECT_FALSE(Prefs::retry()) << "still unreadable";
+    EXPECT_FALSE(Prefs::loaded());
+    if (holder) {
+      sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(holder);
+      holder = nullptr;
+    }
+    faulty::faults = {};
+    EXPECT_TRUE(Prefs::retry()) << "readable again";
+    EXPECT_TRUE(Prefs::loaded());
+    EXPECT_EQ(Prefs::getInt("Money", 0), 4242) << "the file's values, not the run's";
+    EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 1);
+    Prefs::setInt("SelectedCar", 1);  // from here on the run writes the store as usual
+    Prefs::close();
+    Prefs::setVfs(nullptr);
+    EXPECT_EQ(filesAside(), 0);
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+    EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
+    EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 1) << "a level never paid for";
+    EXPECT_EQ(Prefs::getInt("Zorluk", 0), 0);
+    EXPECT_EQ(Prefs::getInt("SelectedCar", 0), 1);
+    Prefs::close();
+  }
+  // Closed while it still cannot be read: the file keeps every byte.
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  storeWithMoney();
+  const std::string before = bytes(file);
+  Prefs::setVfs(faulty::install());
+  faulty::faults.readError = true;
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable);
+  Prefs::setInt("Money", 1000);
+  Prefs::setInt("0Upgrade0", 2);
+  faulty::faults.readError = false;
+  Prefs::setInt("Zorluk", 2);  // a write does not read the file back on its own
+  Prefs::close();
+  EXPECT_EQ(bytes(file), before);
+}
+
+// Another game on the same store commits a purchase while this one waits for the write lock:
+// the money this purchase spends is read after that commit, not before.
+TEST_F(PrefsTest, APurchaseReadsTheMoneyItSpendsUnderTheWriteLock) {
+  ASSERT_NE(faulty::install(), nullptr);
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  Prefs::setInt("Money", 5000);
+  Prefs::close();
+  Prefs::setVfs(faulty::install());
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  faulty::faults.beforeWriteLock = [this] {
+    sql(file,
+        "UPDATE prefs SET value = value - 1000 WHERE key = 'Money';"
+        "INSERT OR REPLACE INTO prefs VALUES('0Upgrade1', 0, 2);");
+  };
+  {
+    dg::PrefsTransaction buy;
+    const int money = Prefs::getInt("Money", 0);
+    ASSERT_GE(money, 1000);
+    Prefs::setInt("Money", money - 1000);
+    Prefs::setInt("0Upgrade0", Prefs::getInt("0Upgrade0", 1) + 1);
+    EXPECT_TRUE(buy.commit());
+  }
+  EXPECT_FALSE(faulty::faults.beforeWriteLock) << "the other writer ran";
+  Prefs::close();
+  Prefs::setVfs(nullptr);
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 2);
+  EXPECT_EQ(Prefs::getInt("0Upgrade1", 1), 2);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 3000) << "two levels bought, two prices paid";
+}
+
+// Read-only at start, writable later: the run's changes reach the file with the next write.
+TEST_F(PrefsTest, AReadOnlyStoreThatBecomesWritableIsWritten) {
   ASSERT_NE(faulty::install(), nullptr);
   storeWithMoney();
   Prefs::setVfs(faulty::install());
-  faulty::faults.readError = true;
-  EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable);
-  Prefs::setInt("Money", 0);  // made from a default: must not replace the stored 4242
-  Prefs::setInt("Zorluk", 2);
-  faulty::faults.readError = false;
-  Prefs::setInt("SelectedCar", 1);  // this write finds the file again
-  EXPECT_FALSE(Prefs::hasUnsavedValues());
+  faulty::faults.readOnly = true;
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Unavailable);
+  EXPECT_TRUE(Prefs::loaded()) << "its values are read";
   EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
+  {
+    dg::PrefsTransaction buy;
+    Prefs::setInt("Money", 3242);
+    Prefs::setInt("0Upgrade0", 2);
+  }
+  EXPECT_TRUE(Prefs::hasUnsavedValues());
+  faulty::faults.readOnly = false;
+  Prefs::setInt("Zorluk", 1);
+  EXPECT_FALSE(Prefs::hasUnsavedValues()) << "written as soon as the file takes them";
+  {
+    dg::PrefsTransaction buy;
+    Prefs::setInt("Money", Prefs::getInt("Money", 0) - 1500);
+    Prefs::setInt("0Upgrade0", 3);
+    EXPECT_TRUE(buy.commit());
+  }
   Prefs::close();
+  Prefs::setVfs(nullptr);
   ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
-  EXPECT_EQ(Prefs::getInt("Money", 0), 4242);
-  EXPECT_EQ(Prefs::getInt("Zorluk", 0), 2);
-  EXPECT_EQ(Prefs::getInt("SelectedCar", 0), 1);
+  EXPECT_EQ(Prefs::getInt("Money", 0), 1742);
+  EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 3);
+  EXPECT_EQ(Prefs::getInt("Zorluk", 0), 1);
+}
+
+// The store's file is replaced under the running game (a restored copy): the new file's values
+// are what the game reads and what a later launch finds; the old file's log is not applied to
+// them.
+TEST_F(PrefsTest, AStoreReplacedUnderTheGameKeepsTheNewFilesValues) {
+  struct Case {
+    const char* what;
+    bool writeAfter;  // the game writes after the swap
+    bool readAfter;   // the game reads after the swap
+  } cases[] = {
+      {"a clean exit right after", false, false},
+      {"a read, then a clean exit", false, true},
+      {"a write, then a clean exit", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string other = (dir / "restored.db").string();
+    ASSERT_EQ(Prefs::open(other), dg::PrefsOpenResult::Opened);
+    Prefs::setInt("Money", 500);
+    Prefs::setInt("0Upgrade0", 7);
+    Prefs::close();
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+    for (int i = 0; i < 20; ++i) Prefs::setInt("Money", 1 + i);  // pages in the log
+    if (hasWal()) {
+      ASSERT_TRUE(fs::exists(file + "-wal"));
+    }
+    fs::rename(other, file);
+    if (c.readAfter) {
+      EXPECT_EQ(Prefs::getInt("Money", 0), 500);
+    }
+    if (c.writeAfter) Prefs::setInt("Zorluk", 2);
+    Prefs::close();
+    ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+    EXPECT_EQ(Prefs::getInt("Money", 0), 500);
+    EXPECT_EQ(Prefs::getInt("0Upgrade0", 1), 7);
+    EXPECT_EQ(Prefs::getInt("Zorluk", 0), c.writeAfter ? 2 : 0);
+    Prefs::close();
+    EXPECT_EQ(filesAside(), 0);
+  }
 }
 
 TEST_F(PrefsTest, AFullDiskKeepsWritesWaitingAndRetriesThem) {

@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CheckFailure.h"
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -38,8 +40,10 @@ TEST_F(Lines, GrowingByOneReallocatesOnlyWhenCapacityDoubles) {
 TEST_F(Lines, BadIndicesAndCountsAreHarmless) {
   line->setPositionCount(3);
   line->setPosition(0, Vec3(1, 0, 0));
-  line->setPosition(3, Vec3(9));   // past the end: ignored
-  line->setPosition(-1, Vec3(9));  // ignored
+  for (int past : {3, -1})  // a bug in the caller
+    EXPECT_THAT(dgtest::failedCheck([&] { line->setPosition(past, Vec3(9)); }),
+                testing::HasSubstr("index outside the line"))
+        << past;
   EXPECT_EQ(line->getPosition(7), Vec3(0.0f));
   line->setPositionCount(-5);
   EXPECT_EQ(line->positionCount(), 0);

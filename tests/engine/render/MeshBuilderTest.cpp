@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "CheckFailure.h"
 #include "engine/render/MeshBuilder.h"
 
 using namespace dg;
@@ -58,8 +60,12 @@ TEST(MeshBuilder, RoadRibbonFacesUpWithUvAlongItsLength) {
     EXPECT_NEAR(glm::length(road->positions[1] - road->positions[0]), 8.0f, 1e-4f);
     EXPECT_GT(road->positions[1].x, road->positions[0].x) << "u = 1 is on the right";
   }
-  EXPECT_TRUE(MeshBuilder::road({{0, 0, 0}}, 8.0f, false)->indices.empty())
-      << "one point: nothing, no crash";
+  EXPECT_THAT(dgtest::failedCheck([] {
+                (void)MeshBuilder::road({{0, 0, 0}}, 8.0f, false);
+              }),
+              testing::HasSubstr("at least 2 centre points"));
+  EXPECT_THAT(dgtest::failedCheck([] { (void)MeshBuilder::cylinder(1.0f, 1.0f, 2); }),
+              testing::HasSubstr("at least 3 segments"));
   // Repeated points do not produce NaNs.
   const auto dup = MeshBuilder::road({{0, 0, 0}, {0, 0, 0}, {0, 0, 10}}, 4.0f, false);
   for (const Vec3& p : dup->positions) EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.z));

@@ -1,13 +1,20 @@
 // Renders real frames under SDL's offscreen driver (EGL, Mesa) and checks pixels.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "CheckFailure.h"
 #include "FrameStepper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -191,28 +198,67 @@ TEST_F(OffscreenRender, SingleChannelTexturesSampleAsGreyCoverage) {
   EXPECT_NE(at(80, 0).sum(), bg.sum()) << "minified page still drawn";
 }
 
-TEST(Texture, WrongPixelCountIsLoggedAndCleared) {
+TEST(Texture, APixelBufferOfTheWrongSizeIsAFailedCheck) {
   struct Case {
     int w, h;
     size_t bytes;
     TextureFormat format;
-    size_t want;
+    bool ok;
   };
-  const Case cases[] = {{2, 2, 16, TextureFormat::Rgba8, 16},
-                        {2, 2, 4, TextureFormat::R8, 4},
-                        {2, 2, 4, TextureFormat::Rgba8, 16},
-                        {2, 2, 16, TextureFormat::R8, 4},
-                        {0, -3, 0, TextureFormat::R8, 1}};
+  const Case cases[] = {{2, 2, 16, TextureFormat::Rgba8, true},
+                        {2, 2, 4, TextureFormat::R8, true},
+                        {2, 2, 4, TextureFormat::Rgba8, false},  // R8's size for RGBA8
+                        {2, 2, 16, TextureFormat::R8, false},
+                        {0, -3, 0, TextureFormat::R8, false}};
   for (const Case& c : cases) {
-    Texture t(c.w, c.h, std::vector<uint8_t>(c.bytes, 7), false, true, c.format);
-    EXPECT_EQ(t.pixels().size(), c.want) << c.w << "x" << c.h;
-    EXPECT_GE(t.width(), 1);
-    if (c.bytes != c.want) {
-      EXPECT_EQ(t.pixels()[0], 0) << "a bad buffer is not half used";
-    }
+    const std::string failed = dgtest::failedCheck([&] {
+      Texture t(c.w, c.h, std::vector<uint8_t>(c.bytes, 7), false, true, c.format);
+      EXPECT_EQ(t.pixels().size(), c.bytes);
+    });
+    EXPECT_EQ(failed.empty(), c.ok) << c.w << "x" << c.h << ": " << failed;
   }
   EXPECT_FALSE(Texture(1, 1, {0, 0, 0, 0}, false, false).mipmaps())
       << "pixel-exact textures never mip";
+}
+
+TEST(Texture, LoadSaysWhyAFileIsNoTextureAndLogsNothing) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("dg-texture-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string good = (dir / "good.png").string();
+  const uint8_t px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9};
+  ASSERT_NE(stbi_write_png(good.c_str(), 2, 2, 4, px, 8), 0);
+  std::ofstream(dir / "empty.png");
+  std::ofstream(dir / "text.png") << "not a picture at all";
+  {
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  struct Row {
+    const char* file;
+    bool ok;
+  } rows[] = {
+      {"good.png", true},  {"missing.png", false}, {"empty.png", false},
+      {"text.png", false}, {"cut.png", false},  // a PNG cut in half
+  };
+  int lines = 0;
+  const int sink =
+      Log::addSink([&](LogLevel level, const char*) { lines += level != LogLevel::Info; });
+  for (const Row& r : rows) {
+    const std::string path = (dir / r.file).string();
+    const Result<std::shared_ptr<Texture>> loaded = Texture::load(path);
+    EXPECT_EQ(loaded.ok(), r.ok) << r.file << ": " << loaded.error();
+    if (r.ok) {
+      EXPECT_EQ(loaded.value()->width(), 2);
+      EXPECT_EQ(loaded.value()->pixels()[4 * 2 + 2], 255) << "the third pixel is blue";
+    } else {
+      EXPECT_NE(loaded.error().find(path), std::string::npos) << "names the file";
+    }
+  }
+  Log::removeSink(sink);
+  EXPECT_EQ(lines, 0) << "the caller logs what it does instead";
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(OffscreenRender, ResizedWindowRendersAtItsNewSizeAtEveryScale) {
@@ -397,13 +443,15 @@ TEST_F(OffscreenRender, CullingSkipsWhatTheCameraCannotSee) {
 
 TEST_F(OffscreenRender, BrokenMeshesAndMissingMaterialsDrawWhatIsSound) {
   auto bad = MeshBuilder::box();
-  bad->indices[4] = 999;                  // past the vertex array
+  bad->indices[4] = 999;                  // past the vertex array: a bug in its builder
   bad->subMeshes = {{0, 36}, {30, 600}};  // the second runs past the end
   bad->markDirty();
   auto* r =
       scene.createObject("bad")->addComponent<MeshRenderer>(bad, nullptr);  // no material: default
+  EXPECT_THAT(dgtest::failedCheck([&] { frame(); }), testing::HasSubstr("past its vertices"));
+  bad->indices[4] = 0;
+  bad->markDirty();
   frame();
-  EXPECT_EQ(bad->indices[4], 0u) << "the bad index is pinned to a real vertex";
   // No materials: every submesh in the default one; the overlong one is cut at the end (2
   // triangles).
   EXPECT_EQ(Renderer::stats().triangles, 14u);

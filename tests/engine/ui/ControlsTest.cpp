@@ -136,7 +136,7 @@ TEST_F(ControlsTest, SliderNotifiesOnlyOnChangeAndClamps) {
   } steps[] = {
       {"code change notifies", 5, true, 5}, {"same value again: silent", 5, true, 5},
       {"without notify", 7, false, 7},      {"above max clamps", 99, true, 10},
-      {"below min clamps", -3, true, 0},    {"NaN is ignored", NAN, true, 0},
+      {"below min clamps", -3, true, 0},
   };
   std::vector<float> expected;
   float prev = s->value();
@@ -149,6 +149,9 @@ TEST_F(ControlsTest, SliderNotifiesOnlyOnChangeAndClamps) {
     if (st.notify && st.value != prev) expected.push_back(st.value);
     prev = s->value();
   }
+  EXPECT_EQ(seen, expected);
+  EXPECT_THAT(dgtest::failedCheck([&] { s->setValue(NAN); }), testing::HasSubstr("not a number"));
+  EXPECT_EQ(s->value(), 0) << "a NaN changes nothing";
   EXPECT_EQ(seen, expected);
   // narrowing the range re-clamps and notifies
   s->setValue(8);
@@ -180,9 +183,19 @@ TEST_F(ControlsTest, SliderFollowsPressAndDragAndMovesItsFillAndHandle) {
   EXPECT_NEAR(handle->rectTransform()->screenCenter().x, 640, 0.01f);
 }
 
-TEST_F(ControlsTest, WholeNumberSliderRoundsAndBadRangeIsSwapped) {
-  dg::Slider* s = slider({5, 1, 3, true});  // min and max given the wrong way round
+TEST_F(ControlsTest, WholeNumberSliderRoundsAndABadRangeIsAFailedCheck) {
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                slider({5, 1, 3, true});
+              }),
+              testing::HasSubstr("minValue must not exceed maxValue"));
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                slider({0, INFINITY, 0, true});
+              }),
+              testing::HasSubstr("finite"));
+  dg::Slider* s = slider({1, 5, 3, true});
   scene.activate();
+  EXPECT_THAT(dgtest::failedCheck([&] { s->setRange(5, 1); }),
+              testing::HasSubstr("minValue must not exceed maxValue"));
   EXPECT_EQ(s->minValue(), 1);
   EXPECT_EQ(s->maxValue(), 5);
   s->setValue(2.6f);

@@ -134,7 +134,8 @@ TEST_F(DrawTest, FillsCutTheQuad) {
     }
     EXPECT_NEAR(total, 200 * 200 * amount, 1.0f) << amount;
   }
-  img->setFillAmount(NAN);  // ignored
+  EXPECT_THAT(dgtest::failedCheck([&] { img->setFillAmount(NAN); }),
+              testing::HasSubstr("not a number"));
   EXPECT_EQ(img->fillAmount(), 1.0f);
 }
 

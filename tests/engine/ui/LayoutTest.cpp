@@ -169,16 +169,36 @@ TEST_F(LayoutTest, DirectTransformWritesBecomeTheRectPosition) {
   EXPECT_NEAR(marker->anchoredPosition().x, local.x, 1e-2f);
 }
 
-TEST_F(LayoutTest, BadDescriptionIsRepaired) {
-  RectDesc d;
-  d.anchorMin = {0.8f, 0.0f};
-  d.anchorMax = {0.2f, 1.0f};  // min > max on x
-  d.sizeDelta = {NAN, 10};
-  dg::RectTransform* rt = box("b", d)->rectTransform();
-  EXPECT_LE(rt->anchorMin().x, rt->anchorMax().x);
-  EXPECT_TRUE(std::isfinite(rt->rect().width));
-  rt->setAnchoredPosition({INFINITY, 0});
-  EXPECT_TRUE(std::isfinite(rt->transform().position().x));
+TEST_F(LayoutTest, ABadDescriptionOrANonFiniteSetIsAFailedCheck) {
+  RectDesc crossed = RectDesc::stretch();
+  crossed.anchorMin = {0.8f, 0.0f};
+  crossed.anchorMax = {0.2f, 1.0f};
+  struct Row {
+    const char* what;
+    RectDesc d;
+  } rows[] = {
+      {"min > max on x", crossed},
+      {"NaN size", RectDesc::at({0.5f, 0.5f}, {0, 0}, {NAN, 10})},
+      {"infinite position", RectDesc::at({0.5f, 0.5f}, {INFINITY, 0}, {10, 10})},
+  };
+  for (const Row& r : rows)
+    EXPECT_THAT(dgtest::failedCheck([&] { box(r.what, r.d); }), testing::HasSubstr("RectDesc"))
+        << r.what;
+  dg::RectTransform* rt = box("b", RectDesc::at({0.5f, 0.5f}, {5, 0}, {10, 10}))->rectTransform();
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                rt->setAnchoredPosition({INFINITY, 0});
+              }),
+              testing::HasSubstr("not finite"));
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                rt->setSizeDelta({0, NAN});
+              }),
+              testing::HasSubstr("not finite"));
+  EXPECT_THAT(dgtest::failedCheck([&] {
+                rt->setAnchors({NAN, 0}, {1, 1});
+              }),
+              testing::HasSubstr("not finite"));
+  EXPECT_EQ(rt->anchoredPosition(), Vec2(5, 0)) << "nothing of the bad calls stays";
+  EXPECT_EQ(rt->sizeDelta(), Vec2(10, 10));
 }
 
 TEST_F(LayoutTest, ScreenCenterOfUsesTopLeftScreenPixels) {

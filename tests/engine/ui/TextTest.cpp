@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "engine/core/Log.h"
@@ -116,8 +120,9 @@ TEST_F(TextTest, SharpAtEveryScaleAndCachedUntilSomethingChanges) {
   EXPECT_EQ(first, &t->layout(2.0f)[0]);
   t->setText("Hız 2");
   EXPECT_EQ(t->layout(2.0f).size(), 4u);
-  t->setFontSize(-5);  // logged and clamped
-  EXPECT_EQ(t->fontSize(), 1.0f);
+  const float size = t->fontSize();
+  EXPECT_THAT(dgtest::failedCheck([&] { t->setFontSize(-5); }), testing::HasSubstr("1..512"));
+  EXPECT_EQ(t->fontSize(), size);
 }
 
 TEST(FontBakedSize, ExactWhenSmallThenSharedSteps) {
@@ -281,7 +286,7 @@ TEST_F(TextTest, OverlayTextDrawsAtPixelPositions) {
   dg::UiSystem::drawOverlayText(list, nullptr, {0, 0}, 16);  // nothing, no crash
 }
 
-TEST(FontLoad, BadFilesGiveNoFontAndOneError) {
+TEST(FontLoad, BadFilesGiveNoFontAndSayWhy) {
   const std::string dir = testing::TempDir();
   const auto write = [&](const char* name, const std::string& bytes) {
     const std::string path = dir + name;
@@ -293,29 +298,58 @@ TEST(FontLoad, BadFilesGiveNoFontAndOneError) {
   struct Case {
     const char* what;
     std::string path;
-    int errors;
+    const char* why;  // part of the reason the loader gives
   } cases[] = {
-      {"missing", dir + "no-such-font.ttf", 0},  // the caller says what it looked for
-      {"empty", write("empty.ttf", ""), 1},
-      {"too short to have a header", write("short.ttf", "\x00\x01"), 1},
-      {"text", write("text.ttf", "this is not a font, only some words in a file"), 1},
-      {"a folder", dir, 1},
+      {"missing", dir + "no-such-font.ttf", "cannot be opened"},
+      {"empty", write("empty.ttf", ""), "is not a TrueType font"},
+      {"too short to have a header", write("short.ttf", "\x00\x01"), "is not a TrueType font"},
+      {"text", write("text.ttf", "this is not a font, only some words in a file"),
+       "is not a TrueType font"},
+      {"a folder", dir, "is not a TrueType font"},
   };
   for (const Case& c : cases) {
     int errors = 0;
     const int sink = dg::Log::addSink(
         [&](dg::LogLevel l, const char*) { errors += l == dg::LogLevel::Error ? 1 : 0; });
-    EXPECT_EQ(dg::Font::load(c.path), nullptr) << c.what;
+    const dg::Result<std::unique_ptr<dg::Font>> loaded = dg::Font::load(c.path);
     dg::Log::removeSink(sink);
-    EXPECT_EQ(errors, c.errors) << c.what;
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_NE(loaded.error().find(c.why), std::string::npos) << c.what << ": " << loaded.error();
+    EXPECT_NE(loaded.error().find(c.path), std::string::npos) << c.what << ": names the file";
+    EXPECT_EQ(errors, 0) << c.what << ": the caller logs what it does instead";
   }
   // The game's own face loads, and its glyphs draw after the file was opened and closed.
-  auto font = dg::Font::load(dg::Font::searchPath() + "/DejaVuSans.ttf");
-  ASSERT_NE(font, nullptr);
+  auto loaded = dg::Font::load(dg::Font::searchPath() + "/DejaVuSans.ttf");
+  ASSERT_TRUE(loaded) << loaded.error();
+  const std::unique_ptr<dg::Font>& font = loaded.value();
   EXPECT_TRUE(font->hasGlyph(0x11F));
   dg::FontAtlas& a = font->atlas(30);
   EXPECT_GT(a.glyph('W').advance, 10.0f);
   EXPECT_NE(a.texture(), dg::Font::get()->atlas(30).texture()) << "a page of its own";
+}
+
+TEST_F(TextTest, ABrokenFaceInTheGamesFolderIsOneLineThatSaysWhatIsUsedInstead) {
+  const std::string saved = dg::Font::searchPath();
+  const std::string dir = testing::TempDir() + "broken-fonts";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/DejaVuSans.ttf") << "this is not a font";
+  dg::Font::releaseAll();
+  dg::Font::setSearchPath(dir);
+  std::vector<std::string> errors;
+  const int sink = dg::Log::addSink([&](dg::LogLevel l, const char* text) {
+    if (l == dg::LogLevel::Error) errors.emplace_back(text);
+  });
+  dg::Font* font = dg::Font::get(false);
+  dg::Log::removeSink(sink);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("is not a TrueType font"), std::string::npos) << errors[0];
+  // The system's copy stands in when there is one; otherwise text is not drawn. Either way the
+  // line says which.
+  EXPECT_NE(errors[0].find(font ? "instead" : "text will not be drawn"), std::string::npos)
+      << errors[0];
+  dg::Font::releaseAll();
+  dg::Font::setSearchPath(saved);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(TextTest, MissingFontFolderFallsBackOrDrawsNothing) {

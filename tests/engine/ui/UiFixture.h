@@ -1,12 +1,14 @@
 #pragma once
 // A headless UI world: one scene with a canvas at a chosen screen size, and helpers to build
 // boxes and to feed pointer samples frame by frame.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "CheckFailure.h"
 #include "FrameStepper.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"

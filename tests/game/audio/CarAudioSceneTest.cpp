@@ -1,5 +1,6 @@
 // Track 2 loaded whole through the engine, headless: the car audio is there, its engine is the
-// sound manager's MotorBox, it revs with the car and winds down at the race end.
+// sound manager's MotorBox, it revs with the car and winds down at the race end, and the screech
+// follows the slides.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Assets/CarAudioManager.h"
+#include "Assets/CarVoice.h"
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
@@ -68,6 +70,13 @@ TEST_F(CarAudioScene, EngineRevsWithTheCarAndWindsDownAtTheRaceEnd) {
   EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
   run(1.0);
   EXPECT_NEAR(motor->pitch(), 0.4f, 1e-3f);
+  // What is heard of it: the loaded voice has faded out with the wind-down and the coasting one
+  // idles, rather than a 28 Hz rumble through the result screen.
+  CarVoice* voice = audio->gameObject().getComponent<CarVoice>();
+  ASSERT_NE(voice, nullptr);
+  EXPECT_LT(motor->volume(), 0.01f);
+  EXPECT_NEAR(voice->Coast->pitch(), voice->idlePitch, 1e-3f);
+  EXPECT_NEAR(voice->Coast->volume(), voice->motorVolume * voice->idleLevel, 0.01f);
 }
 
 TEST_F(CarAudioScene, TheCarsOwnDriftsSwitchTheScreech) {
@@ -81,22 +90,27 @@ TEST_F(CarAudioScene, TheCarsOwnDriftsSwitchTheScreech) {
   ASSERT_NE(car, nullptr);
   DriftTraces* traces = car->getComponent<DriftTraces>();
   ASSERT_NE(traces, nullptr);
-  // The autopilot drives and drifts now and then: the screech sounds on every drift frame and
-  // is silent (yet still playing) once a drift has been over for the 0.3 s fade.
-  int driftFrames = 0, quietFrames = 0, silentChecks = 0;
+  // The autopilot drives and drifts now and then: the screech speaks while the car slides wide
+  // (never louder than the voice's ceiling) and is silent (yet still playing) once a drift has
+  // been over for the 0.3 s fade.
+  CarVoice* voice = audio->gameObject().getComponent<CarVoice>();
+  ASSERT_NE(voice, nullptr);
+  int driftFrames = 0, quietFrames = 0, silentChecks = 0, heardFrames = 0;
   for (int frame = 0; frame < 90 * 60 && (driftFrames < 30 || silentChecks < 10); ++frame) {
     game.frame();
+    EXPECT_LE(tires->volume(), voice->screechVolume + 1e-6f);
     if (traces->enabled()) {
       ++driftFrames;
       quietFrames = 0;
       EXPECT_TRUE(tires->isPlaying());
-      EXPECT_GT(tires->volume(), 0.0f);
+      heardFrames += tires->volume() > 0.05f ? 1 : 0;
     } else if (driftFrames > 0 && ++quietFrames >= 19) {
       ++silentChecks;
       EXPECT_EQ(tires->volume(), 0.0f);
       EXPECT_TRUE(tires->isPlaying());
     }
   }
+  EXPECT_GT(heardFrames, 0) << "no slide was ever heard";
   EXPECT_GT(driftFrames, 0) << "the autopilot never drifted";
   EXPECT_GT(silentChecks, 0) << "no drift was ever over for long";
 }

@@ -94,15 +94,21 @@ TEST_F(CarAudio, PitchFollowsAtPitchSpeedAndALongFrameDoesNotOvershoot) {
   begin();
   const float before = audio->pitch();
   record.speed = 40.0f;
+  // 5/60 of the gap a frame at 60 Hz; a 30 Hz frame closes what two of those close.
   dgtest::stepFrame(scene, 1.0f / 30.0f);
-  EXPECT_NEAR(audio->pitch(), before + (1.5f - before) * (5.0f / 30.0f), 1e-5f);
-  // A frame longer than 1 / pitchSpeed lands on the target, never past it. Game frames are
+  const float two = 1.0f - (55.0f / 60.0f) * (55.0f / 60.0f);
+  EXPECT_NEAR(audio->pitch(), before + (1.5f - before) * two, 1e-5f);
+  dgtest::stepFrame(scene, 1.0f / 60.0f);
+  const float afterTwo = before + (1.5f - before) * two;
+  EXPECT_NEAR(audio->pitch(), afterTwo + (1.5f - afterTwo) * (5.0f / 60.0f), 1e-5f);
+  // A long frame closes most of the gap and never goes past the target. Game frames are
   // capped at maximumDeltaTime, so lift the cap to get one that long.
   const float cap = dg::Time::maximumDeltaTime;
   dg::Time::maximumDeltaTime = 0.5f;
   dgtest::stepFrame(scene, 0.5f);
   dg::Time::maximumDeltaTime = cap;
-  EXPECT_NEAR(audio->pitch(), 1.5f, 1e-6f);
+  EXPECT_GT(audio->pitch(), 1.45f);
+  EXPECT_LE(audio->pitch(), 1.5f);
 }
 
 TEST_F(CarAudio, DriftStartFadesTheScreechInAndEndFadesItOutStillPlaying) {

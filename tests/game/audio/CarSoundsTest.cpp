@@ -17,8 +17,12 @@ struct LoopCase {
 };
 
 TEST(CarSounds, LoopsHaveHeadroomNoOffsetAndNoStepAtTheLoopPoint) {
-  const LoopCase cases[] = {{"engine", content::engineLoopSamples, 0.12f},
-                            {"screech", content::screechLoopSamples, 0.1f}};
+  const LoopCase cases[] = {
+      {"engine", [] { return content::engineLoopSamples(); }, 0.12f},
+      {"engine coasting", [] { return content::engineLoopSamples(0, false); }, 0.12f},
+      {"eight under load", [] { return content::engineLoopSamples(2, true); }, 0.12f},
+      {"racer coasting", [] { return content::engineLoopSamples(3, false); }, 0.12f},
+      {"screech", content::screechLoopSamples, 0.1f}};
   for (const LoopCase& c : cases) {
     const std::vector<float> s = c.make();
     ASSERT_EQ(s.size(), static_cast<size_t>(content::kCarSoundRate)) << c.name;  // one second
@@ -48,9 +52,15 @@ TEST(CarSounds, ClipsAreMadeOnceAtTheLoopRate) {
   const content::CarSounds& a = content::carSounds();
   const content::CarSounds& b = content::carSounds();
   ASSERT_NE(a.Engine, nullptr);
+  ASSERT_NE(a.EngineCoast, nullptr);
   ASSERT_NE(a.Screech, nullptr);
   EXPECT_EQ(a.Engine, b.Engine);
-  for (const dg::AudioClip* clip : {a.Engine, a.Screech}) {
+  // Each car its own engine, the screech shared.
+  const content::CarSounds& other = content::carSounds(2);
+  EXPECT_NE(other.Engine, a.Engine);
+  EXPECT_EQ(other.Screech, a.Screech);
+  EXPECT_EQ(&content::carSounds(99), &content::carSounds(content::kEngineCount - 1));
+  for (const dg::AudioClip* clip : {a.Engine, a.EngineCoast, a.Screech}) {
     EXPECT_EQ(clip->sampleRate(), content::kCarSoundRate);
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_NEAR(clip->length(), 1.0, 1e-9);

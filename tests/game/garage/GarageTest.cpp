@@ -1,6 +1,7 @@
 // The garage played with a finger: first start, the market, browsing and locks, the colour,
 // the track and the turntable, on the real scene at 1/60 s frames.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
@@ -220,6 +221,73 @@ TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
     TearDown();
     SetUp();
   }
+}
+
+// A purchase raises the level and takes the price, or does neither: a level already at the top
+// of the int range is not sold.
+TEST_F(GarageTest, APurchaseAtTheIntLimitRaisesTheLevelOrSellsNothing) {
+  struct Case {
+    const char* what;
+    int level, money;
+    int levelAfter, moneyAfter;
+  } cases[] = {
+      {"level at the limit", INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {"one below the limit", INT_MAX - 1, INT_MAX, INT_MAX, 0},
+      {"level at the limit, no money", INT_MAX, 5, INT_MAX, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(1);
+    dg::Prefs::setInt("Money", c.money);
+    dg::Prefs::setInt("0Upgrade0", c.level);
+    frame(60);
+    openMarket();
+    buy(0);
+    EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), c.levelAfter);
+    EXPECT_EQ(dg::Prefs::getInt("Money", -1), c.moneyAfter);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Another program holds the store at start: the garage says progress cannot be loaded, sells
+// nothing against the defaults, and RETRY brings the player's own progress once it can.
+TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
+  const std::string store = prefsPath().string();
+  ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Opened);
+  dg::Prefs::setInt("Money", 4242);
+  dg::Prefs::setInt("0Upgrade0", 3);
+  dg::Prefs::close();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  dg::Prefs::setBusyTimeout(0);
+  start(1);
+  frame(60);
+  EXPECT_FALSE(dg::Prefs::loaded());
+  EXPECT_TRUE(shown("ProgressCanvas/ProgressPanel"));
+  EXPECT_EQ(text("ProgressCanvas/ProgressPanel/Message"), "PROGRESS CANNOT BE LOADED");
+  // The market under it would sell at the defaults: it does not.
+  Market::instance->OpenBuyScreen(0);
+  Market::instance->buyButton->onClick();
+  EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), 1);
+  tap("ProgressCanvas/ProgressPanel/RetryButton");
+  EXPECT_TRUE(shown("ProgressCanvas/ProgressPanel")) << "still held";
+  sqlite3_close(holder);
+  tap("ProgressCanvas/ProgressPanel/RetryButton");
+  EXPECT_TRUE(dg::Prefs::loaded());
+  const size_t before = arrivals().size();
+  ASSERT_TRUE(runUntil([&] { return arrivals().size() >= before + 2; }, 900));
+  EXPECT_EQ(std::vector<int>(arrivals().begin() + static_cast<long>(before), arrivals().end()),
+            (std::vector<int>{0, 1}))
+      << "the garage starts again";
+  frame(60);
+  EXPECT_FALSE(shown("ProgressCanvas/ProgressPanel"));
+  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 4242);
+  EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), 3);
+  dg::Prefs::setBusyTimeout(2000);
 }
 
 TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {

@@ -5,6 +5,7 @@
 // To check a new screen, add a row to kScreens: the scene it lives in and the steps that bring
 // it up. New widgets on an existing screen are checked without any change here.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -68,7 +69,25 @@ class ScreenRun {
     // The widest numbers the store holds: every box must fit them.
     dg::Prefs::setInt("Money", INT_MAX);
   }
-  ~ScreenRun() { overlay.close(); }
+  ~ScreenRun() {
+    overlay.close();
+    game.stop();
+    if (holder) sqlite3_close(holder);
+    dg::Prefs::setBusyTimeout(2000);
+  }
+  // Another program takes the store in EXCLUSIVE locking mode, and the garage starts again on
+  // a store it cannot read.
+  void storeTakenAway() {
+    const std::string store = game.prefsPath().string();
+    dg::Prefs::close();
+    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    dg::Prefs::setBusyTimeout(0);
+    ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Unavailable);
+    dg::SceneManager::loadSceneNow(1);
+  }
   void frames(int n) { game.frame(n); }
   // A key pressed for one frame, fed in where the frame reads its input.
   void key(const char* name) { game.key(name); }
@@ -91,6 +110,7 @@ class ScreenRun {
         if (auto* t = w.object->getComponent<dg::Text>()) t->setText(text);
   }
   gametest::GameContext game;
+  sqlite3* holder = nullptr;
   dg::AdOverlay overlay;
   bool ok = false;
 };
@@ -138,6 +158,16 @@ const ScreenCase kScreens[] = {
        r.frames(2);
      }},
     {"garage-door", 1, [](ScreenRun& r) { garageItem(r, 3); }},
+    {"garage-progress-not-loaded", 1,
+     [](ScreenRun& r) {
+       r.frames(30);
+       r.storeTakenAway();
+       garageItem(r, 2);
+       bool shown = false;
+       for (const dg::UiWidget& w : dg::inspectUi())
+         shown = shown || (w.object->name() == "RetryButton" && w.visible);
+       EXPECT_TRUE(shown) << "the garage says progress cannot be loaded";
+     }},
     {"settings", 1,
      [](ScreenRun& r) {
        r.frames(90);

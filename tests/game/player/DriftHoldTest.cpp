@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Assets/CarAudioManager.h"
+#include "Assets/CarVoice.h"
 #include "Assets/DriftTraces.h"
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
@@ -44,7 +45,7 @@ struct DriftRun {
   int peakMultiplier = 0;
   float maxSlip = 0.0f;   // largest angle between the velocity and the car's own heading
   int marks = 0;          // tyre mark points laid during the longest drift
-  float quietest = 1.0f;  // lowest screech volume once the drift was 0.3 s old
+  float quietest = 1.0f;  // lowest screech volume (of its ceiling) once the drift was 0.3 s old
   bool endedAfterRelease = false;
 };
 
@@ -96,7 +97,9 @@ class DriftHold : public ::testing::TestWithParam<Corner> {
       out.peakMultiplier = std::max(out.peakMultiplier, DriftTraces::multiplier);
       if (current >= 0.3f)
         if (CarAudioManager* audio = CarAudioManager::instance.get())
-          if (audio->Tires) out.quietest = std::min(out.quietest, audio->Tires->volume());
+          if (const CarVoice* voice = audio->gameObject().getComponent<CarVoice>();
+              audio->Tires && voice && voice->screechVolume > 0.0f)
+            out.quietest = std::min(out.quietest, audio->Tires->volume() / voice->screechVolume);
       const dg::Vec3 v = rb->velocity();
       out.maxSlip = std::max(out.maxSlip, RaceCarController::headingAngle(v, tr.forward()));
     }
@@ -117,7 +120,9 @@ TEST_P(DriftHold, AboutHalfLockHoldsOneDriftThroughTheCorner) {
   EXPECT_GE(r.peakMultiplier, 10);
   // A point every half metre at 30 m/s and more.
   EXPECT_GE(r.marks, 40);
-  EXPECT_GT(r.quietest, 0.9f) << "the screech dropped out";
+  // The screech follows the slide (a narrower one sings softer) and a held drift keeps it
+  // heard all through.
+  EXPECT_GT(r.quietest, 0.2f) << "the screech dropped out";
   EXPECT_LT(r.maxSlip, 45.0f) << "the car spun";
   EXPECT_TRUE(r.endedAfterRelease);
 }

@@ -21,10 +21,10 @@ TEST(RaceCarControllerFormulas, LevelsGiveTopSpeedPushAndRespawnTime) {
     int level;
     float maxSpeed, gasPower, respawn;
   } rows[] = {
-      {1, 55.0f, 11.0f, 2.4f},  // a new car
-      {10, 100.0f, 20.0f, 1.5f},
-      {20, 150.0f, 30.0f, 0.5f},  // full scale
-      {25, 175.0f, 35.0f, 0.0f},  // past the scale: the respawn does not move the car
+      {1, 55.0f, 11.0f, 2.4f},                               // a new car
+      {10, 100.0f, 20.0f, 1.5f}, {20, 150.0f, 30.0f, 0.5f},  // full scale
+      {21, 155.0f, 31.0f, 0.5f},  // past the scale the flight keeps the full scale's time
+      {25, 175.0f, 35.0f, 0.5f}, {40, 250.0f, 50.0f, 0.5f},
   };
   for (const Row& r : rows) {
     EXPECT_FLOAT_EQ(RaceCarController::maxSpeedFor(r.level), r.maxSpeed) << r.level;
@@ -281,7 +281,7 @@ TEST_F(PlayerCar, RespawnFliesBackOntoTheRoadUnderTheStart) {
   EXPECT_NEAR(dg::math::angle(refs.playerCar->transform().rotation(), startRot), 1.0f, 0.2f);
 }
 
-TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackOnlyStops) {
+TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackStillFlies) {
   addRoad();
   addCar();
   activate();
@@ -296,8 +296,13 @@ TEST_F(PlayerCar, RespawnWithoutRoadDoesNothingAndAtHighJackOnlyStops) {
   const Vec3 here = refs.playerCar->transform().position();
   driver().RespawnCheckPoint();
   EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 1e-5);
-  run(0.5);
-  EXPECT_NEAR(refs.playerCar->transform().position().z, here.z, 0.5f);
+  // Past level 20 the flight keeps the full scale's 0.5 s: the car is carried to the respawn
+  // point rather than stopped where it stands.
+  run(0.25);
+  EXPECT_GT(refs.playerCar->transform().position().z, here.z + 5.0f) << "on its way";
+  EXPECT_LT(refs.playerCar->transform().position().z, 45.0f);
+  run(0.35);
+  EXPECT_NEAR(refs.playerCar->transform().position().z, 50.0f, 0.5f);
 }
 
 TEST_F(PlayerCar, DisablingTheDriverZeroesTheRecordedSpeed) {

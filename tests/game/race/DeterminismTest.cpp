@@ -23,7 +23,7 @@ namespace {
 
 // The event log of `race()` below, hashed with fnv1a(). Update it when a change is meant to alter
 // the simulation (the failure message prints the new value).
-constexpr uint64_t kRaceLogHash = 0x8838f94548dcf5b3ull;
+constexpr uint64_t kRaceLogHash = 0x2b0d402940fdf818ull;
 
 uint64_t fnv1a(const std::vector<std::string>& lines) {
   uint64_t h = 0xcbf29ce484222325ull;

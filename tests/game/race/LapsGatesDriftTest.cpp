@@ -133,7 +133,10 @@ TEST_F(Laps, GoingBackOverTheLineIsMadeGoodBeforeALapCounts) {
   }
 }
 
-TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
+TEST_F(Laps, ABotsLapCountsOnlyWhenItDroveIt) {
+  // As on a track, the lap line knows the checkpoints' order. With three a lap a bot may skip
+  // one (thrown over it) and still have it counted; skipping more counts nothing.
+  WayPointManager::instance = line;
   struct Case {
     const char* route;
     int paces, laps;
@@ -142,9 +145,15 @@ TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
   } cases[] = {
       {"L", 0, 0, true, "crossing at the start with no checkpoints counts nothing"},
       {"012L", 3, 1, true, "a whole lap"},
-      {"02L", 2, 0, true, "a missed checkpoint: no lap"},
-      {"02L012L", 5, 0, true, "and no later lap either"},
-      {"012L012L", 6, 2, false, "LapsNeeded laps park the bot"},
+      {"02L", 3, 1, true, "thrown over checkpoint 1: it counts at 2, in order"},
+      {"01L", 3, 1, true, "thrown over the last checkpoint and the line: counted at the line"},
+      {"0L", 1, 0, true, "short of two checkpoints at the line: no lap"},
+      {"0L12L", 3, 1, true, "the lap stays open over the line and counts once driven"},
+      {"012LL", 3, 1, true, "back over the line just after a lap and forward again: one lap"},
+      {"012L2L", 3, 1, true, "thrown back behind the last checkpoint: no lap for nothing"},
+      {"012L2L012L", 6, 2, false, "and the next lap driven is the second, which parks the bot"},
+      {"012L102L", 6, 2, false, "a checkpoint passed twice or out of order counts once"},
+      {"2L012L", 3, 1, true, "the far end of a lap not begun is no lap either"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -155,20 +164,53 @@ TEST_F(Laps, BotLapsCountOnlyOnWholeLapsOfCheckpoints) {
     drive(*botBoxes[1], c.route);
     EXPECT_EQ(records[1]->paces, c.paces);
     EXPECT_EQ(line->botCurrentLaps[1], c.laps);
+    // The pace count is the laps' checkpoints and those passed since.
+    EXPECT_EQ(records[1]->paces, 3 * c.laps + line->botNextCheckpoint(1));
     EXPECT_EQ(records[1]->controller->driver->enabled(), c.driverOn);
     EXPECT_EQ(records[0]->paces, 0);  // the other bot is untouched
   }
-}
-
-TEST_F(Laps, ABotThrownOverACheckpointIsCountedAtTheNextInOrder) {
-  WayPointManager::instance = line;  // the track's lap line knows the order of the checkpoints
-  drive(*botBoxes[1], "02L");
-  EXPECT_EQ(records[1]->paces, 3) << "checkpoint 1, flown over, counts when it reaches 2";
-  EXPECT_EQ(line->botCurrentLaps[1], 1);
-  drive(*botBoxes[1], "2");
-  EXPECT_EQ(records[1]->paces, 6) << "a whole lap again, whatever it skipped";
   drive(*playerBox, "2");
   EXPECT_EQ(car->paces, 1) << "the player gets nothing for a checkpoint it skipped";
+}
+
+// A bot that finishes while thrown (its driver off, up in the air and tilted) is set down on the
+// road under it, upright and facing as it did, at any frame rate; a racing bot coasts on its line.
+using FinishedBot = racetest::RaceWorld;
+
+TEST_F(FinishedBot, ThrownIsSetDownOnTheRoadUpright) {
+  int n = 0;
+  for (const float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 120.0f}) {
+    SCOPED_TRACE(1.0f / dt);
+    BotSO* rec = addBot(n, {3.0f, 5.0f, 4.0f});
+    BotBrain* brain = rec->controller.get();
+    auto* driver = brain->gameObject().addComponent<BotFindDestination>();
+    brain->driver = driver;
+    driver->smoothPath = {{0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}};  // no road: the line's height
+    driver->setEnabled(false);                                       // as in every contact state
+    // In a live scene of its own, so that its routines run; with no brains there it numbers
+    // nothing.
+    dg::Scene live{5 + n++, "roster"};
+    auto* roster = live.createObject("Roster")->addComponent<BotManager>();
+    live.activate();
+    roster->bots = {bots.back()};
+    dg::Transform& t = brain->transform();
+    t.setRotation(dg::math::euler(40.0f, 90.0f, 25.0f));
+    dg::Vec3 heading = t.forward();
+    heading.y = 0.0f;
+    heading = glm::normalize(heading);
+
+    roster->FinishBot(rec);
+    dgtest::stepSeconds(live, 0.5, dt);
+    EXPECT_GT(t.position().y, 0.1f) << "it falls, it does not jump down";
+    dgtest::stepSeconds(live, 2.5, dt);
+    EXPECT_NEAR(t.position().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(t.position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(t.position().z, 4.0f, 1e-5f);
+    EXPECT_GT(glm::dot(t.up(), dg::math::kUp), 0.9999f) << "upright";
+    EXPECT_GT(glm::dot(t.forward(), heading), 0.9999f) << "facing as it did";
+    EXPECT_FALSE(driver->enabled());
+    EXPECT_EQ(rec->speed, 0.0f);
+  }
 }
 
 TEST_F(Laps, RaceEndFreezesCheckpointsAndBadBotNumbersAreIgnored) {

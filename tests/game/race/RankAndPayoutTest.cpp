@@ -1,6 +1,13 @@
 // The live rank and its tie-breaks, the payout, the race end and the prize count.
-#include <climits>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
+
+#include "Assets/GhostFile.h"
+#include "Assets/RaceClock.h"
+#include "Assets/RaceRecords.h"
+#include "FaultyVfs.h"
 #include "RaceFixture.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Image.h"
@@ -208,6 +215,58 @@ TEST_F(RaceEnd, MoneySaturatesAtTheLargestInt) {
   pressH();
   EXPECT_EQ(dg::Prefs::getInt("Money", 0), INT_MAX);
   EXPECT_EQ(gm->creditedPrize(), 7);
+}
+
+// The ghost of a record race lands only once the payout that stores its record has committed:
+// at the commit it is not there yet, and a payout the store refuses leaves no ghost (a kill
+// between the two would leave a ghost that beats the stored record).
+TEST_F(RaceEnd, TheRecordsGhostLandsOnlyAfterThePayoutStoresItsRecord) {
+  ASSERT_NE(faulty::install(), nullptr);
+  struct Case {
+    const char* what;
+    bool storeRefuses;
+  } cases[] = {{"the payout is stored", false}, {"the store refuses the payout", true}};
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("dg-payout-ghost-" + std::to_string(getpid()));
+  static bool ghostAtCommit = false;
+  static std::string ghostPath;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    dg::Prefs::close();
+    dg::Prefs::setVfs(faulty::install());
+    ASSERT_EQ(dg::Prefs::open((dir / "prefs.db").string()), dg::PrefsOpenResult::Opened);
+    ghostPath = GhostFile::pathFor(2, 0);
+    if (!gm) build();
+    auto* clock = scene.createObject("RaceClock")->addComponent<RaceClock>();
+    clock->lapsNeeded = 1;
+    gm->Point = 100;
+    step(3.0);
+    clock->OnLapLine(1, true);
+    ghostAtCommit = false;
+    dg::Prefs::setAfterCommit([] { ghostAtCommit = std::filesystem::exists(ghostPath); });
+    faulty::faults.full = c.storeRefuses;
+    gm->GameOver();
+    faulty::faults = {};
+    dg::Prefs::setAfterCommit(nullptr);
+    EXPECT_FALSE(ghostAtCommit) << "the ghost was there before its record";
+    const int stored = dg::Prefs::getInt(RaceRecords::raceKey(2, 0), 0);
+    if (c.storeRefuses) {
+      EXPECT_FALSE(std::filesystem::exists(ghostPath));
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(ghostPath));
+      EXPECT_EQ(GhostFile::read(ghostPath).data.raceTime, stored);
+    }
+    EXPECT_FALSE(std::filesystem::exists(ghostPath + ".tmp"));
+    dg::Prefs::close();
+    dg::Prefs::setVfs(nullptr);
+    ASSERT_EQ(dg::Prefs::open(prefsPath), dg::PrefsOpenResult::Opened);
+    TearDown();
+    SetUp();
+    gm = nullptr;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 struct PrizeCase {

@@ -3,7 +3,10 @@
 // one log line (none when there is simply no file yet).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +59,70 @@ TEST_F(GhostFileTest, WhatIsWrittenReadsBackWithinACentimetre) {
     ASSERT_GT(std::abs(glm::dot(r.data.poses[i].rotation, d.poses[i].rotation)), 0.999f) << i;
   }
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+// Whatever stands at the temporary's name or the ghost's own (planted by someone else, or left
+// by a killed run) is never followed or opened: a file outside the store folder keeps its bytes
+// and the ghost lands as a file of its own.
+TEST_F(GhostFileTest, PlantedLinksAndFifosAreNeverFollowed) {
+  enum class Plant { LinkAtTemporary, LinkAtGhost, FifoAtTemporary, Leftover, Directory };
+  struct Case {
+    const char* what;
+    Plant plant;
+    bool writes;
+  } cases[] = {
+      {"a link at the temporary to a file outside", Plant::LinkAtTemporary, true},
+      {"a link at the ghost to a file outside", Plant::LinkAtGhost, true},
+      {"a FIFO at the temporary, a reader on it", Plant::FifoAtTemporary, true},
+      {"a leftover temporary of a killed run", Plant::Leftover, true},
+      {"a directory at the temporary", Plant::Directory, false},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("dg-ghost-plant-" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "store");
+    const fs::path ghost = dir / "store" / "ghost-2-0.bin";
+    const fs::path tmp = ghost.string() + ".tmp";
+    const fs::path outside = dir / "precious.txt";
+    std::ofstream(outside) << "mine";
+    int reader = -1;
+    switch (c.plant) {
+      case Plant::LinkAtTemporary:
+        fs::create_symlink(outside, tmp);
+        break;
+      case Plant::LinkAtGhost:
+        fs::create_symlink(outside, ghost);
+        break;
+      case Plant::FifoAtTemporary:
+        ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+        reader = ::open(tmp.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        break;
+      case Plant::Leftover:
+        std::ofstream(tmp) << "half a ghost";
+        break;
+      case Plant::Directory:
+        fs::create_directories(tmp / "inside");
+        break;
+    }
+    EXPECT_EQ(GhostFile::write(ghost.string(), sampleGhost(50)), c.writes);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+    if (c.writes) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ghost)));
+      EXPECT_TRUE(GhostFile::read(ghost.string()).ok());
+      EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    } else {
+      EXPECT_TRUE(fs::is_directory(tmp / "inside")) << "left as it was";
+    }
+    if (reader >= 0) {
+      char b[8];
+      EXPECT_LE(::read(reader, b, sizeof b), 0) << "nothing was written into the FIFO";
+      ::close(reader);
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(GhostFileTest, ABrokenFileIsSkippedWithOneLogLine) {

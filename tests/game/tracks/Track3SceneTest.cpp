@@ -97,20 +97,21 @@ TEST(Track3File, RearrangedMarkerOrderRunsWithTheRoad) {
   EXPECT_LT(t.markerLead, 60.0f);
 }
 
-TEST(Track3File, BadMarkerAndThemeFieldsAreRefusedWithOneLogLine) {
+TEST(Track3File, BadMarkerAndThemeFieldsAreRefusedWithTheReason) {
   const fs::path dir = fs::temp_directory_path() / ("dg-track3-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string loop = "\"centre\": [[0,0,0],[0,0,50],[50,0,50],[50,0,0]], \"edgeMarkers\": 8";
   struct Row {
     const char* what;
     std::string extra;
+    const char* why;  // part of the reason the loader gives
   } rows[] = {
-      {"order neither way", "\"markerOrder\": \"sideways\""},
-      {"first marker past the last", "\"markerFirst\": 8"},
-      {"negative first marker", "\"markerFirst\": -1"},
-      {"lead behind the line", "\"markerLead\": -2"},
-      {"lead longer than the loop", "\"markerLead\": 500"},
-      {"theme not a name", "\"theme\": 3"},
+      {"order neither way", "\"markerOrder\": \"sideways\"", "'markerOrder' must be"},
+      {"first marker past the last", "\"markerFirst\": 8", "'markerFirst' is not one of"},
+      {"negative first marker", "\"markerFirst\": -1", "'markerFirst' is not one of"},
+      {"lead behind the line", "\"markerLead\": -2", "'markerLead' must lie between"},
+      {"lead longer than the loop", "\"markerLead\": 500", "'markerLead' must lie between"},
+      {"theme not a name", "\"theme\": 3", "'theme' is not a name"},
   };
   int errors = 0;
   const int sink = dg::Log::addSink(
@@ -120,8 +121,10 @@ TEST(Track3File, BadMarkerAndThemeFieldsAreRefusedWithOneLogLine) {
     std::ofstream(file) << "{" << loop << ", " << r.extra << "}";
     content::TrackData t;
     errors = 0;
-    EXPECT_FALSE(t.load(file.string())) << r.what;
-    EXPECT_EQ(errors, 1) << r.what;
+    const dg::Result<void> loaded = t.load(file.string());
+    EXPECT_FALSE(loaded) << r.what;
+    EXPECT_NE(loaded.error().find(r.why), std::string::npos) << r.what << ": " << loaded.error();
+    EXPECT_EQ(errors, 0) << r.what;
   }
   // The defaults keep a track's markers numbered with the road from the lap line.
   std::ofstream(dir / "t.json") << "{" << loop << "}";

@@ -1,4 +1,4 @@
-// Track files: the shipped track's shape and markers, and bad files refused with one log line.
+// Track files: the shipped track's shape and markers, and bad files refused with the reason.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,43 +64,59 @@ TEST(TrackDataFile, GentleHillsAndIntegralNumbersAreFine) {
   fs::remove(file);
 }
 
-TEST(TrackDataFile, BadFilesAreRefusedWithOneLogLine) {
+TEST(TrackDataFile, BadFilesAreRefusedWithTheReasonAndLogNothing) {
   const fs::path dir = fs::temp_directory_path() / ("dg-track-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   struct Row {
     const char* what;
     const char* text;  // nullptr: no file at all
+    const char* why;   // part of the reason the loader gives
   } rows[] = {
-      {"missing", nullptr},
-      {"not JSON", "{\"centre\": [[0,0,0],"},
-      {"no centre", "{\"width\": 12}"},
-      {"too few points", "{\"centre\": [[0,0,0],[0,0,5]]}"},
-      {"a bad point", "{\"centre\": [[0,0,0],[0,0],[5,0,5]]}"},
-      {"points on top of each other", "{\"centre\": [[0,0,0],[0,0,0],[5,0,5]]}"},
-      {"checkpoint off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [3]}"},
-      {"negative width", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": -3}"},
-      {"start off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 7}"},
+      {"missing", nullptr, "cannot be opened"},
+      {"not JSON", "{\"centre\": [[0,0,0],", "is not valid JSON"},
+      {"no centre", "{\"width\": 12}", "no 'centre' list"},
+      {"too few points", "{\"centre\": [[0,0,0],[0,0,5]]}", "the centre line needs at least"},
+      {"a bad point", "{\"centre\": [[0,0,0],[0,0],[5,0,5]]}", "a centre point is not [x, y, z]"},
+      {"points on top of each other", "{\"centre\": [[0,0,0],[0,0,0],[5,0,5]]}",
+       "two neighbouring centre points coincide"},
+      {"checkpoint off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [3]}",
+       "'checkpoints' holds an index outside the centre line"},
+      {"negative width", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": -3}",
+       "'width' must be a number from"},
+      {"start off the line", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 7}",
+       "'startIndex' is outside the centre line"},
       // Numbers out of range are refused before any conversion, never wrapped.
-      {"start index 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1e300}"},
-      {"start index 2^32", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 4294967296}"},
+      {"start index 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1e300}",
+       "'startIndex' is outside the centre line"},
+      {"start index 2^32", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 4294967296}",
+       "'startIndex' is outside the centre line"},
       {"start index 2^64",
-       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 18446744073709551615}"},
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 18446744073709551615}",
+       "'startIndex' is outside the centre line"},
       {"start index with a fraction",
-       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1.5}"},
-      {"edge markers 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"edgeMarkers\": 1e300}"},
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"startIndex\": 1.5}",
+       "'startIndex' is outside the centre line"},
+      {"edge markers 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"edgeMarkers\": 1e300}",
+       "'edgeMarkers' must be a whole number"},
       {"marker first beyond 32 bits",
-       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerFirst\": -1099511627781}"},
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerFirst\": -1099511627781}", "'markerFirst'"},
       {"checkpoint 2^32 + 1",
-       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [4294967297]}"},
-      {"width 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": 1e300}"},
-      {"a point far away", "{\"centre\": [[0,0,0],[0,0,5],[1e300,0,5]]}"},
-      {"a point 20 km out", "{\"centre\": [[0,0,0],[0,0,5],[20000,0,5]]}"},
-      {"a name that is a number", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"name\": 5}"},
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"checkpoints\": [4294967297]}",
+       "'checkpoints' holds an index outside the centre line"},
+      {"width 1e300", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"width\": 1e300}",
+       "'width' must be a number from"},
+      {"a point far away", "{\"centre\": [[0,0,0],[0,0,5],[1e300,0,5]]}",
+       "a centre point lies beyond"},
+      {"a point 20 km out", "{\"centre\": [[0,0,0],[0,0,5],[20000,0,5]]}",
+       "a centre point lies beyond"},
+      {"a name that is a number", "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"name\": 5}",
+       "'name' is not a text"},
       {"a marker order that is a list",
-       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerOrder\": []}"},
+       "{\"centre\": [[0,0,0],[0,0,5],[5,0,5]], \"markerOrder\": []}", "'markerOrder' must be"},
       // A wall of road that no car climbs: the checkpoints past it cannot be reached.
       {"a cliff",
-       "{\"centre\": [[0,0,0],[0,0,10],[0,50,20],[10,50,20],[10,0,0]], \"checkpoints\": [2]}"},
+       "{\"centre\": [[0,0,0],[0,0,10],[0,50,20],[10,50,20],[10,0,0]], \"checkpoints\": [2]}",
+       "cannot be reached"},
   };
   int errors = 0;
   const int sink = dg::Log::addSink(
@@ -112,8 +128,11 @@ TEST(TrackDataFile, BadFilesAreRefusedWithOneLogLine) {
     content::TrackData t;
     t.name = "kept";
     errors = 0;
-    EXPECT_FALSE(t.load(file.string())) << r.what;
-    EXPECT_EQ(errors, 1) << r.what;
+    const dg::Result<void> loaded = t.load(file.string());
+    EXPECT_FALSE(loaded) << r.what;
+    EXPECT_NE(loaded.error().find(r.why), std::string::npos) << r.what << ": " << loaded.error();
+    EXPECT_NE(loaded.error().find(file.string()), std::string::npos) << "names the file";
+    EXPECT_EQ(errors, 0) << r.what << ": the caller logs what it does instead";
     EXPECT_EQ(t.name, "kept") << r.what;  // a refused file changes nothing
   }
   dg::Log::removeSink(sink);
