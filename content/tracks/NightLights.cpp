@@ -35,7 +35,7 @@ class TailTrail : public dg::Component {
   dg::Ref<dg::LineRenderer> line;
   static constexpr int kPoints = 16;
   static constexpr float kSpacing = 1.2f;  // metres between samples
-  static constexpr float kLife = 0.45f;    // seconds a sample lasts
+  static constexpr float kLife = 0.3f;     // seconds a sample lasts
 
   void Update() override {
     dg::Transform* s = source.get();
@@ -117,9 +117,9 @@ void lightCar(dg::Scene& s, dg::GameObject& car, const std::shared_ptr<dg::Mesh>
     dg::GameObject* ribbon = s.createObject("TailTrailLine");
     auto* line = ribbon->addComponent<dg::LineRenderer>();
     line->alignment = dg::LineAlignment::View;
-    line->startWidth = 0.22f;
+    line->startWidth = 0.16f;
     line->endWidth = 0.04f;
-    line->startColor = Color{1.0f, 0.12f, 0.08f, 0.75f};
+    line->startColor = Color{1.0f, 0.12f, 0.08f, 0.5f};
     line->endColor = Color{1.0f, 0.12f, 0.08f, 0.0f};
     line->lift = 0.0f;
     auto* trail = tail->addComponent<TailTrail>();

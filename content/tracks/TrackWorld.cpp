@@ -527,15 +527,22 @@ void warehouse(dg::Mesh& m, const Vec3& p, float s, Scatter& r, const Theme&) {
   const Color lit = r.next() < 0.5f ? Color::rgb(255, 214, 140) : Color::rgb(180, 210, 255);
   const int rows = std::max(1, static_cast<int>(h / 6.0f));
   const Mat4 xf = place(p, yaw);
+  // One flat quad a window, facing out of its wall: a box would cost six times the triangles.
+  auto window = [&](const Vec3& at, const Vec3& across, const Vec3& out) {
+    const Vec3 up(0, 0.7f, 0);
+    auto w = [&](const Vec3& v) { return Vec3(xf * dg::Vec4(v, 1.0f)); };
+    const Vec3 o = Vec3(glm::mat3(xf) * out);
+    quad(*r.glow, w(at - across - up), w(at + across - up), w(at + across + up),
+         w(at - across + up), o, lit);
+  };
   for (int row = 0; row < rows; ++row) {
     const float y = 3.0f + static_cast<float>(row) * 5.0f;
     for (float side : {-1.0f, 1.0f}) {
       for (float x = -w * 0.5f + 3.0f; x < w * 0.5f - 2.0f; x += 4.0f)
         if (r.next() < 0.55f)
-          box(*r.glow, xf * place({x, y, side * (dpt * 0.5f + 0.05f)}), {2.0f, 1.4f, 0.1f}, lit);
+          window({x, y, side * (dpt * 0.5f + 0.05f)}, {1.0f, 0, 0}, {0, 0, side});
       for (float z = -dpt * 0.5f + 3.0f; z < dpt * 0.5f - 2.0f; z += 4.0f)
-        if (r.next() < 0.55f)
-          box(*r.glow, xf * place({side * (w * 0.5f + 0.05f), y, z}), {0.1f, 1.4f, 2.0f}, lit);
+        if (r.next() < 0.55f) window({side * (w * 0.5f + 0.05f), y, z}, {0, 0, 1.0f}, {side, 0, 0});
     }
   }
 }

@@ -181,6 +181,15 @@ const ScreenCase kScreens[] = {
        r.frames(2);
      }},
     {"race-hud", 2, raceStarted},
+    {"race-hud-night", 5, raceStarted},
+    {"race-hud-day-track", 4, raceStarted},
+    {"garage-strip-scrolled", 1,
+     [](ScreenRun& r) {
+       r.frames(30);
+       // The last track chosen: the strip shows the far end with its frame and tab.
+       if (auto* menu = r.game.first<MenuController>()) menu->SelectMap(4);
+       r.frames(60);
+     }},
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
