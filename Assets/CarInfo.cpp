@@ -2,6 +2,7 @@
 
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -24,7 +25,8 @@ void CarInfo::OnEnable() {
 }
 
 void CarInfo::ApplyVariant() {
-  int v = random ? dg::Random::range(0, kRandomVariants) : dg::Prefs::getInt("SelectedVariant", 0);
+  int v =
+      random ? dg::Random::range(0, kRandomVariants) : dg::Prefs::get(StoreKeys::SelectedVariant);
   if (carCode < 0 || carCode > 3) return;
   dg::MeshRenderer* body = renderer.get();
   if (!body || body->materialCount() == 0) {

@@ -12,6 +12,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -295,7 +296,7 @@ void GameManager::GameOver() {
   if (BotManager* roster = BotManager::instance.get()) roster->StopBots();
   RaceFinished = true;
 
-  int z = dg::Prefs::getInt("Zorluk", 0);
+  int z = dg::Prefs::get(StoreKeys::Zorluk);
   if (z < 0 || z > 2) {
     dg::Log::warning("stored difficulty %d is out of range; paying as %d", z, std::clamp(z, 0, 2));
     z = std::clamp(z, 0, 2);
@@ -309,9 +310,9 @@ void GameManager::GameOver() {
 
   // The payout, and whatever else the race end stores, is one write to the store.
   dg::PrefsTransaction payout;
-  const int before = dg::Prefs::getInt("Money", 0);
+  const int before = dg::Prefs::get(StoreKeys::Money);
   const int money = addMoney(before, prizeFor(Point, z, currentRank));
-  dg::Prefs::setInt("Money", money);
+  dg::Prefs::set(StoreKeys::Money, money);
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();
   const RaceRecords::Outcome records = clock ? clock->Settle() : RaceRecords::Outcome{};

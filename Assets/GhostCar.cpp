@@ -5,6 +5,7 @@
 
 #include "Assets/RaceCarController.h"
 #include "Assets/RaceClock.h"
+#include "Assets/StoreKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -20,11 +21,11 @@ void GhostCar::Awake() {
 }
 
 bool GhostCar::settingOn() {
-  return dg::Prefs::getInt(kSettingKey, 1) != 0;
+  return dg::Prefs::get(StoreKeys::Ghosts) != 0;
 }
 
 void GhostCar::setSetting(bool on) {
-  dg::Prefs::setInt(kSettingKey, on ? 1 : 0);
+  dg::Prefs::set(StoreKeys::Ghosts, on ? 1 : 0);
   if (GhostCar* ghost = instance.get()) ghost->hidden_ = !on;
 }
 

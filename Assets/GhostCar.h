@@ -46,8 +46,7 @@ class GhostCar : public dg::Component {
   double replaySeconds() const { return replaySeconds_; }
   const GhostData& data() const { return ghost_; }
 
-  /// Prefs key of the setting: 1 (default) shows ghosts, 0 hides them.
-  static constexpr const char* kSettingKey = "Ghosts";
+  /// The stored setting (StoreKeys::Ghosts): 1 (default) shows ghosts, 0 hides them.
   static bool settingOn();
   /// Stores the setting; a ghost on the track appears or goes at once.
   static void setSetting(bool on);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneManager.h"
@@ -28,7 +29,7 @@ std::string LoadingScreenController::percentLabel(float barValue) {
 }
 
 void LoadingScreenController::Start() {
-  int mapIndex = dg::Prefs::getInt("SelectedMap", kGarageScene);
+  int mapIndex = dg::Prefs::get(StoreKeys::SelectedMap, kGarageScene);
   // Loading ourselves again would never end; anything unknown goes to the garage.
   if (mapIndex == kLoadingScene || !dg::SceneManager::hasScene(mapIndex)) {
     dg::Log::warning("SelectedMap %d is not a scene to load, loading the garage", mapIndex);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,10 +16,6 @@
 #include "engine/ui/Text.h"
 
 namespace {
-
-std::string upgradeKey(int car, int upgrade) {
-  return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
-}
 
 void play(dg::Ref<dg::AudioClip> SoundManager::*clip, bool second = false) {
   SoundManager* sm = SoundManager::instance.get();
@@ -40,8 +37,8 @@ void Market::Awake() {
 }
 
 void Market::Start() {
-  if (dg::Prefs::getInt("Money", 0) == 0) dg::Prefs::setInt("Money", 1000);
-  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 1000)));
+  if (dg::Prefs::get(StoreKeys::Money) == 0) dg::Prefs::set(StoreKeys::Money, 1000);
+  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
   Refresh();
 }
 
@@ -55,9 +52,10 @@ void Market::showLevel(int upgradeNumber, int level) {
 }
 
 void Market::Refresh() {
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
   for (size_t u = 0; u < upgradeSliders.size(); ++u)
-    showLevel(static_cast<int>(u), dg::Prefs::getInt(upgradeKey(car, static_cast<int>(u)), 1));
+    showLevel(static_cast<int>(u),
+              dg::Prefs::get(StoreKeys::upgradeLevel(car, static_cast<int>(u))));
   HideBuyScreen();
 }
 
@@ -75,8 +73,8 @@ void Market::OpenBuyScreen(int upgradeNumber) {
 }
 
 void Market::priceBuyScreen(int upgradeNumber) {
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
-  const int level = dg::Prefs::getInt(upgradeKey(car, upgradeNumber), 1);
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
+  const int level = dg::Prefs::get(StoreKeys::upgradeLevel(car, upgradeNumber));
   const int price = CalculatePrice(level);
   if (dg::Button* b = buyButton.get()) {
     b->removeAllListeners();
@@ -89,8 +87,9 @@ void Market::priceBuyScreen(int upgradeNumber) {
       dg::PrefsTransaction purchase;
       // The screen only sells at the price it shows: a purchase bound to another car or level
       // (the store changed under the open screen) shows the current price instead of selling.
-      const int nowCar = dg::Prefs::getInt("SelectedCar", 0);
-      if (nowCar != car || dg::Prefs::getInt(upgradeKey(nowCar, upgradeNumber), 1) != level) {
+      const int nowCar = dg::Prefs::get(StoreKeys::SelectedCar);
+      if (nowCar != car ||
+          dg::Prefs::get(StoreKeys::upgradeLevel(nowCar, upgradeNumber)) != level) {
         dg::Log::info("Market: the price of upgrade %d changed; showing the new one",
                       upgradeNumber);
         m->priceBuyScreen(upgradeNumber);
@@ -137,16 +136,16 @@ void Market::BuyUpgrade(int upgradeNumber, int price) {
   // The money and the level are read and written in one transaction: they reach the store
   // together or not at all, and no other game on the store spends the same money in between.
   dg::PrefsTransaction purchase;
-  const int money = dg::Prefs::getInt("Money", 0);
-  const int level =
-      dg::Prefs::getInt(upgradeKey(dg::Prefs::getInt("SelectedCar", 0), upgradeNumber), 1);
+  const int money = dg::Prefs::get(StoreKeys::Money);
+  const int level = dg::Prefs::get(
+      StoreKeys::upgradeLevel(dg::Prefs::get(StoreKeys::SelectedCar), upgradeNumber));
   // A level at the top of the int range cannot go higher: nothing is sold for it.
   if (money < price || level == std::numeric_limits<int>::max()) {
     play(&SoundManager::Deny);
     return;
   }
-  dg::Prefs::setInt("Money", money - price);
-  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
+  dg::Prefs::set(StoreKeys::Money, money - price);
+  if (dg::Text* t = moneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
   Upgrade(upgradeNumber);
   (void)purchase.commit();
   setActive(BuyScreen, false);
@@ -155,12 +154,12 @@ void Market::BuyUpgrade(int upgradeNumber, int price) {
 }
 
 void Market::Upgrade(int upgradeNumber) {
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
-  const std::string key = upgradeKey(car, upgradeNumber);
-  const int current = dg::Prefs::getInt(key, 1);
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
+  const dg::IntKey key = StoreKeys::upgradeLevel(car, upgradeNumber);
+  const int current = dg::Prefs::get(key);
   // A stored level at the top of the int range stays there instead of wrapping negative.
   const int level = current == std::numeric_limits<int>::max() ? current : current + 1;
-  dg::Prefs::setInt(key, level);
+  dg::Prefs::set(key, level);
   showLevel(upgradeNumber, level);
   dg::Log::info("%sLevel atladı", key.c_str());
   dg::Log::info("Yeni level: %d", level);

@@ -6,6 +6,7 @@
 #include "Assets/AdManager.h"
 #include "Assets/Market.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
@@ -45,7 +46,7 @@ dg::Material* firstMaterial(dg::MeshRenderer* r, int index = 0) {
 }  // namespace
 
 bool MenuController::isUnlocked(int car) {
-  return car == 0 || dg::Prefs::getInt("isCarLocked" + std::to_string(car), 0) != 0;
+  return car == 0 || dg::Prefs::get(StoreKeys::carUnlocked(car)) != 0;
 }
 
 void MenuController::playSound(bool change) {
@@ -76,29 +77,29 @@ void MenuController::Start() {
       });
 
   const int firstTrack = trackOrder.empty() ? kFirstTrack : trackOrder.front();
-  int map = dg::Prefs::getInt("RealSelectedMap", 2);
+  int map = dg::Prefs::get(StoreKeys::RealSelectedMap);
   if (std::find(trackOrder.begin(), trackOrder.end(), map) == trackOrder.end()) {
     dg::Log::warning("RealSelectedMap %d is not a track, choosing track %d", map, firstTrack);
     map = firstTrack;
   }
-  dg::Prefs::setInt("RealSelectedMap", map);
-  dg::Prefs::setInt("SelectedMap", map);
+  dg::Prefs::set(StoreKeys::RealSelectedMap, map);
+  dg::Prefs::set(StoreKeys::SelectedMap, map);
 
-  int car = dg::Prefs::getInt("SelectedCar", 0);
+  int car = dg::Prefs::get(StoreKeys::SelectedCar);
   if (car < 0 || car >= kCarCount || !isUnlocked(car)) {
     dg::Log::warning("SelectedCar %d is not an unlocked car, choosing car 0", car);
     car = 0;
-    dg::Prefs::setInt("SelectedCar", car);
+    dg::Prefs::set(StoreKeys::SelectedCar, car);
   }
   selectedCar = iteratorCar = car;
-  selectedVariant = dg::Prefs::getInt("SelectedVariant", 0);
+  selectedVariant = dg::Prefs::get(StoreKeys::SelectedVariant);
   selectedMap = map;
 
   CarLightTweens.assign(CarLights.size(), dg::TweenHandle{});
   UpgradeLightTweens.assign(UpgradeLights.size(), dg::TweenHandle{});
   showTrackPicture();
 
-  int zorluk = dg::Prefs::getInt("Zorluk", 0);
+  int zorluk = dg::Prefs::get(StoreKeys::Zorluk);
   if (zorluk < 0 || zorluk >= static_cast<int>(ZorlukTicks.size())) {
     dg::Log::warning("Zorluk %d is not a difficulty, showing Easy", zorluk);
     zorluk = 0;
@@ -130,7 +131,7 @@ void MenuController::Start() {
 }
 
 void MenuController::OnApplicationQuit() {
-  dg::Prefs::setInt("SelectedMap", 1);
+  dg::Prefs::set(StoreKeys::SelectedMap, 1);
 }
 
 int MenuController::selectedMapSlot() const {
@@ -288,17 +289,17 @@ void MenuController::ChangeSelectedCar(bool right) {
   for (auto& s : ColorSelectors) setActive(s.get(), false);
   if (dg::Transform* t = at(Cars, iteratorCar)) t->gameObject().setActive(true);
   setActive(at(ColorSelectors, iteratorCar), true);
-  dg::Prefs::setInt("SelectedCar", selectedCar);
+  dg::Prefs::set(StoreKeys::SelectedCar, selectedCar);
   playSound(true);
 }
 
 void MenuController::UnlockCar() {
   if (iteratorCar < 1 || iteratorCar >= kCarCount) return;
   dg::PrefsTransaction unlock;  // the unlock and its selection land together
-  dg::Prefs::setInt("isCarLocked" + std::to_string(iteratorCar), 1);
+  dg::Prefs::set(StoreKeys::carUnlocked(iteratorCar), 1);
   setActive(at(CarLocks, iteratorCar - 1), false);
   selectedCar = iteratorCar;
-  dg::Prefs::setInt("SelectedCar", selectedCar);
+  dg::Prefs::set(StoreKeys::SelectedCar, selectedCar);
   (void)unlock.commit();
   hideBuyScreen();
 }
@@ -310,7 +311,7 @@ void MenuController::PickZorluk(int zorluk) {
   }
   for (auto& t : ZorlukTicks) setActive(t.get(), false);
   setActive(at(ZorlukTicks, zorluk), true);
-  dg::Prefs::setInt("Zorluk", zorluk);
+  dg::Prefs::set(StoreKeys::Zorluk, zorluk);
   playSound(true);
 }
 
@@ -343,7 +344,7 @@ void MenuController::PickColor(int button) {
     for (dg::MeshRenderer* r : {garageCar, standCar})
       if (dg::Material* m = firstMaterial(r)) m->setColor("_Color", SelectedCarColor);
   }
-  dg::Prefs::setInt("SelectedVariant", button);
+  dg::Prefs::set(StoreKeys::SelectedVariant, button);
 }
 
 void MenuController::ChangeMap(bool right) {
@@ -359,8 +360,8 @@ void MenuController::SelectMap(int scene) {
   selectedMap = scene;
   showTrackPicture();
   dg::Log::info("%d", selectedMap);
-  dg::Prefs::setInt("SelectedMap", selectedMap);
-  dg::Prefs::setInt("RealSelectedMap", selectedMap);
+  dg::Prefs::set(StoreKeys::SelectedMap, selectedMap);
+  dg::Prefs::set(StoreKeys::RealSelectedMap, selectedMap);
   playSound(true);
 }
 
@@ -376,11 +377,11 @@ void MenuController::StartRace() {
   if (dg::PanelGroup* l = loadingCanvasGroup.get()) {
     l->gameObject().setActive(true);
     l->fade(1.0f, 0.5f).onComplete([target] {
-      dg::Prefs::setInt("SelectedMap", target);
+      dg::Prefs::set(StoreKeys::SelectedMap, target);
       dg::SceneManager::loadScene(0);
     });
   } else {
-    dg::Prefs::setInt("SelectedMap", target);
+    dg::Prefs::set(StoreKeys::SelectedMap, target);
     dg::SceneManager::loadScene(0);
   }
   playSound(true);

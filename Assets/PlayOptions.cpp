@@ -1,28 +1,21 @@
 #include "Assets/PlayOptions.h"
 
-#include <cstring>
-
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
 namespace PlayOptions {
 
-bool defaultOf(const char* key) {
-  return std::strcmp(key, kVibration) == 0;
-}
-
-bool get(const char* key) {
-  const bool fallback = defaultOf(key);
-  const int v = dg::Prefs::getInt(key, fallback ? 1 : 0);
+bool get(const dg::IntKey& key) {
+  const int v = dg::Prefs::get(key);
   if (v != 0 && v != 1) {
-    dg::Log::warning("stored %s is %d, not 0 or 1; using %d", key, v, fallback ? 1 : 0);
-    return fallback;
+    dg::Log::warning("stored %s is %d, not 0 or 1; using %d", key.c_str(), v, key.fallback());
+    return key.fallback() != 0;
   }
   return v == 1;
 }
 
-void set(const char* key, bool on) {
-  dg::Prefs::setInt(key, on ? 1 : 0);
+void set(const dg::IntKey& key, bool on) {
+  dg::Prefs::set(key, on ? 1 : 0);
 }
 
 }  // namespace PlayOptions

@@ -3,13 +3,14 @@
 #include "Assets/CarInfo.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/prefs/Prefs.h"
 
 void PlayerManager::Awake() {
-  const int selected = dg::Prefs::getInt("SelectedCar", 0);
+  const int selected = dg::Prefs::get(StoreKeys::SelectedCar);
   int c = selected;
   if (c < 0 || static_cast<size_t>(c) >= cars.size() || !cars[static_cast<size_t>(c)]) {
     dg::Log::error("stored car %d has no model; driving car 0", selected);

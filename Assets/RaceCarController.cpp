@@ -10,6 +10,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/WayPointManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -32,14 +33,10 @@ namespace {
 // A trigger pressed past this counts as a held pedal.
 constexpr float kTriggerHeld = 0.3f;
 
-std::string upgradeKey(int car, int upgrade) {
-  return std::to_string(car) + "Upgrade" + std::to_string(upgrade);
-}
-
 // A stored level within the levels a player can buy: one from outside the game (the largest
 // int) would launch the car off the road and the race would never end.
-int storedLevel(const std::string& key) {
-  const int level = dg::Prefs::getInt(key, 1);
+int storedLevel(const dg::IntKey& key) {
+  const int level = dg::Prefs::get(key);
   const int clamped = std::clamp(level, 1, Market::HighestBuyableLevel());
   if (clamped != level)
     dg::Log::warning("stored level %s = %d is not one a player can buy; racing at level %d",
@@ -73,10 +70,10 @@ float RaceCarController::headingAngle(const Vec3& velocity, const Vec3& forward)
 }
 
 void RaceCarController::Awake() {
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
-  powerLevel = storedLevel(upgradeKey(car, 0));
-  gasLevel = storedLevel(upgradeKey(car, 1));
-  jackLevel = storedLevel(upgradeKey(car, 2));
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
+  powerLevel = storedLevel(StoreKeys::upgradeLevel(car, 0));
+  gasLevel = storedLevel(StoreKeys::upgradeLevel(car, 1));
+  jackLevel = storedLevel(StoreKeys::upgradeLevel(car, 2));
   instance = this;
   gasPower = gasPowerFor(gasLevel);
   if (Player)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -11,8 +12,8 @@ namespace {
 // Times above an hour are not races but broken values.
 constexpr int kMaxTime = 60 * 60 * 100;
 
-int readTime(const std::string& key) {
-  const int v = dg::Prefs::getInt(key, 0);
+int readTime(const dg::IntKey& key) {
+  const int v = dg::Prefs::get(key);
   if (v == 0) return 0;
   if (v < 0 || v > kMaxTime) {
     dg::Log::warning("stored time %s = %d is out of range; treated as no time", key.c_str(), v);
@@ -27,15 +28,14 @@ bool better(int time, int best) {
 
 }  // namespace
 
-std::string RaceRecords::lapKey(int track, int car, int day) {
-  return "BestLap" + std::to_string(track) + "Car" + std::to_string(car) +
-         (day > 0 ? "Day" + std::to_string(day) : std::string());
+namespace {
+dg::IntKey lapKey(int track, int car, int day) {
+  return day > 0 ? StoreKeys::bestLapOfDay(track, car, day) : StoreKeys::bestLap(track, car);
 }
-
-std::string RaceRecords::raceKey(int track, int car, int day) {
-  return "BestRace" + std::to_string(track) + "Car" + std::to_string(car) +
-         (day > 0 ? "Day" + std::to_string(day) : std::string());
+dg::IntKey raceKey(int track, int car, int day) {
+  return day > 0 ? StoreKeys::bestRaceOfDay(track, car, day) : StoreKeys::bestRace(track, car);
 }
+}  // namespace
 
 RaceRecords::Best RaceRecords::load(int track, int car, int day) {
   return {readTime(lapKey(track, car, day)), readTime(raceKey(track, car, day))};
@@ -58,8 +58,8 @@ RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
 }
 
 void RaceRecords::store(int track, int car, const Outcome& o, int day) {
-  if (o.raceRecord) dg::Prefs::setInt(raceKey(track, car, day), o.after.race);
-  if (o.lapRecord) dg::Prefs::setInt(lapKey(track, car, day), o.after.lap);
+  if (o.raceRecord) dg::Prefs::set(raceKey(track, car, day), o.after.race);
+  if (o.lapRecord) dg::Prefs::set(lapKey(track, car, day), o.after.lap);
 }
 
 void RaceRecords::formatTime(char* out, size_t cap, int t) {

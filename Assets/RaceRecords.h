@@ -1,10 +1,9 @@
 #pragma once
 // Best lap and best race time per track and car, kept in the preference store in hundredths of
-// a second ("BestLap" + track + "Car" + car, "BestRace" + track + "Car" + car; 0 or absent: no
-// time yet). A race improves them only when it was driven in full: finished at the lap line,
-// every checkpoint of every lap passed, and no respawn carried the car past a checkpoint.
-// A track that changes every day (the track of the day) keeps a best per day: its keys end in
-// "Day" + yyyymmdd, so yesterday's time never stands against today's road.
+// a second (StoreKeys::bestLap and bestRace; 0 or absent: no time yet). A race improves them only
+// when it was driven in full: finished at the lap line, every checkpoint of every lap passed, and
+// no respawn carried the car past a checkpoint. The track of the day keeps a best per day
+// (StoreKeys::bestLapOfDay and bestRaceOfDay).
 #include <cstddef>
 #include <string>
 
@@ -30,10 +29,8 @@ struct RaceRecords {
     Best after;  ///< the bests once this race is counted
   };
 
-  /// day: yyyymmdd of a daily track, 0 for a fixed one.
-  static std::string lapKey(int track, int car, int day = 0);
-  static std::string raceKey(int track, int car, int day = 0);
   /// Reads the bests; a stored value that is not a positive time reads as none (logged).
+  /// day: yyyymmdd of the track of the day, 0 for a fixed track.
   static Best load(int track, int car, int day = 0);
   /// Compares a race with the bests before it. Pure: writes nothing.
   static Outcome settle(const Race& race, const Best& before);

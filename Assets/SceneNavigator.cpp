@@ -1,5 +1,6 @@
 #include "Assets/SceneNavigator.h"
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -18,7 +19,7 @@ constexpr int kGarageScene = 1;
 void SceneNavigator::ChangeScene() {
   dg::Time::timeScale = 1.0f;
   resetOverlay();
-  showPicture(dg::Prefs::getInt("RealSelectedMap", 2) - 1);
+  showPicture(dg::Prefs::get(StoreKeys::RealSelectedMap) - 1);
   fadeInAndLeave(0.4f);
 }
 
@@ -26,14 +27,14 @@ void SceneNavigator::ResetScene() {
   dg::Time::timeScale = 1.0f;
   const dg::Scene* active = dg::SceneManager::activeScene();
   const int index = active ? active->buildIndex() : gameObject().scene().buildIndex();
-  dg::Prefs::setInt("SelectedMap", index);
+  dg::Prefs::set(StoreKeys::SelectedMap, index);
   resetOverlay();
   fadeInAndLeave(0.5f);
 }
 
 void SceneNavigator::Home() {
   dg::Time::timeScale = 1.0f;
-  dg::Prefs::setInt("SelectedMap", kGarageScene);
+  dg::Prefs::set(StoreKeys::SelectedMap, kGarageScene);
   resetOverlay();
   showPicture(0);
   fadeInAndLeave(0.4f);

@@ -8,6 +8,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -25,10 +26,10 @@
 namespace {
 
 // A stored volume that is not a number (written from outside the game) reads as full volume.
-float readVolume(const char* key) {
-  const float v = dg::Prefs::getFloat(key, 1.0f);
+float readVolume(const dg::FloatKey& key) {
+  const float v = dg::Prefs::get(key);
   if (std::isfinite(v)) return v;
-  dg::Log::warning("SettingsManager: stored %s is not a number, using 1", key);
+  dg::Log::warning("SettingsManager: stored %s is not a number, using 1", key.c_str());
   return 1.0f;
 }
 
@@ -56,14 +57,14 @@ float SettingsManager::sliderToDecibels(float normalizedValue) {
 }
 
 void SettingsManager::Start() {
-  if (dg::Text* t = MoneyText.get()) t->setText(std::to_string(dg::Prefs::getInt("Money", 0)));
+  if (dg::Text* t = MoneyText.get()) t->setText(std::to_string(dg::Prefs::get(StoreKeys::Money)));
   if (!audioMixer)
     dg::Log::warning("SettingsManager: no audio mixer, the volume sliders change nothing");
 
-  masterSliderValue = readVolume("MasterVolume");
-  musicSliderValue = readVolume("MusicVolume");
-  motorSliderValue = readVolume("MotorVolume");
-  effectSliderValue = readVolume("EffectVolume");
+  masterSliderValue = readVolume(StoreKeys::MasterVolume);
+  musicSliderValue = readVolume(StoreKeys::MusicVolume);
+  motorSliderValue = readVolume(StoreKeys::MotorVolume);
+  effectSliderValue = readVolume(StoreKeys::EffectVolume);
 
   // Setting a slider may run its Change...Volume, which stores and applies the same value.
   if (dg::Slider* s = MasterSlider.get()) s->setValue(masterSliderValue);
@@ -107,7 +108,7 @@ void SettingsManager::ChangeMasterVolume() {
   dg::Slider* s = MasterSlider.get();
   if (!s) return;
   masterSliderValue = s->value();
-  dg::Prefs::setFloat("MasterVolume", masterSliderValue);
+  dg::Prefs::set(StoreKeys::MasterVolume, masterSliderValue);
   ApplyMasterVolume(masterSliderValue);
 }
 
@@ -115,7 +116,7 @@ void SettingsManager::ChangeMusicVolume() {
   dg::Slider* s = MusicSlider.get();
   if (!s) return;
   musicSliderValue = s->value();
-  dg::Prefs::setFloat("MusicVolume", musicSliderValue);
+  dg::Prefs::set(StoreKeys::MusicVolume, musicSliderValue);
   ApplyMusicVolume(musicSliderValue);
 }
 
@@ -123,7 +124,7 @@ void SettingsManager::ChangeMotorVolume() {
   dg::Slider* s = MotorSlider.get();
   if (!s) return;
   motorSliderValue = s->value();
-  dg::Prefs::setFloat("MotorVolume", motorSliderValue);
+  dg::Prefs::set(StoreKeys::MotorVolume, motorSliderValue);
   ApplyMotorVolume(motorSliderValue);
 }
 
@@ -131,7 +132,7 @@ void SettingsManager::ChangeEffectVolume() {
   dg::Slider* s = EffectSlider.get();
   if (!s) return;
   effectSliderValue = s->value();
-  dg::Prefs::setFloat("EffectVolume", effectSliderValue);
+  dg::Prefs::set(StoreKeys::EffectVolume, effectSliderValue);
   ApplyEffectVolume(effectSliderValue);
 }
 

@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 
 void TrackBestTimes::Start() {
-  Show(dg::Prefs::getInt("SelectedCar", 0));
+  Show(dg::Prefs::get(StoreKeys::SelectedCar));
 }
 
 void TrackBestTimes::Update() {
@@ -16,7 +17,7 @@ void TrackBestTimes::Update() {
   untilCheck_ -= dg::Time::unscaledDeltaTime;
   if (untilCheck_ > 0.0f) return;
   untilCheck_ = 0.2f;
-  const int car = dg::Prefs::getInt("SelectedCar", 0);
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
   if (car != shownCar_) Show(car);
 }
 

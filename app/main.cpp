@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Assets/StoreKeys.h"
 #include "content/shell/Scenes.h"
 #include "content/tracks/TrackGenerator.h"
 #include "engine/core/Parse.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
   // leaving may not reach the browser's storage before the page is gone. So each page load is
   // the next start after a quit: through the loading scene into the garage (scene 1), never
   // straight back into the track the garage had chosen.
-  if (o.startScene == 0) dg::Prefs::setInt("SelectedMap", 1);
+  if (o.startScene == 0) dg::Prefs::set(StoreKeys::SelectedMap, 1);
 #endif
   const int code = engine.run();
   engine.shutdown();

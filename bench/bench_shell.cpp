@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "Assets/StoreKeys.h"
 #include "content/garage/GarageScene.h"
 #include "content/shell/LoadingScene.h"
 #include "content/shell/Scenes.h"
@@ -33,7 +34,7 @@ void BM_LaunchToGarage(benchmark::State& state) {
   for (auto _ : state) {
     dg::Engine engine(headlessOptions());
     engine.init();
-    dg::Prefs::setInt("SelectedMap", 1);  // the garage of the last iteration stored its track
+    dg::Prefs::set(StoreKeys::SelectedMap, 1);  // the garage of the last iteration stored its track
     int frames = 0;
     while (dg::SceneManager::activeScene()->buildIndex() != 1 && frames < 600) {
       engine.frame(1.0f / 60.0f);

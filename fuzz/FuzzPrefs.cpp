@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -31,21 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   const dg::PrefsOpenResult r = dg::Prefs::open(file);
   if (r == dg::PrefsOpenResult::NotAFile) std::abort();
-  (void)dg::Prefs::getInt("Money", 0);
-  (void)dg::Prefs::getFloat("MasterVolume", 1.0f);
+  (void)dg::Prefs::get(StoreKeys::Money);
+  (void)dg::Prefs::get(StoreKeys::MasterVolume);
   {
     dg::PrefsTransaction t;
-    dg::Prefs::setInt("Money", 1234);
-    dg::Prefs::setInt("0Upgrade0", 2);
+    dg::Prefs::set(StoreKeys::Money, 1234);
+    dg::Prefs::set(StoreKeys::upgradeLevel(0, 0), 2);
   }
-  if (dg::Prefs::getInt("Money", 0) != 1234) std::abort();
+  if (dg::Prefs::get(StoreKeys::Money) != 1234) std::abort();
   const bool opened =
       r == dg::PrefsOpenResult::Opened || r == dg::PrefsOpenResult::RecoveredCorrupt;
   if (opened && dg::Prefs::hasUnsavedValues()) std::abort();
   dg::Prefs::close();
   if (opened) {
     if (dg::Prefs::open(file) != dg::PrefsOpenResult::Opened ||
-        dg::Prefs::getInt("Money", 0) != 1234 || dg::Prefs::getInt("0Upgrade0", 1) != 2)
+        dg::Prefs::get(StoreKeys::Money) != 1234 ||
+        dg::Prefs::get(StoreKeys::upgradeLevel(0, 0)) != 2)
       std::abort();
     dg::Prefs::close();
   }

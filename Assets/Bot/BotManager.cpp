@@ -5,6 +5,7 @@
 
 #include "Assets/Bot/BotBrain.h"
 #include "Assets/BotFindDestination.h"
+#include "Assets/StoreKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -40,7 +41,7 @@ void BotManager::pickBand(int zorluk) {
 
 void BotManager::Awake() {
   instance = this;
-  pickBand(dg::Prefs::getInt("Zorluk", 0));
+  pickBand(dg::Prefs::get(StoreKeys::Zorluk));
 }
 
 void BotManager::OnEnable() {

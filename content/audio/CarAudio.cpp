@@ -2,7 +2,9 @@
 #include "Assets/CarAudioManager.h"
 #include "Assets/CarVoice.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "content/audio/CarSounds.h"
+#include "content/audio/MotorBoxHandOff.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -12,20 +14,6 @@
 
 namespace content {
 namespace {
-
-// The sound manager's MotorBox is the engine the race end winds down. The sound manager is
-// built after the car audio, so the engine source is handed to it once the scene runs.
-class MotorBoxHandOff : public dg::Component {
- public:
-  dg::Ref<dg::AudioSource> motor;
-  void Start() override {
-    SoundManager* sound = SoundManager::instance.get();
-    dg::AudioSource* source = motor.get();
-    if (sound && source && &sound->gameObject().scene() == &gameObject().scene())
-      sound->MotorBox = source;
-    setEnabled(false);
-  }
-};
 
 // Engine over the music, the screech on top of the engine at the widest slide.
 constexpr float kMotorVolume = 0.36f;
@@ -37,7 +25,7 @@ void buildCarAudio(TrackRefs& refs) {
   if (!refs.scene) return;
   if (!refs.playerRecord)
     dg::Log::warning("car audio: no player car record; the engine pitch stays put");
-  const CarSounds& clips = carSounds(dg::Prefs::getInt("SelectedCar", 0));
+  const CarSounds& clips = carSounds(dg::Prefs::get(StoreKeys::SelectedCar));
   dg::GameObject* go = refs.scene->createObject("CarAudio");
 
   dg::AudioSourceDesc motor;

@@ -124,15 +124,8 @@ float laneFactor(const TrackRefs& refs, const dg::Vec3& at, int i) {
   return dg::math::clamp(glm::dot(at - a, b - a) / across, 0.15f, 0.85f);
 }
 
-dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
-  dg::Scene& scene = *refs.scene;
-  const std::string name = "Bot" + std::to_string(i);
-  dg::GameObject* bot = scene.createObject(name);
-  bot->setTag("Bot");
-  dg::Quat rot;
-  const dg::Vec3 pos = gridPosition(refs, i, rot);
-  bot->transform().setPositionAndRotation(pos, rot);
-
+// A bot's body in the physics: moved by its brain, pushed by the cars.
+dg::Rigidbody* addBotBody(dg::GameObject* bot) {
   auto* rb = bot->addComponent<dg::Rigidbody>();
   rb->setKinematic(true);
   rb->setUseGravity(false);
@@ -143,7 +136,11 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   box->setCenter({0.0f, 0.65f, 0.0f});
   box->setMaterial({0.5f, 0.1f});
 
-  // Body, cabin and a random paint.
+  return rb;
+}
+
+// Body, cabin and a random paint, and the wheels' spinners.
+std::vector<dg::Ref<dg::Animator>> buildBotModel(dg::Scene& scene, dg::GameObject* bot) {
   const dg::Color paint =
       kPaint[static_cast<size_t>(dg::Random::range(0, static_cast<int>(kPaint.size())))];
   auto bodyMat = dg::Material::create(dg::ShaderKind::Lit, paint);
@@ -174,6 +171,44 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
     spinners.emplace_back(anim);
   }
 
+  return spinners;
+}
+
+// The brain's states, in the order the brain numbers them (Starting .. Flipping).
+void addBotStates(dg::GameObject* bot, BotBrain* brain, int i) {
+  auto* starting = bot->addComponent<BotStartingState>();
+  starting->DragTime = kDragTimes[static_cast<size_t>(i)];
+  starting->curveA = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
+  auto* speeding = bot->addComponent<BotSpeedingState>();
+  speeding->HizlanmaSuresi = 2.5f;
+  auto* slowing = bot->addComponent<BotSlowingState>();
+  slowing->YavaslamaSuresi = 3.0f;
+  auto* stunned = bot->addComponent<BotStunnedState>();
+  stunned->StunSuresi = 2.0f;
+  auto* attack = bot->addComponent<BotAttackState>();
+  attack->AttackSuresi = 1.0f;
+  auto* rebound = bot->addComponent<BotReboundingState>();
+  rebound->roadMask = dg::LayerMask{1u << kRoadLayer};
+  auto* flipping = bot->addComponent<BotFlippingState>();
+  flipping->gerekenSaniye = 0.5f;
+
+  brain->scripts = {starting, speeding, slowing, stunned, attack, rebound, flipping};
+  for (auto& s : brain->scripts) s->setEnabled(false);
+}
+
+dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
+  dg::Scene& scene = *refs.scene;
+  const std::string name = "Bot" + std::to_string(i);
+  dg::GameObject* bot = scene.createObject(name);
+  bot->setTag("Bot");
+  dg::Quat rot;
+  const dg::Vec3 pos = gridPosition(refs, i, rot);
+  bot->transform().setPositionAndRotation(pos, rot);
+
+  auto* rb = addBotBody(bot);
+
+  std::vector<dg::Ref<dg::Animator>> spinners = buildBotModel(scene, bot);
+
   const uint32_t seed = 1000u + static_cast<uint32_t>(i) * 17u;
   std::vector<dg::Ref<dg::ParticleSystem>> dusts{
       emitter(scene, "DustL", &bot->transform(), {-0.8f, 0.15f, -1.6f}, true, seed),
@@ -203,25 +238,7 @@ dg::GameObject* buildBot(TrackRefs& refs, int i, const BotSpeedBands&) {
   brain->driver = driver;
   brain->setEnabled(false);  // the race manager releases it at the start signal
 
-  auto* starting = bot->addComponent<BotStartingState>();
-  starting->DragTime = kDragTimes[static_cast<size_t>(i)];
-  starting->curveA = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
-  auto* speeding = bot->addComponent<BotSpeedingState>();
-  speeding->HizlanmaSuresi = 2.5f;
-  auto* slowing = bot->addComponent<BotSlowingState>();
-  slowing->YavaslamaSuresi = 3.0f;
-  auto* stunned = bot->addComponent<BotStunnedState>();
-  stunned->StunSuresi = 2.0f;
-  auto* attack = bot->addComponent<BotAttackState>();
-  attack->AttackSuresi = 1.0f;
-  auto* rebound = bot->addComponent<BotReboundingState>();
-  rebound->roadMask = dg::LayerMask{1u << kRoadLayer};
-  auto* flipping = bot->addComponent<BotFlippingState>();
-  flipping->gerekenSaniye = 0.5f;
-
-  // Entry order follows the states: Starting .. Flipping.
-  brain->scripts = {starting, speeding, slowing, stunned, attack, rebound, flipping};
-  for (auto& s : brain->scripts) s->setEnabled(false);
+  addBotStates(bot, brain, i);
   return bot;
 }
 

@@ -61,22 +61,8 @@ dg::Light* lamp(dg::Scene& scene, const char* name, const Vec3& at, const Color&
   return l;
 }
 
-}  // namespace
-
-GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
-  GarageRoom room;
-  dg::RenderSettings::skyTop = Color(0.30f, 0.58f, 0.98f, 1.0f);
-  dg::RenderSettings::skyHorizon = Color(0.90f, 0.95f, 1.0f, 1.0f);
-  dg::RenderSettings::ambient = Color(0.62f, 0.62f, 0.66f, 1.0f);
-  dg::RenderSettings::fog = false;
-
-  auto* main = scene.createObject("Main Camera");
-  main->setTag("MainCamera");
-  main->addComponent<dg::Camera>()->fieldOfView = 40.0f;
-  main->addComponent<dg::CameraBrain>()->blendTime = 1.0f;
-  main->transform().setPosition(Vec3(0.0f, 2.6f, -8.5f));
-
-  // The room: a light floor, warm walls with the door opening at +z.
+// The room: a light floor, warm walls with the door opening at +z.
+void buildShell(dg::Scene& scene) {
   dg::GameObject* shell = scene.createObject("Room");
   dg::Transform* r = &shell->transform();
   block(scene, "Floor", r, {26.0f, 0.2f, 26.0f}, {0.0f, -0.1f, 0.0f},
@@ -100,10 +86,12 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   // Outside: grass and the sky seen through the door.
   block(scene, "Outside", r, {60.0f, 0.2f, 40.0f}, {0.0f, -0.12f, 33.0f},
         Color(0.45f, 0.75f, 0.35f, 1.0f));
+}
 
-  // The roll-up door: slides up into the ceiling at "DoorSpeed".
+// The roll-up door: slides up into the ceiling at "DoorSpeed".
+dg::Animator* buildDoor(dg::Scene& scene) {
   dg::GameObject* doorGo = scene.createObject("Door");
-  room.door = doorGo->addComponent<dg::Animator>();
+  auto* door = doorGo->addComponent<dg::Animator>();
   dg::GameObject* panel = block(scene, "Panel", &doorGo->transform(), {9.0f, 5.4f, 0.2f},
                                 {0.0f, 0.0f, 0.0f}, Color(0.55f, 0.62f, 0.70f, 1.0f));
   for (int i = 0; i < 5; ++i)
@@ -115,24 +103,30 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   doorClip.seconds = 1.0f;
   doorClip.closedPosition = Vec3(0.0f, 0.0f, 0.0f);
   doorClip.openPosition = Vec3(0.0f, 5.0f, -0.3f);
-  room.door->addClip(doorClip);
+  door->addClip(doorClip);
   doorGo->transform().setPosition(Vec3(0.0f, 2.7f, 11.9f));
+  return door;
+}
 
-  // The sun climbs when the door opens.
+// The sun climbs when the door opens.
+dg::Animator* buildSun(dg::Scene& scene) {
   dg::GameObject* sunGo = scene.createObject("Sun");
   auto* sunLight = sunGo->addComponent<dg::Light>(dg::LightType::Directional);
   sunLight->intensity = 1.05f;
   sunLight->color = Color(1.0f, 0.96f, 0.88f, 1.0f);
-  room.sun = sunGo->addComponent<dg::Animator>();
+  auto* sun = sunGo->addComponent<dg::Animator>();
   dg::AnimClip sunClip;
   sunClip.speedParam = "SunSpeed";
   sunClip.seconds = 1.0f;
   sunClip.closedEuler = Vec3(35.0f, 200.0f, 0.0f);
   sunClip.openEuler = Vec3(60.0f, 180.0f, 0.0f);
-  room.sun->addClip(sunClip);
+  sun->addClip(sunClip);
   sunGo->transform().setEulerAngles(sunClip.closedEuler);
+  return sun;
+}
 
-  // The turntable and the four cars on it.
+// The turntable and the four cars on it.
+void buildTurntable(dg::Scene& scene, GarageRoom& room, int selectedCar) {
   dg::GameObject* table = scene.createObject("Turntable");
   table->transform().setPosition(Vec3(0.0f, 0.0f, 0.0f));
   table->addComponent<dg::MeshRenderer>(
@@ -145,8 +139,11 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
     room.cars[static_cast<size_t>(c)]->setLocalPosition(Vec3(0.0f, 0.24f, 0.0f));
     room.cars[static_cast<size_t>(c)]->setLocalEulerAngles(Vec3(0.0f, 215.0f, 0.0f));
   }
+}
 
-  // The upgrade stand: a lift platform on the right with its own cars, shown on the market item.
+// The upgrade stand: a lift platform on the right with its own cars, shown on the market item,
+// and the dust a purchase raises.
+void buildUpgradeStand(dg::Scene& scene, GarageRoom& room) {
   dg::GameObject* stand = block(scene, "UpgradeStand", nullptr, {4.0f, 0.5f, 6.0f},
                                 {8.0f, 0.25f, 2.0f}, Color(0.95f, 0.70f, 0.10f, 1.0f));
   for (int c = 0; c < kCarCount; ++c) {
@@ -167,8 +164,10 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   room.dust->radius = 1.5f;
   room.dust->startLifetime = 0.8f;
   room.dust->gravityModifier = 0.4f;
+}
 
-  // The computer desk on the left; the screen's second material shows the chosen track.
+// The computer desk on the left; the screen's second material shows the chosen track.
+dg::MeshRenderer* buildComputer(dg::Scene& scene) {
   block(scene, "Desk", nullptr, {3.6f, 1.0f, 1.6f}, {-9.5f, 0.5f, 3.0f},
         Color(0.35f, 0.25f, 0.18f, 1.0f));
   auto screenMesh = std::make_shared<dg::Mesh>();
@@ -181,8 +180,32 @@ GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
   picture->setFloat("_Emission", 1.0f);
   dg::GameObject* screenGo = scene.createObject("PCEkrani");
   screenGo->transform().setPosition(Vec3(-10.2f, 2.0f, 3.0f));
-  room.pcScreen = screenGo->addComponent<dg::MeshRenderer>(screenMesh, frame);
-  room.pcScreen->setSharedMaterials({frame, picture});
+  auto* screen = screenGo->addComponent<dg::MeshRenderer>(screenMesh, frame);
+  screen->setSharedMaterials({frame, picture});
+  return screen;
+}
+
+}  // namespace
+
+GarageRoom buildGarageRoom(dg::Scene& scene, int selectedCar) {
+  GarageRoom room;
+  dg::RenderSettings::skyTop = Color(0.30f, 0.58f, 0.98f, 1.0f);
+  dg::RenderSettings::skyHorizon = Color(0.90f, 0.95f, 1.0f, 1.0f);
+  dg::RenderSettings::ambient = Color(0.62f, 0.62f, 0.66f, 1.0f);
+  dg::RenderSettings::fog = false;
+
+  auto* main = scene.createObject("Main Camera");
+  main->setTag("MainCamera");
+  main->addComponent<dg::Camera>()->fieldOfView = 40.0f;
+  main->addComponent<dg::CameraBrain>()->blendTime = 1.0f;
+  main->transform().setPosition(Vec3(0.0f, 2.6f, -8.5f));
+
+  buildShell(scene);
+  room.door = buildDoor(scene);
+  room.sun = buildSun(scene);
+  buildTurntable(scene, room, selectedCar);
+  buildUpgradeStand(scene, room);
+  room.pcScreen = buildComputer(scene);
 
   // Lights over the car and over the stand, brought up by the menu.
   for (float x : {-2.5f, 2.5f})

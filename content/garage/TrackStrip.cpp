@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "Assets/MenuController.h"
+#include "content/garage/GarageLayout.h"
 #include "content/records/RaceClockHud.h"
 #include "content/shell/ScenePictures.h"
 #include "content/tracks/TrackCatalog.h"
+#include "content/ui/Palette.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -22,14 +25,11 @@ namespace {
 
 using dg::Color;
 using dg::RectDesc;
+using namespace ui::palette;
+using ui::plainText;
 
-const Color kPanel{1.0f, 1.0f, 1.0f, 0.88f};
-const Color kAccent{1.0f, 0.55f, 0.08f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kDotOn{0.12f, 0.14f, 0.20f, 0.9f};
-const Color kDotOff{0.12f, 0.14f, 0.20f, 0.25f};
-constexpr int kPanelRadius = 28;
-constexpr int kButtonRadius = 26;
+const Color kDotOn{kInk.r, kInk.g, kInk.b, 0.9f};
+const Color kDotOff{kInk.r, kInk.g, kInk.b, 0.25f};
 constexpr int kVisible = 2;       // pictures the strip shows at once
 constexpr float kStep = 224.0f;   // reference px from one picture to the next
 constexpr float kFirstX = 16.0f;  // the first picture's left edge in the strip
@@ -146,9 +146,9 @@ void buildTrackStrip(dg::Scene& scene, dg::Transform* root, MenuController* menu
     menu->MapSS.clear();
     for (int track : order) menu->MapSS.push_back(pictureOf(track).texture);
   }
-  dg::Image* strip = ui::keepSafe(
-      ui::panel(scene, "TrackPanel", root,
-                RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}), kPanel, kPanelRadius));
+  dg::Image* strip = ui::keepSafe(ui::panel(
+      scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
+      kGaragePanel, kPanelRadius));
   auto* view = strip->gameObject().addComponent<TrackStripView>();
   view->menu = menu;
   dg::Ref<MenuController> mc = menu;
@@ -161,10 +161,10 @@ void buildTrackStrip(dg::Scene& scene, dg::Transform* root, MenuController* menu
     dg::Image* mark =
         ui::image(scene, (id + "Mark").c_str(), &strip->transform(),
                   RectDesc::at({0.0f, 0.5f}, {kFirstX - 6.0f, 17.0f}, {224.0f, 171.0f}),
-                  dg::Sprite::roundedRect(26), kAccent, ui::Fit::Sliced);
+                  dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
     ui::label(scene, "Name", &mark->transform(),
               RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackTitle(track),
-              ui::TextStyle::plain(26.0f, kWhite).singleLine());
+              plainText(26.0f, kWhite).singleLine());
     mark->gameObject().setActive(false);
     if (menu) menu->MapMarks.push_back(&mark->gameObject());
     dg::Button* b = ui::button(scene, (id + "Button").c_str(), &strip->transform(),
@@ -182,7 +182,7 @@ void buildTrackStrip(dg::Scene& scene, dg::Transform* root, MenuController* menu
     dg::Image* nameStrip =
         ui::image(scene, "NameStrip", &pic->transform(), top, dg::Sprite{}, Color{0, 0, 0, 0.55f});
     ui::label(scene, "Name", &nameStrip->transform(), RectDesc::stretch(), trackTitle(track),
-              ui::TextStyle::plain(22.0f, kWhite).singleLine());
+              plainText(22.0f, kWhite).singleLine());
     view->names.emplace_back(&nameStrip->gameObject());
     view->buttons.emplace_back(b->gameObject().getComponent<dg::RectTransform>());
     view->marks.emplace_back(mark->gameObject().getComponent<dg::RectTransform>());

@@ -3,5 +3,12 @@ list(APPEND DG_CONTENT_SOURCES
   garage/GarageScene.cpp
   garage/GarageRoom.cpp
   garage/TrackStrip.cpp
+  garage/MarketUi.cpp
+  garage/GarageLook.cpp
+  garage/HoldBelowTop.cpp
+  garage/ColourMark.cpp
+  garage/UnlockCheer.cpp
+  garage/HugLeftOf.cpp
+  garage/ChosenUpgrade.cpp
   garage/WatchAdLabel.cpp
 )

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -18,10 +19,7 @@ using dg::RectDesc;
 using dg::RectTransform;
 using dg::Vec2;
 
-// The race's texts read over the moving scene: bold white with a dark outline.
-ui::TextStyle hudText(float size) {
-  return ui::TextStyle::outlined(size, 0.6f);
-}
+using ui::hudText;
 
 dg::Transform* canvas(dg::Scene& s, const char* name, int order) {
   return &dg::Canvas::create(s, name, order)->transform();
@@ -70,6 +68,116 @@ dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec
   return &img->gameObject();
 }
 
+// Cover: shown at load, gone 0.4 s into the first frame.
+void addCover(dg::Scene& s, RaceHud& h, const std::string& trackTitle) {
+  dg::Transform* c = canvas(s, "CoverCanvas", 100);
+  dg::Image* bg =
+      ui::panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
+  h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
+  ui::label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
+            "DriftGate", hudText(150).tinted(ui::palette::kTitle));
+  ui::label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
+            trackTitle.c_str(), hudText(52).regular().tinted(Color{0.7f, 0.85f, 1, 1}));
+}
+
+// HUD: rank, points and the drift bonus. Faded in at the start signal.
+void addRaceHudPanel(dg::Scene& s, RaceHud& h) {
+  dg::Transform* c = canvas(s, "RaceHud", 10);
+  RectTransform* root = ui::box(s, "HudPanel", c, RectDesc::stretch());
+  h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
+  dg::Image* rankBack =
+      ui::keepSafe(ui::panel(s, "RankPanel", &root->transform(),
+                             RectDesc::at({0, 1}, {0, 0}, {500, 100}), ui::palette::kHudPanel, 30));
+  rankBack->raycastTarget = false;
+  h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "",
+                     hudText(58).singleLine());
+  dg::Image* pointBack = ui::keepSafe(ui::panel(s, "PointPanel", &root->transform(),
+                                                RectDesc::at({0.5f, 1}, {0, 0}, {400, 140}),
+                                                ui::palette::kHudPanel, 30));
+  pointBack->raycastTarget = false;
+  ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
+            "POINTS", hudText(32).tinted(ui::palette::kGold));
+  h.points = ui::label(s, "PointText", &pointBack->transform(),
+                       RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
+  dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
+                                            RectDesc::at({0.5f, 1}, {0, -160}, {300, 110}),
+                                            ui::palette::kHudBadge, 30));
+  drift->raycastTarget = false;
+  h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  h.driftText = ui::label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X",
+                          hudText(76).singleLine());
+}
+
+// Countdown digits and "GO!".
+void addCountDown(dg::Scene& s, RaceHud& h) {
+  dg::Transform* c = canvas(s, "CountDownCanvas", 20);
+  RectTransform* root = ui::box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
+  h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  h.countDownText = ui::label(s, "CountDownText", &root->transform(),
+                              RectDesc::at({0.5f, 0.5f}, {0, -20}, {900, 280}), "",
+                              ui::TextStyle::outlined(240, 1.0f).tinted(Color{1, 0.9f, 0.2f, 1}));
+}
+
+// The result card's two multiplier badges, one of each shown at the end.
+void addResultBadges(dg::Scene& s, RaceHud& h, dg::Transform* k) {
+  // Each badge's caption stands over it, on one line with the time's and the best lap's.
+  for (const auto& [name, x, caption] : {std::tuple{"RankBonusLabel", -200.0f, "RANK BONUS"},
+                                         std::tuple{"DifficultyLabel", 200.0f, "DIFFICULTY"}})
+    ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, 140}, {300, 40}), caption,
+              hudText(32).singleLine().tinted(ui::palette::kCaption));
+  const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
+      bronze{0.65f, 0.4f, 0.2f, 1};
+  h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
+                  badge(s, "Rank2Badge", k, {-200, 70}, "2nd  x2", silver),
+                  badge(s, "Rank3Badge", k, {-200, 70}, "3rd  x1", bronze)};
+  h.zorlukBadges = {
+      badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
+      badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
+      badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
+}
+
+// End of the race: final rank, the two multiplier badges, the counted prize, the way back.
+void addResultCard(dg::Scene& s, RaceHud& h) {
+  dg::Transform* c = canvas(s, "GameOverCanvas", 50);
+  dg::Image* dim =
+      ui::panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
+  h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  // A long prize counts for a minute: a tap anywhere on the screen finishes the count.
+  h.skipCount = dim->gameObject().addComponent<dg::Button>();
+  dg::Image* card =
+      ui::panel(s, "ResultCard", &dim->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
+                Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
+  dg::Transform* k = &card->transform();
+  ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED",
+            hudText(88).tinted(ui::palette::kGold));
+  h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
+                         hudText(68));
+  addResultBadges(s, h, k);
+  ui::label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE",
+            hudText(36).regular().tinted(ui::palette::kCaption));
+  const auto& piles = moneyPileSprites();
+  dg::Image* pile =
+      ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
+                piles.front(), Color{}, ui::Fit::Aspect);
+  RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
+  prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
+  h.prize = ui::label(
+      s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
+      hudText(76).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(ui::palette::kMoneyText));
+  h.moneyPiles = piles;
+
+  dg::Text* hint =
+      ui::label(s, "SkipHint", k, RectDesc::at({0.5f, 0}, {0, 70}, {480, 70}), "Tap to skip",
+                hudText(34).regular().tinted(Color{0.75f, 0.8f, 0.9f, 0.8f}));
+  h.skipHint = &hint->gameObject();
+  h.skipHint->setActive(false);
+  RectTransform* homeRoot =
+      ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
+  h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
+  h.homeButton = ui::clicks(ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
+                                       Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56)));
+}
+
 }  // namespace
 
 const std::vector<dg::Sprite>& moneyPileSprites(int count) {
@@ -82,114 +190,10 @@ const std::vector<dg::Sprite>& moneyPileSprites(int count) {
 
 RaceHud buildRaceHud(dg::Scene& s, const std::string& trackTitle) {
   RaceHud h;
-
-  // Cover: shown at load, gone 0.4 s into the first frame.
-  {
-    dg::Transform* c = canvas(s, "CoverCanvas", 100);
-    dg::Image* bg =
-        ui::panel(s, "baslangicCanvasGroup", c, RectDesc::stretch(), Color{0.05f, 0.07f, 0.12f, 1});
-    h.cover = bg->gameObject().addComponent<dg::PanelGroup>(1.0f, false, false);
-    ui::label(s, "Title", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, 80}, {1400, 180}),
-              "DriftGate", hudText(150).tinted(Color{1.0f, 0.86f, 0.22f, 1.0f}));  // as loading
-    ui::label(s, "Track", &bg->transform(), RectDesc::at({0.5f, 0.5f}, {0, -40}, {1400, 80}),
-              trackTitle.c_str(), hudText(52).regular().tinted(Color{0.7f, 0.85f, 1, 1}));
-  }
-
-  // HUD: rank, points and the drift bonus. Faded in at the start signal.
-  {
-    dg::Transform* c = canvas(s, "RaceHud", 10);
-    RectTransform* root = ui::box(s, "HudPanel", c, RectDesc::stretch());
-    h.hud = root->gameObject().addComponent<dg::PanelGroup>(0.0f, true, false);
-    dg::Image* rankBack = ui::keepSafe(ui::panel(s, "RankPanel", &root->transform(),
-                                                 RectDesc::at({0, 1}, {0, 0}, {500, 100}),
-                                                 Color{0, 0, 0, 0.35f}, 30));
-    rankBack->raycastTarget = false;
-    h.rank = ui::label(s, "Rank", &rankBack->transform(), RectDesc::stretch(), "",
-                       hudText(58).singleLine());
-    dg::Image* pointBack = ui::keepSafe(ui::panel(s, "PointPanel", &root->transform(),
-                                                  RectDesc::at({0.5f, 1}, {0, 0}, {400, 140}),
-                                                  Color{0, 0, 0, 0.35f}, 30));
-    pointBack->raycastTarget = false;
-    ui::label(s, "PointLabel", &pointBack->transform(), RectDesc::at({0.5f, 1}, {0, -6}, {400, 40}),
-              "POINTS", hudText(32).tinted(Color{1, 0.85f, 0.3f, 1}));
-    h.points = ui::label(s, "PointText", &pointBack->transform(),
-                         RectDesc::at({0.5f, 0}, {0, 8}, {390, 86}), "0", hudText(52).singleLine());
-    dg::Image* drift = ui::keepSafe(ui::panel(s, "driftGroup", &root->transform(),
-                                              RectDesc::at({0.5f, 1}, {0, -160}, {300, 110}),
-                                              Color{1, 0.45f, 0.1f, 0.75f}, 30));
-    drift->raycastTarget = false;
-    h.driftGroup = drift->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    h.driftText = ui::label(s, "driftBonusText", &drift->transform(), RectDesc::stretch(), "1 X",
-                            hudText(76).singleLine());
-  }
-
-  // Countdown digits and "GO!".
-  {
-    dg::Transform* c = canvas(s, "CountDownCanvas", 20);
-    RectTransform* root = ui::box(s, "CountDownCanvasGroup", c, RectDesc::stretch());
-    h.countDownGroup = root->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    h.countDownText = ui::label(s, "CountDownText", &root->transform(),
-                                RectDesc::at({0.5f, 0.5f}, {0, -20}, {900, 280}), "",
-                                hudText(240).tinted(Color{1, 0.9f, 0.2f, 1}));
-  }
-
-  // End of the race: final rank, the two multiplier badges, the counted prize, the way back.
-  {
-    dg::Transform* c = canvas(s, "GameOverCanvas", 50);
-    dg::Image* dim =
-        ui::panel(s, "GameOverCanvasGroup", c, RectDesc::stretch(), Color{0, 0, 0, 0.6f});
-    h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
-    // A long prize counts for a minute: a tap anywhere on the screen finishes the count.
-    h.skipCount = dim->gameObject().addComponent<dg::Button>();
-    dg::Image* card = ui::panel(s, "ResultCard", &dim->transform(),
-                                RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
-                                Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
-    dg::Transform* k = &card->transform();
-    ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED",
-              hudText(88).tinted(Color{1, 0.85f, 0.3f, 1}));
-    h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
-                           hudText(68));
-    // Each badge's caption stands over it, on one line with the time's and the best lap's.
-    for (const auto& [name, x, caption] : {std::tuple{"RankBonusLabel", -200.0f, "RANK BONUS"},
-                                           std::tuple{"DifficultyLabel", 200.0f, "DIFFICULTY"}})
-      ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, 140}, {300, 40}), caption,
-                hudText(32).singleLine().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
-    const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
-        bronze{0.65f, 0.4f, 0.2f, 1};
-    h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
-                    badge(s, "Rank2Badge", k, {-200, 70}, "2nd  x2", silver),
-                    badge(s, "Rank3Badge", k, {-200, 70}, "3rd  x1", bronze)};
-    h.zorlukBadges = {
-        badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
-        badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
-        badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
-    ui::label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE",
-              hudText(36).regular().tinted(Color{0.75f, 0.8f, 0.9f, 1}));
-    const auto& piles = moneyPileSprites();
-    dg::Image* pile =
-        ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
-                  piles.front(), Color{}, ui::Fit::Aspect);
-    RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
-    prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
-    h.prize = ui::label(s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
-                        hudText(76)
-                            .singleLine()
-                            .aligned(dg::TextAlign::MiddleLeft)
-                            .tinted(Color{0.55f, 1, 0.55f, 1}));
-    h.moneyPiles = piles;
-
-    dg::Text* hint =
-        ui::label(s, "SkipHint", k, RectDesc::at({0.5f, 0}, {0, 70}, {480, 70}), "Tap to skip",
-                  hudText(34).regular().tinted(Color{0.75f, 0.8f, 0.9f, 0.8f}));
-    h.skipHint = &hint->gameObject();
-    h.skipHint->setActive(false);
-    RectTransform* homeRoot =
-        ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
-    h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
-    h.homeButton =
-        ui::clicks(ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
-                              Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56)));
-  }
+  addCover(s, h, trackTitle);
+  addRaceHudPanel(s, h);
+  addCountDown(s, h);
+  addResultCard(s, h);
   return h;
 }
 

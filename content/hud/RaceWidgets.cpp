@@ -15,6 +15,8 @@
 #include "Assets/ParticlesFollow.h"
 #include "Assets/ScreenEffects.h"
 #include "Assets/WorldCanvasFollower.h"
+#include "content/ui/Palette.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -51,10 +53,7 @@ constexpr int kMapPixels = 256;
 // Reference px from the screen's right edge to the map: the settings button sits in the corner.
 constexpr float kMapRight = 126.0f;
 
-// Bold white on one line with a soft shadow: gauges and tags over the moving track.
-ui::TextStyle widgetText(float size) {
-  return ui::TextStyle::shadowed(size, 0.55f).singleLine();
-}
+using ui::widgetText;
 
 RectDesc centred(Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
   RectDesc d = RectDesc::at({0.5f, 0.5f}, pos, size);
@@ -112,7 +111,7 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
   // dial on the left, the number and the speed bar on the right.
   dg::Image* dial =
       ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {460, 136}),
-                dg::Sprite::roundedRect(36), Color{0.06f, 0.07f, 0.1f, 0.78f}, ui::Fit::Sliced);
+                dg::Sprite::roundedRect(36), ui::palette::kHudPanel, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
   // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
   constexpr float kTickRadius = 86.0f;
@@ -172,7 +171,7 @@ void buildMiniMap(TrackRefs& refs, dg::Transform* parent) {
   // Top right, left of the settings button.
   ui::image(s, "MiniMapBack", parent,
             RectDesc::at({1, 1}, {-kMapRight, 0}, {kMapSize + 24, kMapSize + 24}),
-            dg::Sprite::roundedRect(36), Color{0.05f, 0.06f, 0.09f, 0.5f}, ui::Fit::Sliced);
+            dg::Sprite::roundedRect(36), ui::palette::kHudPanel, ui::Fit::Sliced);
   dg::Sprite picture;
   const float lineWidth = std::max(2.0f, d.width / area.span * kMapPixels);
   picture.texture = std::make_shared<dg::Texture>(
@@ -251,12 +250,15 @@ void buildArrow(TrackRefs& refs) {
   dg::GameObject* go = s.createObject("StartArrow");
   auto* line = go->addComponent<dg::LineRenderer>();
   const Vec3 base = car.position();
-  line->addPosition(base + forward * 6.0f);
-  line->addPosition(base + forward * 13.0f);
+  // Far enough ahead that the chase camera shows it on the road in front of the car, not over
+  // its roof; white, since it is drawn half see-through and a half-strength yellow over dark
+  // asphalt is an olive smear, where white reads as a fresh road marking.
+  line->addPosition(base + forward * 8.5f);
+  line->addPosition(base + forward * 15.5f);
   line->startWidth = 2.6f;
   line->endWidth = 0.0f;
   line->lift = 0.06f;
-  line->startColor = line->endColor = Color::rgb(255, 220, 60);
+  line->startColor = line->endColor = Color::rgb(255, 255, 255);
   line->material->setFloat("_Alpha", 0.0f);
   auto* arrow = go->addComponent<Arrow>();
   arrow->Player = refs.playerRecord;
@@ -302,8 +304,8 @@ void buildFpsReadout(TrackRefs& refs) {
   dg::Scene& s = *refs.scene;
   dg::Canvas* canvas = dg::Canvas::create(s, "FpsCanvas", 12);
   dg::Text* text = ui::keepSafe(
-      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 34}), "",
-                widgetText(22).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.75f})));
+      ui::label(s, "fpsText", &canvas->transform(), RectDesc::at({0, 1}, {4, -262}, {420, 30}), "",
+                widgetText(18).aligned(dg::TextAlign::MiddleLeft).tinted(Color{1, 1, 1, 0.45f})));
   auto* fps = canvas->gameObject().addComponent<FPSDisplay>();
   fps->fpsText = text;
   if (refs.mainCamera) fps->cam1 = &refs.mainCamera->gameObject();
@@ -368,7 +370,17 @@ void buildRaceWidgets(TrackRefs& refs) {
   else
     group->setAlpha(1.0f);
 
-  buildBotLabels(refs, &root->transform());
+  // The bots' names float over the world, so they draw under every panel of the HUD: a label
+  // passing behind the multiplier badge or the mini-map goes out of sight there.
+  dg::Canvas* labelCanvas = dg::Canvas::create(s, "LabelCanvas", kWorldLabelOrder);
+  RectTransform* labels = ui::keepSafe(
+      RectTransform::create(s, "LabelPanel", &labelCanvas->transform(), RectDesc::stretch()));
+  auto* labelGroup = labels->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
+  if (refs.gameManager)
+    refs.gameManager->canvases.emplace_back(labelGroup);
+  else
+    labelGroup->setAlpha(1.0f);
+  buildBotLabels(refs, &labels->transform());
   buildGauge(refs, &root->transform());
   buildMiniMap(refs, &root->transform());
   buildArrow(refs);

@@ -8,6 +8,10 @@
 
 namespace content {
 
+/// Sort order of the canvas of the bots' world labels: above the driving controls (0), under
+/// the HUD's panels (10 and up).
+inline constexpr int kWorldLabelOrder = 5;
+
 /// Builds the widgets into refs.scene; call after the race manager exists (the widget panel
 /// fades in with the race HUD at the start signal).
 void buildRaceWidgets(TrackRefs& refs);

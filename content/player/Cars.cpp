@@ -171,16 +171,10 @@ void authorPlayerRecord(PlayerSO& r) {
   r.minDriftAngle = 18.0f;
 }
 
-dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent,
-                             PlayerSO* record, bool random, bool active) {
-  const int ci = carIndex < 0 || carIndex >= kCarCount ? 0 : carIndex;
-  const Shape& s = kShapes[ci];
-  dg::GameObject* root =
-      scene.createObject(std::string("Car") + std::to_string(ci) + s.name, parent);
-  root->setActive(active);
-  dg::Transform* rt = &root->transform();
+namespace {
 
-  // Body: painted (first material), so its vertices are white.
+// Body: painted (first material), so its vertices are white.
+std::shared_ptr<dg::Mesh> bodyMesh(const Shape& s) {
   auto body = std::make_shared<dg::Mesh>();
   const Color white{};
   const float y0 = s.clearance, y1 = s.clearance + s.bodyHeight;
@@ -192,11 +186,12 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
   if (s.scoop)
     box(*body, glm::translate(Mat4(1.0f), Vec3(0, y1 + 0.08f, s.length * 0.25f)),
         Vec3(0.6f, 0.16f, 0.9f), white);
-  std::shared_ptr<dg::Material> paint = dg::Material::create(dg::ShaderKind::Lit);
-  dg::GameObject* bodyGo = scene.createObject("Body", rt);
-  auto* bodyR = bodyGo->addComponent<dg::MeshRenderer>(finish(body), paint);
+  return body;
+}
 
-  // Glass, bumpers, lights: unpainted details.
+// Glass, bumpers, lights: unpainted details.
+std::shared_ptr<dg::Mesh> trimMesh(const Shape& s) {
+  const float y0 = s.clearance, y1 = s.clearance + s.bodyHeight;
   auto trim = std::make_shared<dg::Mesh>();
   const Color glass = Color::rgb(40, 56, 80), dark = Color::rgb(30, 30, 34);
   taperedBox(*trim, Mat4(1.0f), Vec3(s.width * 0.94f, 0, s.cabinLength * 0.9f),
@@ -224,16 +219,44 @@ dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* pare
     box(*trim, glm::translate(Mat4(1.0f), Vec3(0, y1 + s.cabinHeight + 0.08f, 0.1f)),
         Vec3(s.width * 0.7f, 0.08f, 0.9f), dark);
   }
-  dg::GameObject* trimGo = scene.createObject("Trim", rt);
-  trimGo->addComponent<dg::MeshRenderer>(finish(trim), dg::Material::create(dg::ShaderKind::Lit));
+  return trim;
+}
 
-  // Tail lights: this renderer's first material glows brighter while braking.
+// Tail lights, white: their renderer's first material glows brighter while braking.
+std::shared_ptr<dg::Mesh> tailMesh(const Shape& s) {
+  const Color white{};
+  const float y1 = s.clearance + s.bodyHeight;
   auto tail = std::make_shared<dg::Mesh>();
   for (float side : {-1.0f, 1.0f})
     box(*tail,
         glm::translate(Mat4(1.0f),
                        Vec3(side * s.width * 0.32f, y1 - 0.16f, -s.length * 0.5f - 0.01f)),
         Vec3(0.46f, 0.16f, 0.05f), white);
+  return tail;
+}
+
+}  // namespace
+
+dg::Transform* buildCarModel(dg::Scene& scene, int carIndex, dg::Transform* parent,
+                             PlayerSO* record, bool random, bool active) {
+  const int ci = carIndex < 0 || carIndex >= kCarCount ? 0 : carIndex;
+  const Shape& s = kShapes[ci];
+  dg::GameObject* root =
+      scene.createObject(std::string("Car") + std::to_string(ci) + s.name, parent);
+  root->setActive(active);
+  dg::Transform* rt = &root->transform();
+
+  auto body = bodyMesh(s);
+  std::shared_ptr<dg::Material> paint = dg::Material::create(dg::ShaderKind::Lit);
+  dg::GameObject* bodyGo = scene.createObject("Body", rt);
+  auto* bodyR = bodyGo->addComponent<dg::MeshRenderer>(finish(body), paint);
+
+  auto trim = trimMesh(s);
+  dg::GameObject* trimGo = scene.createObject("Trim", rt);
+  trimGo->addComponent<dg::MeshRenderer>(finish(trim), dg::Material::create(dg::ShaderKind::Lit));
+
+  // Tail lights: this renderer's first material glows brighter while braking.
+  auto tail = tailMesh(s);
   auto tailMat = dg::Material::create(dg::ShaderKind::Lit, Color::rgb(150, 20, 20));
   tailMat->setColor("_Emission", Color::rgb(110, 8, 8));
   tailMat->setFloat("_Emission", 1.0f);

@@ -1,8 +1,11 @@
 #pragma once
 // What the track scene does for the player beyond the race itself: the one-thumb assists
-// (auto-gas, the steering assist and the swapped hands), the grace after a respawn, short
-// vibrations, the point window's bar and the first race's hints.
+// (auto-gas, the steering assist; the swapped hands are mirrorRaceControls), the grace after a
+// respawn, short vibrations and the point window's bar. The first race's hints are
+// FirstRaceHints; PlayerAidsUi builds both.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/tracks/RacingLine.h"
 #include "content/tracks/TrackRefs.h"
@@ -10,11 +13,14 @@
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 
+class RaceCarController;
 namespace dg {
+class GameObject;
 class Image;
 class RectTransform;
 class PanelGroup;
 class Text;
+class Transform;
 }  // namespace dg
 
 namespace content {
@@ -25,6 +31,13 @@ inline constexpr int kGhostLayer = 12;
 
 /// Seconds after a respawn flight lands in which the car passes through the bots.
 inline constexpr float kRespawnGraceSeconds = 1.0f;
+
+/// True while `car` races: enabled, with its player record, and the race not over. The aids and
+/// the first race's hints act only then.
+bool playerRacing(const RaceCarController* car);
+/// Puts `t` and everything under it on `layer`; with `saved`, notes each object's layer before.
+void setLayerDeep(dg::Transform& t, int layer,
+                  std::vector<std::pair<dg::Ref<dg::GameObject>, int>>* saved = nullptr);
 
 class PlayerAids : public dg::Component {
  public:
@@ -59,54 +72,5 @@ class PlayerAids : public dg::Component {
   int nearest_ = 0;
   bool lineReady_ = false;
 };
-
-/// The first race's hints, one at a time along the top of the screen; they take no touches.
-class FirstRaceHints : public dg::Component {
- public:
-  enum Hint { Gas, Steer, Drift, Gate, Count };
-  static const char* text(Hint h);
-
-  dg::Ref<dg::PanelGroup> group;
-  dg::Ref<dg::Text> label;
-  /// The banner, and a rect it keeps clear of (the mini-map): on narrow screens it moves below.
-  dg::Ref<dg::RectTransform> banner;
-  dg::Ref<dg::RectTransform> keepClear;
-  /// The start signal's text: no hint while it shows.
-  dg::Ref<dg::GameObject> countdown;
-  TrackData track;  // a copy: the builder's data goes with the builder
-  bool skipGas = false;
-
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
-  /// The hint on screen, or Count when none.
-  Hint showing() const { return showing_; }
-  bool followed(Hint h) const { return done_[h]; }
-
- private:
-  bool relevant(Hint h) const;
-  bool isFollowed(Hint h);
-  void show(Hint h);
-  void finish();
-  void placeBanner();
-  float bannerY_ = 0.0f;
-  bool active_ = false;
-  bool storeAtEnd_ = false;  // all followed in the race: the flag waits for its end
-  bool done_[Count] = {false, false, false, false};
-  Hint showing_ = Count;
-  float steerHeld_ = 0.0f;
-  float driftHeld_ = 0.0f;
-  bool windowWasOpen_ = false;
-  float shownFor_ = 0.0f;
-  float sinceStart_ = 0.0f;
-  dg::TweenHandle fade_;
-};
-
-/// Mirrors the race controls left to right (the hand swap): every control's anchors, pivot
-/// and position flip about the screen's middle.
-void mirrorRaceControls(dg::GameObject& raceCanvas);
-
-/// Builds the aids of a track scene after the race content (reads the stored options).
-void buildPlayerAids(TrackRefs& refs);
 
 }  // namespace content

@@ -2,6 +2,9 @@
 
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "content/player/KeyHints.h"
+#include "content/player/PedalControl.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -15,53 +18,9 @@ using dg::RectDesc;
 using dg::RectTransform;
 using dg::Vec2;
 
-void PedalControl::OnPointerDown(dg::PointerEventData& e) {
-  if (pressed_) return;  // a second finger on a held pedal changes nothing
-  pressed_ = true;
-  pointer_ = e.pointerId;
-  show(true);
-  if (onPress) onPress();
-}
-
-void PedalControl::OnPointerUp(dg::PointerEventData& e) {
-  if (!pressed_ || e.pointerId != pointer_) return;
-  pressed_ = false;
-  pointer_ = -1;
-  show(false);
-  if (onRelease) onRelease();
-}
-
-void PedalControl::OnDisable() {
-  if (!pressed_) return;
-  pressed_ = false;
-  pointer_ = -1;
-  show(false);
-  if (onRelease) onRelease();
-}
-
-void KeyHints::Update() {
-  // A touch screen never shows keyboard hints; elsewhere the first finger puts them away.
-  if (dg::Input::touchScreen()) fingerSeen = true;
-  if (!fingerSeen)
-    for (int i = 0; i < dg::Input::pointerEventCount(); ++i)
-      if (dg::Input::pointerEvent(i).id > 0) fingerSeen = true;
-  if (!fingerSeen) return;
-  for (auto& h : hints)
-    if (dg::GameObject* g = h.get(); g && g->activeSelf()) g->setActive(false);
-}
-
-void PedalControl::show(bool down) {
-  transform().setLocalScale(down ? dg::Vec3(0.93f, 0.93f, 1.0f) : dg::Vec3(1.0f));
-  if (auto* img = gameObject().getComponent<dg::Image>())
-    img->setTint(down ? Color{0.8f, 0.8f, 0.8f, 1.0f} : Color{});
-}
-
 namespace {
 
-// Bold white with a light shadow, over the moving track.
-ui::TextStyle controlText(float size) {
-  return ui::TextStyle::shadowed(size, 0.45f);
-}
+using ui::controlText;
 
 // The controls' own shapes take the finger; their decorations do not.
 dg::Image* touchable(dg::Image* img) {
@@ -209,6 +168,19 @@ void buildRaceControls(TrackRefs& refs) {
         if (auto* c = car()) c->RespawnCheckPoint();
       },
       true);
+}
+
+void mirrorRaceControls(dg::GameObject& raceCanvas) {
+  dg::Transform& root = raceCanvas.transform();
+  for (int i = 0; i < root.childCount(); ++i) {
+    auto* rt = root.child(i)->gameObject().getComponent<RectTransform>();
+    if (!rt) continue;
+    const Vec2 lo = rt->anchorMin(), hi = rt->anchorMax(), pivot = rt->pivot();
+    const Vec2 pos = rt->anchoredPosition();
+    rt->setAnchors({1.0f - hi.x, lo.y}, {1.0f - lo.x, hi.y});
+    rt->setPivot({1.0f - pivot.x, pivot.y});
+    rt->setAnchoredPosition({-pos.x, pos.y});
+  }
 }
 
 }  // namespace content

@@ -126,32 +126,18 @@ int lapLineIndex(const TrackRefs& refs) {
   return index;
 }
 
-}  // namespace
-
-void buildRaceContent(TrackRefs& refs) {
-  if (!refs.scene || !refs.data || refs.data->centre.size() < 4) {
-    dg::Log::error("race content: no track to build the race on");
-    return;
-  }
-  dg::Scene& s = *refs.scene;
-  const TrackData& d = *refs.data;
+// Checkpoints, evenly spread when the track file names none.
+std::vector<int> checkpointIndices(const TrackData& d) {
   const int n = static_cast<int>(d.centre.size());
-
-  addSoundManager(s, 0.5f, true);
-
-  // The bots, in the order the roster numbers them.
-  std::vector<BotSO*> records;
-  std::vector<BotBrain*> brains;
-  for (dg::GameObject* bot : refs.bots)
-    if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
-      brains.push_back(brain);
-      records.push_back(brain->Bot.get());
-    }
-
-  // Checkpoints, evenly spread when the track file names none.
   std::vector<int> cps = d.checkpoints;
   if (cps.empty())
     for (int k = 0; k < 10; ++k) cps.push_back(d.wrap(d.startIndex + (k * n) / 10 + n / 20));
+  return cps;
+}
+
+std::vector<dg::Ref<WayPoint>> addCheckpoints(TrackRefs& refs, const std::vector<int>& cps) {
+  dg::Scene& s = *refs.scene;
+  const TrackData& d = *refs.data;
   dg::Transform* cpRoot = &s.createObject("Checkpoints")->transform();
   std::vector<dg::Ref<WayPoint>> wayPoints;
   for (size_t k = 0; k < cps.size(); ++k) {
@@ -163,21 +149,26 @@ void buildRaceContent(TrackRefs& refs) {
     wp->BotManager = refs.botManager;
     wayPoints.emplace_back(wp);
   }
+  return wayPoints;
+}
 
-  // The lap line.
-  auto* lap = triggerAcross(s, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f, countingWidth(d))
-                  ->addComponent<WayPointManager>();
+void addLapLine(TrackRefs& refs, const std::vector<dg::Ref<WayPoint>>& wayPoints,
+                const std::vector<BotSO*>& records) {
+  const TrackData& d = *refs.data;
+  auto* lap =
+      triggerAcross(*refs.scene, "LapLine", nullptr, d, lapLineIndex(refs), 2.0f, countingWidth(d))
+          ->addComponent<WayPointManager>();
   lap->WayPoints = wayPoints;
   lap->bots = records;
   lap->LapsNeeded = kLapsNeeded;
-  {
-    auto* stripe = lap->gameObject().addComponent<dg::MeshRenderer>(
-        dg::MeshBuilder::box({d.width, 0.04f, 1.2f}),
-        dg::Material::create(dg::ShaderKind::Unlit, dg::Color{0.95f, 0.95f, 0.95f, 1}));
-    (void)stripe;
-  }
+  lap->gameObject().addComponent<dg::MeshRenderer>(
+      dg::MeshBuilder::box({d.width, 0.04f, 1.2f}),
+      dg::Material::create(dg::ShaderKind::Unlit, dg::Color{0.95f, 0.95f, 0.95f, 1}));
+}
 
-  // Pace points: entry k is the checkpoint a car with k passed checkpoints heads for.
+// Pace points: entry k is the checkpoint a car with k passed checkpoints heads for.
+std::vector<dg::Ref<dg::Transform>> addPacePoints(dg::Scene& s, const TrackData& d,
+                                                  const std::vector<int>& cps) {
   dg::Transform* paceRoot = &s.createObject("PacePoints")->transform();
   std::vector<dg::Ref<dg::Transform>> paces;
   for (int k = 0; k <= kLapsNeeded * static_cast<int>(cps.size()); ++k) {
@@ -188,8 +179,12 @@ void buildRaceContent(TrackRefs& refs) {
         d.centre[static_cast<size_t>(d.wrap(cps[static_cast<size_t>(k) % cps.size()]))]);
     paces.emplace_back(&p->transform());
   }
+  return paces;
+}
 
-  // Upgrade gates: one visible at a time, looping lap after lap.
+// Upgrade gates: one visible at a time, looping lap after lap.
+void addGates(dg::Scene& s, const TrackData& d) {
+  const int n = static_cast<int>(d.centre.size());
   std::vector<int> gateIdx = d.gates;
   if (gateIdx.empty())
     for (int k = 0; k < 5; ++k) gateIdx.push_back(d.wrap(d.startIndex + (k * n) / 5 + n / 8));
@@ -214,9 +209,11 @@ void buildRaceContent(TrackRefs& refs) {
     g->setActive(false);
     chain->upgrades.emplace_back(&g->transform());
   }
+}
 
-  // The intro rig: orbits the car until the countdown, then hands over to the race rig.
-  auto* intro = s.createObject("IntroRig")->addComponent<dg::VirtualCamera>();
+// The intro rig: orbits the car until the countdown, then hands over to the race rig.
+dg::VirtualCamera* addIntroRig(TrackRefs& refs) {
+  auto* intro = refs.scene->createObject("IntroRig")->addComponent<dg::VirtualCamera>();
   intro->priority = (refs.raceRig ? refs.raceRig->priority : 10) + 10;
   if (refs.playerCar) {
     intro->follow = &refs.playerCar->transform();
@@ -226,31 +223,34 @@ void buildRaceContent(TrackRefs& refs) {
   dg::OrbitalFollow& orbit = intro->addOrbitalFollow();
   orbit.followOffset = {0.0f, 2.2f, -7.0f};
   orbit.inputAxisName = "Horizontal";
+  return intro;
+}
 
-  // Screens.
-  const std::string title =
-      d.name.empty() ? std::string("Track ") + std::to_string(refs.buildIndex) : d.name;
-  RaceHud hud = buildRaceHud(s, title);
+// The drift bonus panel belongs to the car's drift traces.
+void wireDriftTraces(TrackRefs& refs, const RaceHud& hud) {
+  if (!refs.playerCar) return;
+  DriftTraces* traces = refs.playerCar->getComponent<DriftTraces>();
+  if (!traces) traces = refs.playerCar->addComponent<DriftTraces>();
+  traces->setEnabled(false);
+  traces->Player = refs.playerRecord;
+  traces->road = refs.player ? refs.player->road : dg::LayerMask{1u << kRoadLayer};
+  traces->driftBonusText = hud.driftText;
+  traces->driftGroup = hud.driftGroup;
+}
 
-  // The drift bonus panel belongs to the car's drift traces.
-  if (refs.playerCar) {
-    DriftTraces* traces = refs.playerCar->getComponent<DriftTraces>();
-    if (!traces) traces = refs.playerCar->addComponent<DriftTraces>();
-    traces->setEnabled(false);
-    traces->Player = refs.playerRecord;
-    traces->road = refs.player ? refs.player->road : dg::LayerMask{1u << kRoadLayer};
-    traces->driftBonusText = hud.driftText;
-    traces->driftGroup = hud.driftGroup;
-  }
-
-  // The player's car and the bots wait for the start signal.
+// The player's car and the bots wait for the start signal.
+void holdForTheStart(TrackRefs& refs, const std::vector<BotBrain*>& brains) {
   if (refs.player) refs.player->setEnabled(false);
   if (refs.playerCar)
     if (auto* body = refs.playerCar->getComponent<dg::Rigidbody>()) body->setKinematic(true);
   for (BotBrain* brain : brains) brain->setEnabled(false);
+}
 
-  // The race manager.
-  auto* gm = s.createObject("GameManager")->addComponent<GameManager>();
+// The race manager, wired to the screens, the rigs, the bots and the pace points.
+GameManager* addGameManager(TrackRefs& refs, const RaceHud& hud, dg::VirtualCamera* intro,
+                            const std::vector<BotSO*>& records,
+                            const std::vector<dg::Ref<dg::Transform>>& paces) {
+  auto* gm = refs.scene->createObject("GameManager")->addComponent<GameManager>();
   if (refs.player) gm->scriptsToEnable.emplace_back(refs.player);
   gm->canvases.emplace_back(hud.hud);
   if (refs.raceCanvas) {
@@ -286,23 +286,61 @@ void buildRaceContent(TrackRefs& refs) {
   gm->ParaSprites = hud.moneyPiles;
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
-  refs.gameManager = gm;
+  return gm;
+}
+
+// The result card's button goes home the way the pause panel's HOME does: through the loading
+// scene to the garage, where the prize can be spent.
+void wireHomeButton(dg::Scene& s, const RaceHud& hud) {
+  if (!hud.homeButton) return;
+  dg::Ref<SceneNavigator> nav = s.findFirst<SceneNavigator>(true);
+  if (!nav) dg::Log::warning("race content: no scene navigator for the result card's button");
+  hud.homeButton->addListener(
+      [nav] {
+        if (nav) nav->Home();
+      },
+      true);
+}
+
+}  // namespace
+
+void buildRaceContent(TrackRefs& refs) {
+  if (!refs.scene || !refs.data || refs.data->centre.size() < 4) {
+    dg::Log::error("race content: no track to build the race on");
+    return;
+  }
+  dg::Scene& s = *refs.scene;
+  const TrackData& d = *refs.data;
+
+  addSoundManager(s, 0.5f, true);
+
+  // The bots, in the order the roster numbers them.
+  std::vector<BotSO*> records;
+  std::vector<BotBrain*> brains;
+  for (dg::GameObject* bot : refs.bots)
+    if (BotBrain* brain = bot ? bot->getComponent<BotBrain>() : nullptr) {
+      brains.push_back(brain);
+      records.push_back(brain->Bot.get());
+    }
+
+  const std::vector<int> cps = checkpointIndices(d);
+  addLapLine(refs, addCheckpoints(refs, cps), records);
+  const std::vector<dg::Ref<dg::Transform>> paces = addPacePoints(s, d, cps);
+  addGates(s, d);
+  dg::VirtualCamera* intro = addIntroRig(refs);
+
+  // Screens.
+  const std::string title =
+      d.name.empty() ? std::string("Track ") + std::to_string(refs.buildIndex) : d.name;
+  RaceHud hud = buildRaceHud(s, title);
+  wireDriftTraces(refs, hud);
+  holdForTheStart(refs, brains);
+  refs.gameManager = addGameManager(refs, hud, intro, records, paces);
   buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
   buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
-
-  // The result card's button goes home the way the pause panel's HOME does: through the
-  // loading scene to the garage, where the prize can be spent.
-  if (hud.homeButton) {
-    dg::Ref<SceneNavigator> nav = s.findFirst<SceneNavigator>(true);
-    if (!nav) dg::Log::warning("race content: no scene navigator for the result card's button");
-    hud.homeButton->addListener(
-        [nav] {
-          if (nav) nav->Home();
-        },
-        true);
-  }
+  wireHomeButton(s, hud);
 }
 
 }  // namespace content

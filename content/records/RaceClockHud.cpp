@@ -6,11 +6,14 @@
 #include "Assets/GameManager.h"
 #include "Assets/GhostCar.h"
 #include "Assets/RaceClock.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/TrackBestTimes.h"
 #include "content/hud/Hud.h"
 #include "content/player/Cars.h"
 #include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackRefs.h"
+#include "content/ui/Palette.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -26,8 +29,8 @@ namespace {
 using dg::Color;
 using dg::RectDesc;
 
-const Color kCaption{0.75f, 0.8f, 0.9f, 1};
-const Color kGold{1, 0.85f, 0.3f, 1};
+using ui::palette::kCaption;
+using ui::palette::kGold;
 
 // Panels of the race screens only show; they never take a touch from the controls.
 dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
@@ -39,8 +42,7 @@ dg::Image* panel(dg::Scene& s, const char* name, dg::Transform* parent, const Re
 
 dg::Text* label(dg::Scene& s, const char* name, dg::Transform* parent, const RectDesc& d,
                 const char* text, float size, dg::TextAlign align, const Color& c = {}) {
-  return ui::label(s, name, parent, d, text,
-                   ui::TextStyle::outlined(size, 0.6f).aligned(align).tinted(c).singleLine());
+  return ui::label(s, name, parent, d, text, ui::clockText(size).aligned(align).tinted(c));
 }
 
 // The lap counter and the running time, under the rank panel (room for "LAP 3/3" beside a time
@@ -49,7 +51,7 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   if (!hud.hud) return;
   dg::Transform* root = &hud.hud->transform();
   dg::Image* back = panel(s, "LapTimePanel", root, RectDesc::at({0, 1}, {30, -150}, {520, 96}),
-                          Color{0, 0, 0, 0.35f}, 30);
+                          ui::palette::kHudPanel, 30);
   dg::Transform* b = &back->transform();
   clock->LapText = label(s, "LapText", b, RectDesc::at({0, 0.5f}, {24, 0}, {190, 80}), "", 44,
                          dg::TextAlign::MiddleLeft, kGold);
@@ -87,7 +89,7 @@ void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
   clock->NewRecordText =
       ui::label(s, "Label", &badge->transform(), RectDesc::stretch(), "NEW RECORD",
-                ui::TextStyle::plain(26, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
+                ui::plainText(26, Color{0.15f, 0.08f, 0.0f, 1}).singleLine());
   clock->NewRecord = &badge->gameObject();
 }
 
@@ -141,7 +143,7 @@ void buildGhost(TrackRefs& refs, int car) {
 void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded) {
   if (!refs.scene) return;
   dg::Scene& s = *refs.scene;
-  const int car = std::clamp(dg::Prefs::getInt("SelectedCar", 0), 0, kCarCount - 1);
+  const int car = std::clamp(dg::Prefs::get(StoreKeys::SelectedCar), 0, kCarCount - 1);
   auto* clock = s.createObject("RaceClock")->addComponent<RaceClock>();
   clock->track = refs.buildIndex;
   clock->day = recordsDay(refs.buildIndex);

@@ -5,7 +5,10 @@
 
 #include "Assets/PlayOptions.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "content/player/PlayerAids.h"
+#include "content/player/RaceControls.h"
+#include "content/ui/Palette.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
@@ -20,13 +23,14 @@ using dg::Color;
 using dg::RectDesc;
 using dg::RectTransform;
 
-const Color kOn{1.0f, 0.62f, 0.10f, 1.0f};
-const Color kOff{0.16f, 0.19f, 0.27f, 0.92f};
+// A switch wears the card's accent when on and a plain button's face when off.
+constexpr Color kOn = ui::palette::kCardAccent;
+constexpr Color kOff = ui::palette::kCardButton;
 
 struct Switch {
   const char* name;
   const char* caption;
-  const char* key;
+  const dg::IntKey& key;
   bool inverted;  // the hints' switch shows "on" while the done flag is clear
 };
 
@@ -55,7 +59,7 @@ void applyLive(dg::Scene& scene, const Switch& s, bool on) {
 // The quality the 3D view is drawn at: the run's own (a --quality flag or the stored choice).
 dg::RenderQuality currentQuality() {
   if (dg::Engine* e = dg::Engine::current()) return e->renderQuality();
-  return dg::renderQualityFromInt(dg::Prefs::getInt(dg::kRenderQualityKey, 0))
+  return dg::renderQualityFromInt(dg::Prefs::get(StoreKeys::RenderQuality))
       .value_or(dg::RenderQuality::Auto);
 }
 
@@ -64,7 +68,7 @@ void pickQuality(dg::RenderQuality q) {
   if (dg::Engine* e = dg::Engine::current())
     e->setRenderQuality(q);
   else
-    dg::Prefs::setInt(dg::kRenderQualityKey, static_cast<int>(q));
+    dg::Prefs::set(StoreKeys::RenderQuality, static_cast<int>(q));
 }
 
 std::string qualityText(dg::RenderQuality q) {

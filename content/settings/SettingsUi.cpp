@@ -6,8 +6,11 @@
 #include "Assets/GhostCar.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
+#include "content/settings/ButtonPanelReveal.h"
 #include "content/settings/PlayOptionsUi.h"
 #include "content/shell/NavigatorUi.h"
+#include "content/ui/Palette.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
@@ -22,11 +25,7 @@ using dg::RectDesc;
 using dg::RectTransform;
 using dg::Vec2;
 
-const Color kCard{0.10f, 0.12f, 0.18f, 0.96f};
-const Color kTrack{0.04f, 0.05f, 0.08f, 0.9f};
-const Color kAccent{1.0f, 0.62f, 0.10f, 1.0f};
-const Color kButton{0.16f, 0.19f, 0.27f, 0.92f};
-const Color kCaption{0.75f, 0.80f, 0.90f, 1.0f};
+using namespace ui::palette;
 // Reference px: the settings / pause card, sized to fit the safe area of every phone shape
 // (the tightest are 4:3 across and 20:9 in height).
 constexpr float kCardWidth = 1500.0f;
@@ -34,10 +33,7 @@ constexpr float kCardHeight = 800.0f;
 
 constexpr int kButtonRadius = 30;
 
-// Bold white with a soft shadow.
-ui::TextStyle settingsText(float size) {
-  return ui::TextStyle::shadowed(size, 0.5f);
-}
+using ui::cardText;
 
 // The ghost car of the best race: one switch, shown as ON / OFF.
 void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
@@ -45,11 +41,11 @@ void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
       RectTransform::create(s, "GhostRow", parent, RectDesc::at({0.5f, 1.0f}, at, {width, 76.0f}));
   ui::label(s, "Caption", &row->transform(),
             RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 70.0f}), "GHOST CAR",
-            settingsText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+            cardText(40.0f).aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
   auto text = [] { return GhostCar::settingOn() ? "ON" : "OFF"; };
   dg::Button* b = ui::button(s, "GhostToggle", &row->transform(),
-                             RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {200.0f, 64.0f}), kButton,
-                             kButtonRadius, text(), settingsText(38.0f));
+                             RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {200.0f, 64.0f}), kCardButton,
+                             kButtonRadius, text(), cardText(38.0f));
   dg::Ref<dg::Text> label = b->transform().find("Label")->gameObject().getComponent<dg::Text>();
   b->addListener(
       [label, text] {
@@ -67,7 +63,7 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
       RectTransform::create(s, name, parent, RectDesc::at({0.5f, 1.0f}, at, {width, 90.0f}));
   ui::label(s, "Caption", &row->transform(),
             RectDesc::at({0.0f, 0.5f}, {0.0f, 0.0f}, {230.0f, 80.0f}), caption,
-            settingsText(40.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
+            cardText(40.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCaption));
   RectTransform* bar =
       RectTransform::create(s, "Slider", &row->transform(),
                             RectDesc::at({1.0f, 0.5f}, {0.0f, 0.0f}, {width - 250.0f, 90.0f}));
@@ -75,11 +71,11 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
   bar->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0});
   RectDesc trackDesc = RectDesc::stretch();
   trackDesc.sizeDelta = Vec2(0.0f, -60.0f);
-  dg::Image* track = ui::panel(s, "Track", &bar->transform(), trackDesc, kTrack, 14);
+  dg::Image* track = ui::panel(s, "Track", &bar->transform(), trackDesc, kSliderTrack, 14);
   track->raycastTarget = false;
   auto* fill = RectTransform::create(s, "Fill", &track->transform(), RectDesc::stretch());
   auto* fillImage =
-      fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(14), kAccent);
+      fill->gameObject().addComponent<dg::Image>(dg::Sprite::roundedRect(14), kCardAccent);
   fillImage->sliced = true;
   fillImage->raycastTarget = false;
   RectDesc areaDesc = RectDesc::stretch();
@@ -100,73 +96,13 @@ dg::Slider* volumeRow(dg::Scene& s, dg::Transform* parent, const char* name, con
   return slider;
 }
 
-// Fades the button panel's contents with its width, and lets them take touches only when the
-// panel stands open, so a half-shut panel shows no squeezed buttons. The panel slides shut
-// as the pause / settings card comes up (by its button, Escape or a hidden page), so it does
-// not stand over the card; the gear still opens it again.
-class ButtonPanelReveal : public dg::Component {
- public:
-  dg::Ref<RectTransform> panelRect;
-  dg::Ref<dg::PanelGroup> group;
-  dg::Ref<SettingsManager> settings;
-  void LateUpdate() override {
-    RectTransform* r = panelRect.get();
-    dg::PanelGroup* g = group.get();
-    if (!r || !g) return;
-    if (SettingsManager* sm = settings.get()) {
-      const dg::GameObject* card = sm->SettingsPanel.get();
-      const bool cardUp = card && card->activeInHierarchy();
-      if (cardUp && !cardWasUp_) sm->ShutButtonPanel();
-      cardWasUp_ = cardUp;
-    }
-    const float open = std::clamp(r->sizeDelta().x / SettingsManager::kOpenPanelWidth, 0.0f, 1.0f);
-    g->setAlpha(open);
-    g->interactable = open > 0.95f;
-    g->blocksRaycasts = open > 0.05f;
-  }
-
- private:
-  bool cardWasUp_ = false;
-};
-
-}  // namespace
-
-dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
-  dg::Canvas* canvas = dg::Canvas::create(s, "SettingsCanvas", o.sortOrder);
-  dg::Transform* root = &canvas->transform();
-  dg::GameObject* holder = s.createObject("SettingsManager", root);
-  auto* sm = holder->addComponent<SettingsManager>();
-  sm->audioMixer = &dg::Audio::mixer();
+// The four volume rows on the left, each storing and applying its slider as it moves.
+void addVolumes(dg::Scene& s, dg::Transform* card, SettingsManager* sm, float left, float column) {
   dg::Ref<SettingsManager> ref = sm;
-
-  // The settings / pause panel: a dim screen that takes every touch, and the card.
-  RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
-  dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
-  dg::Transform* card =
-      &ui::panel(s, "Card", &dimRect->transform(),
-                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
-           ->transform();
-  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
-            o.raceControls ? "PAUSED" : "SETTINGS", settingsText(76.0f).tinted(kAccent));
-  ui::label(s, "MoneyCaption", card,
-            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
-            settingsText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
-  sm->MoneyText = ui::label(s, "MoneyText", card,
-                            RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
-                            settingsText(52.0f)
-                                .singleLine()
-                                .aligned(dg::TextAlign::MiddleLeft)
-                                .tinted(Color{0.55f, 1.0f, 0.55f, 1.0f}));
-
-  // Two columns, so the card stays short enough for the widest phones: the volumes on the
-  // left, the switches on the right.
-  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
-              right = kCardWidth * 0.25f - 10.0f;
   sm->MasterSlider = volumeRow(s, card, "MasterVolume", "MASTER", {left, -190.0f}, column);
   sm->MusicSlider = volumeRow(s, card, "MusicVolume", "MUSIC", {left, -280.0f}, column);
   sm->MotorSlider = volumeRow(s, card, "MotorVolume", "ENGINE", {left, -370.0f}, column);
   sm->EffectSlider = volumeRow(s, card, "EffectVolume", "EFFECTS", {left, -460.0f}, column);
-  ghostToggle(s, card, {right, -190.0f}, column);
   sm->MasterSlider->onValueChanged.addListener(
       [ref](float) {
         if (ref) ref->ChangeMasterVolume();
@@ -187,34 +123,36 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
         if (ref) ref->ChangeEffectVolume();
       },
       true);
+}
 
-  addPlayOptionRows(s, card, 282.0f, right, column);
-
-  // The way out: resume, and on a track restart and home.
+// The way out: resume, and on a track restart and home.
+void addWayOut(dg::Scene& s, dg::Canvas* canvas, dg::Transform* card, const SettingsOptions& o,
+               SettingsManager* sm) {
+  dg::Ref<SettingsManager> ref = sm;
   if (o.raceControls) {
     SceneNavigator* nav = o.navigator;
     if (!nav) nav = s.findFirst<SceneNavigator>(true);
     if (!nav) nav = addSceneNavigator(s, &canvas->gameObject());
     dg::Ref<SceneNavigator> navRef = nav;
     ui::clicks(ui::button(s, "RestartButton", card,
-                          RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
-                          kButtonRadius, "RESTART", settingsText(46.0f)))
+                          RectDesc::at({0.5f, 0.0f}, {-320.0f, 50.0f}, {280.0f, 130.0f}),
+                          kCardButton, kButtonRadius, "RESTART", cardText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->ResetScene();
             },
             true);
     ui::clicks(ui::button(s, "ResumeButton", card,
-                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}), kAccent,
-                          kButtonRadius, "RESUME", settingsText(46.0f)))
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {280.0f, 130.0f}), kCardAccent,
+                          kButtonRadius, "RESUME", cardText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
             },
             true);
     ui::clicks(ui::button(s, "HomeButton", card,
-                          RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}), kButton,
-                          kButtonRadius, "HOME", settingsText(46.0f)))
+                          RectDesc::at({0.5f, 0.0f}, {320.0f, 50.0f}, {280.0f, 130.0f}),
+                          kCardButton, kButtonRadius, "HOME", cardText(46.0f)))
         ->addListener(
             [navRef] {
               if (navRef) navRef->Home();
@@ -222,24 +160,55 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
             true);
   } else {
     ui::clicks(ui::button(s, "ResumeButton", card,
-                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}), kAccent,
-                          kButtonRadius, "CLOSE", settingsText(46.0f)))
+                          RectDesc::at({0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 130.0f}), kCardAccent,
+                          kButtonRadius, "CLOSE", cardText(46.0f)))
         ->addListener(
             [ref] {
               if (ref) ref->ResumeGame();
             },
             true);
   }
+}
+
+// The settings / pause panel: a dim screen that takes every touch, and the card.
+void addCard(dg::Scene& s, dg::Canvas* canvas, const SettingsOptions& o, SettingsManager* sm) {
+  dg::Transform* root = &canvas->transform();
+  RectTransform* dimRect = RectTransform::create(s, "SettingsPanel", root, RectDesc::stretch());
+  dimRect->gameObject().addComponent<dg::Image>(Color{0, 0, 0, 0.55f});
+  dg::Transform* card =
+      &ui::panel(s, "Card", &dimRect->transform(),
+                 RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {kCardWidth, kCardHeight}), kCard, 40)
+           ->transform();
+  ui::label(s, "Title", card, RectDesc::at({0.5f, 1.0f}, {0.0f, -24.0f}, {900.0f, 100.0f}),
+            o.raceControls ? "PAUSED" : "SETTINGS", cardText(76.0f).tinted(kCardAccent));
+  ui::label(s, "MoneyCaption", card,
+            RectDesc::at({0.5f, 1.0f}, {-230.0f, -118.0f}, {300.0f, 64.0f}), "Money",
+            cardText(40.0f).aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
+  sm->MoneyText = ui::label(
+      s, "MoneyText", card, RectDesc::at({0.5f, 1.0f}, {150.0f, -118.0f}, {420.0f, 64.0f}), "0",
+      cardText(52.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kMoneyText));
+
+  // Two columns, so the card stays short enough for the widest phones: the volumes on the
+  // left, the switches on the right.
+  const float column = kCardWidth * 0.5f - 60.0f, left = -kCardWidth * 0.25f + 10.0f,
+              right = kCardWidth * 0.25f - 10.0f;
+  addVolumes(s, card, sm, left, column);
+  ghostToggle(s, card, {right, -190.0f}, column);
+  addPlayOptionRows(s, card, 282.0f, right, column);
+  addWayOut(s, canvas, card, o, sm);
   sm->SettingsPanel = &dimRect->gameObject();
   dimRect->gameObject().setActive(false);
+}
 
-  // The gear, and the button panel that slides out leftwards just below it (clear of the money
-  // and the rank beside the gear); drawn above the pause panel so that they also work while the
-  // game is paused.
+// The gear, and the button panel that slides out leftwards just below it (clear of the money
+// and the rank beside the gear); drawn above the pause panel so that they also work while the
+// game is paused.
+void addGear(dg::Scene& s, dg::Transform* root, const SettingsOptions& o, SettingsManager* sm) {
+  dg::Ref<SettingsManager> ref = sm;
   const float gear = o.buttonSize;
   dg::Button* gearButton = ui::keepSafe(ui::button(
-      s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}), kButton,
-      kButtonRadius, "\xE2\x9A\x99", settingsText(gear * 0.62f)));
+      s, "SettingsButton", root, RectDesc::at({1.0f, 1.0f}, o.buttonOffset, {gear, gear}),
+      kCardButton, kButtonRadius, "\xE2\x9A\x99", cardText(gear * 0.62f)));
   gearButton->addListener(
       [ref] {
         if (ref) ref->ButtonPanelToggle();
@@ -257,15 +226,26 @@ dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
   RectDesc pauseDesc = RectDesc::stretch();
   pauseDesc.sizeDelta = Vec2(-16.0f, -16.0f);
   dg::Button* pause =
-      ui::button(s, "PauseButton", &buttonPanel->transform(), pauseDesc, kAccent, kButtonRadius,
-                 o.raceControls ? "PAUSE" : "SETTINGS", settingsText(gear * 0.42f));
+      ui::button(s, "PauseButton", &buttonPanel->transform(), pauseDesc, kCardAccent, kButtonRadius,
+                 o.raceControls ? "PAUSE" : "SETTINGS", cardText(gear * 0.42f));
   pause->addListener(
       [ref] {
         if (ref) ref->StopGame();
       },
       true);
   sm->ButtonPanel = buttonPanel;
+}
 
+}  // namespace
+
+dg::GameObject* addSettings(dg::Scene& s, const SettingsOptions& o) {
+  dg::Canvas* canvas = dg::Canvas::create(s, "SettingsCanvas", o.sortOrder);
+  dg::Transform* root = &canvas->transform();
+  dg::GameObject* holder = s.createObject("SettingsManager", root);
+  auto* sm = holder->addComponent<SettingsManager>();
+  sm->audioMixer = &dg::Audio::mixer();
+  addCard(s, canvas, o, sm);
+  addGear(s, root, o, sm);
   return &canvas->gameObject();
 }
 

@@ -2,4 +2,5 @@
 list(APPEND DG_CONTENT_SOURCES
   settings/SettingsUi.cpp
   settings/PlayOptionsUi.cpp
+  settings/ButtonPanelReveal.cpp
 )

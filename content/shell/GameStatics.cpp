@@ -15,7 +15,7 @@
 #include "Assets/SteeringWheelController.h"
 #include "Assets/WayPointManager.h"
 #include "Assets/WorldCanvasFollower.h"
-#include "content/player/RaceControls.h"
+#include "content/player/KeyHints.h"
 
 namespace content {
 

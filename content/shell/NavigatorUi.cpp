@@ -4,6 +4,8 @@
 
 #include "Assets/SceneNavigator.h"
 #include "content/shell/ScenePictures.h"
+#include "content/ui/CoverPicture.h"
+#include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -12,11 +14,7 @@
 namespace content {
 namespace {
 constexpr int kOverlaySortOrder = 100;
-
-// Bold white with a soft drop shadow: readable on any track picture.
-ui::TextStyle loadingText(float size) {
-  return ui::TextStyle::shadowed(size, 0.55f, {3.0f, -3.0f});
-}
+using ui::loadingText;
 }  // namespace
 
 LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char* name) {
@@ -39,9 +37,9 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   band.sizeDelta = dg::Vec2(0.0f, 230.0f);
   ui::image(scene, "Band", rootT, band, dg::Sprite{}, dg::Color(0.04f, 0.05f, 0.08f, 0.55f));
 
-  ui::keepSafe(ui::label(
-      scene, "Title", rootT, dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
-      "DriftGate", loadingText(150.0f).tinted(dg::Color(1.0f, 0.86f, 0.22f, 1.0f))));
+  ui::keepSafe(ui::label(scene, "Title", rootT,
+                         dg::RectDesc::at({0.5f, 1.0f}, {0.0f, -70.0f}, {1400.0f, 200.0f}),
+                         "DriftGate", loadingText(150.0f).tinted(ui::palette::kTitle)));
 
   // Bar: a rounded track, a fill area with the fill spanning 0..value.
   auto* barRt = ui::keepSafe(

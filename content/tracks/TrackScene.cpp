@@ -8,7 +8,7 @@
 #include "Assets/RaceCarController.h"
 #include "content/bots/BotContent.h"
 #include "content/player/Cars.h"
-#include "content/player/PlayerAids.h"
+#include "content/player/PlayerAidsUi.h"
 #include "content/player/RaceControls.h"
 #include "content/race/RaceContent.h"
 #include "content/tracks/NightLights.h"
@@ -65,6 +65,64 @@ dg::LineRenderer* trail(dg::Scene& s, const char* name, dg::Transform* parent, c
   return line;
 }
 
+// The car's body in the physics: heavy, upright, still until the start signal.
+dg::Rigidbody* addPlayerBody(dg::GameObject* car) {
+  auto* rb = car->addComponent<dg::Rigidbody>();
+  rb->setMass(1200.0f);
+  rb->setDrag(0.04f);
+  rb->setAngularDrag(5.0f);
+  rb->setConstraints(dg::FreezeRotation);
+  rb->setInterpolate(true);
+  rb->setKinematic(true);  // the race manager makes it dynamic at the start signal
+  return rb;
+}
+
+// The driving, switched on at the start signal.
+RaceCarController* addDriver(dg::GameObject* car, PlayerSO& record, dg::LayerMask road) {
+  auto* driver = car->addComponent<RaceCarController>();
+  driver->setEnabled(false);  // enabled at the start signal
+  driver->Player = &record;
+  driver->road = road;
+  driver->barriers = dg::LayerMask{1u << kScenery};
+  driver->CheckPointCurve = dg::AnimationCurve(
+      {{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
+  driver->animationCurve = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
+  return driver;
+}
+
+// The dust behind a rear wheel (side -1 left, 1 right), raised while drifting.
+dg::ParticleSystem* dustEmitter(dg::Scene& s, dg::GameObject* car, float side) {
+  const Vec3 rl = kRearLeftWheel;
+  dg::ParticleSystem* d = emitter(s, side < 0 ? "DustLeft" : "DustRight", &car->transform(),
+                                  {side * -rl.x, 0.15f, rl.z - 0.3f});
+  d->playOnAwake = false;
+  d->emissionRate = 45.0f;
+  d->startLifetime = 0.9f;
+  d->startSpeed = 1.6f;
+  d->startSize = 0.7f;
+  d->endSizeFactor = 4.0f;
+  d->startColor = Color{0.92f, 0.90f, 0.86f, 0.55f};
+  d->coneAngle = 40.0f;
+  d->gravityModifier = -0.05f;
+  d->transform().setLocalEulerAngles({-20.0f, 180.0f, 0.0f});
+  return d;
+}
+
+// A brake light's trail (side -1 left, 1 right).
+dg::ParticleSystem* brakeLightEmitter(dg::Scene& s, dg::GameObject* car, float side) {
+  dg::ParticleSystem* l =
+      emitter(s, side < 0 ? "BrakeLightLeft" : "BrakeLightRight", &car->transform(),
+              {side * kTailLight.x, kTailLight.y, kTailLight.z});
+  l->emissionRate = 90.0f;
+  l->startLifetime = 0.0f;
+  l->startSpeed = 0.0f;
+  l->startSize = 0.28f;
+  l->endSizeFactor = 0.3f;
+  l->startColor = Color{1.0f, 0.15f, 0.1f, 0.8f};
+  l->radius = 0.02f;
+  return l;
+}
+
 }  // namespace
 
 // The player's car: rigid body, set-up, driving, the four models under a body pivot that
@@ -86,22 +144,9 @@ void buildPlayerCar(TrackRefs& refs) {
   if (slot) car->transform().setPositionAndRotation(slot->position(), slot->rotation());
   refs.playerCar = car;
 
-  auto* rb = car->addComponent<dg::Rigidbody>();
-  rb->setMass(1200.0f);
-  rb->setDrag(0.04f);
-  rb->setAngularDrag(5.0f);
-  rb->setConstraints(dg::FreezeRotation);
-  rb->setInterpolate(true);
-  rb->setKinematic(true);  // the race manager makes it dynamic at the start signal
+  auto* rb = addPlayerBody(car);
 
-  auto* driver = car->addComponent<RaceCarController>();
-  driver->setEnabled(false);  // enabled at the start signal
-  driver->Player = &record;
-  driver->road = road;
-  driver->barriers = dg::LayerMask{1u << kScenery};
-  driver->CheckPointCurve = dg::AnimationCurve(
-      {{0.0f, 0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.4f, 0.0f}});
-  driver->animationCurve = dg::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
+  auto* driver = addDriver(car, record, road);
   refs.player = driver;
 
   dg::GameObject* body = s.createObject("CarBody", &car->transform());
@@ -118,31 +163,8 @@ void buildPlayerCar(TrackRefs& refs) {
   dg::LineRenderer* right = trail(s, "TyreTrailRight", &car->transform(), {-rl.x, 0.2f, rl.z});
   std::vector<dg::Ref<dg::ParticleSystem>> dusts, lights;
   for (float side : {-1.0f, 1.0f}) {
-    dg::ParticleSystem* d = emitter(s, side < 0 ? "DustLeft" : "DustRight", &car->transform(),
-                                    {side * -rl.x, 0.15f, rl.z - 0.3f});
-    d->playOnAwake = false;
-    d->emissionRate = 45.0f;
-    d->startLifetime = 0.9f;
-    d->startSpeed = 1.6f;
-    d->startSize = 0.7f;
-    d->endSizeFactor = 4.0f;
-    d->startColor = Color{0.92f, 0.90f, 0.86f, 0.55f};
-    d->coneAngle = 40.0f;
-    d->gravityModifier = -0.05f;
-    d->transform().setLocalEulerAngles({-20.0f, 180.0f, 0.0f});
-    dusts.emplace_back(d);
-
-    dg::ParticleSystem* l =
-        emitter(s, side < 0 ? "BrakeLightLeft" : "BrakeLightRight", &car->transform(),
-                {side * kTailLight.x, kTailLight.y, kTailLight.z});
-    l->emissionRate = 90.0f;
-    l->startLifetime = 0.0f;
-    l->startSpeed = 0.0f;
-    l->startSize = 0.28f;
-    l->endSizeFactor = 0.3f;
-    l->startColor = Color{1.0f, 0.15f, 0.1f, 0.8f};
-    l->radius = 0.02f;
-    lights.emplace_back(l);
+    dusts.emplace_back(dustEmitter(s, car, side));
+    lights.emplace_back(brakeLightEmitter(s, car, side));
   }
 
   auto* setup = car->addComponent<PlayerManager>();

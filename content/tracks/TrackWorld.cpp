@@ -272,69 +272,63 @@ dg::GameObject* addMesh(dg::Scene& scene, const char* name, std::shared_ptr<dg::
   return go;
 }
 
-void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
-               const std::shared_ptr<dg::Material>& mat) {
-  const TrackData& d = *refs.data;
-  const float h = d.width * 0.5f;
-  const float wall = barrierOffset(d);
-  const size_t n = fr.size();
-  auto road = std::make_shared<dg::Mesh>();
-  auto edges = std::make_shared<dg::Mesh>();
-  struct WallBlock {
-    Vec3 a, b;  // the road-facing foot of one wall segment
-  };
-  std::vector<WallBlock> wallBlocks;
-  for (size_t i = 0; i < n; ++i) {
-    const Frame& a = fr[i];
-    const Frame& b = fr[(i + 1) % n];
-    band(*road, a, b, -h, h, 0.02f, kAsphalt);
-    band(*road, a, b, -h + 0.35f, -h + 0.6f, 0.03f, kLine);
-    band(*road, a, b, h - 0.6f, h - 0.35f, 0.03f, kLine);
-    if (i % 2 == 0) band(*road, a, b, -0.15f, 0.15f, 0.03f, kLine);
-    // Kerbs in short stripes, three a segment.
-    for (int k = 0; k < 3; ++k) {
-      const Frame s0 = lerpFrame(a, b, static_cast<float>(k) / 3.0f);
-      const Frame s1 = lerpFrame(a, b, static_cast<float>(k + 1) / 3.0f);
-      const Color& kc = ((i * 3 + static_cast<size_t>(k)) % 2 == 0) ? kKerbRed : kKerbWhite;
-      band(*edges, s0, s1, -h - kKerbWidth, -h, 0.05f, kc);
-      band(*edges, s0, s1, h, h + kKerbWidth, 0.05f, kc);
-    }
-    band(*edges, a, b, -wall, -h - kKerbWidth, 0.01f, th.verge);
-    band(*edges, a, b, h + kKerbWidth, wall, 0.01f, th.verge);
-    // Barrier walls: alternating blocks facing the road, with a top.
-    const Color& wc = (i % 2 == 0) ? th.wallA : th.wallB;
-    for (float side : {-1.0f, 1.0f}) {
-      const float in = side * wall, out = side * (wall + 0.6f);
-      const Vec3 up(0, kWallHeight, 0);
-      const Vec3 a0 = a.c + a.r * in, b0 = b.c + b.r * in;
-      const Vec3 a1 = a.c + a.r * out, b1 = b.c + b.r * out;
-      const Vec3 facing = -a.r * side;
-      quad(*edges, a0, b0, b0 + up, a0 + up, facing, wc);
-      quad(*edges, a0 + up, b0 + up, b1 + up, a1 + up, {0, 1, 0}, wc);
-      quad(*edges, a1, b1, b1 + up, a1 + up, -facing, wc);
-      wallBlocks.push_back({a0, b0});
-    }
-  }
-  // The lap line: a chequered strip.
-  {
-    const int s = d.startIndex;
-    const Frame a = fr[static_cast<size_t>(s)];
-    const Vec3 t = d.tangent(s);
-    const int squares = static_cast<int>(d.width);
-    const float size = d.width / static_cast<float>(squares);
-    for (int row = 0; row < 2; ++row)
-      for (int q = 0; q < squares; ++q) {
-        const Vec3 o = a.c + a.r * (-h + size * static_cast<float>(q)) +
-                       t * (size * static_cast<float>(row)) + Vec3(0, 0.035f, 0);
-        const Color& c = ((q + row) % 2 == 0) ? Color::rgb(20, 20, 24) : kKerbWhite;
-        quad(*road, o, o + a.r * size, o + a.r * size + t * size, o + t * size, {0, 1, 0}, c);
-      }
-  }
+// The road-facing foot of one barrier wall segment.
+struct WallBlock {
+  Vec3 a, b;
+};
 
-  dg::Scene& scene = *refs.scene;
-  dg::GameObject* roadGo = addMesh(scene, "Road", road, mat);
-  roadGo->setLayer(kRoadLayer);
-  // The run-off is road too: the car keeps its grip up to the barrier.
+// One segment of the road from frame a to b: asphalt, lines, kerbs, verges and the barrier
+// walls' faces; each wall's foot goes to wallBlocks for the collision sheet.
+void paintSegment(dg::Mesh& road, dg::Mesh& edges, std::vector<WallBlock>& wallBlocks,
+                  const Theme& th, const Frame& a, const Frame& b, size_t i, float h, float wall) {
+  band(road, a, b, -h, h, 0.02f, kAsphalt);
+  band(road, a, b, -h + 0.35f, -h + 0.6f, 0.03f, kLine);
+  band(road, a, b, h - 0.6f, h - 0.35f, 0.03f, kLine);
+  if (i % 2 == 0) band(road, a, b, -0.15f, 0.15f, 0.03f, kLine);
+  // Kerbs in short stripes, three a segment.
+  for (int k = 0; k < 3; ++k) {
+    const Frame s0 = lerpFrame(a, b, static_cast<float>(k) / 3.0f);
+    const Frame s1 = lerpFrame(a, b, static_cast<float>(k + 1) / 3.0f);
+    const Color& kc = ((i * 3 + static_cast<size_t>(k)) % 2 == 0) ? kKerbRed : kKerbWhite;
+    band(edges, s0, s1, -h - kKerbWidth, -h, 0.05f, kc);
+    band(edges, s0, s1, h, h + kKerbWidth, 0.05f, kc);
+  }
+  band(edges, a, b, -wall, -h - kKerbWidth, 0.01f, th.verge);
+  band(edges, a, b, h + kKerbWidth, wall, 0.01f, th.verge);
+  // Barrier walls: alternating blocks facing the road, with a top.
+  const Color& wc = (i % 2 == 0) ? th.wallA : th.wallB;
+  for (float side : {-1.0f, 1.0f}) {
+    const float in = side * wall, out = side * (wall + 0.6f);
+    const Vec3 up(0, kWallHeight, 0);
+    const Vec3 a0 = a.c + a.r * in, b0 = b.c + b.r * in;
+    const Vec3 a1 = a.c + a.r * out, b1 = b.c + b.r * out;
+    const Vec3 facing = -a.r * side;
+    quad(edges, a0, b0, b0 + up, a0 + up, facing, wc);
+    quad(edges, a0 + up, b0 + up, b1 + up, a1 + up, {0, 1, 0}, wc);
+    quad(edges, a1, b1, b1 + up, a1 + up, -facing, wc);
+    wallBlocks.push_back({a0, b0});
+  }
+}
+
+// The lap line: a chequered strip.
+void paintLapLine(dg::Mesh& road, const TrackData& d, const std::vector<Frame>& fr, float h) {
+  const int s = d.startIndex;
+  const Frame a = fr[static_cast<size_t>(s)];
+  const Vec3 t = d.tangent(s);
+  const int squares = static_cast<int>(d.width);
+  const float size = d.width / static_cast<float>(squares);
+  for (int row = 0; row < 2; ++row)
+    for (int q = 0; q < squares; ++q) {
+      const Vec3 o = a.c + a.r * (-h + size * static_cast<float>(q)) +
+                     t * (size * static_cast<float>(row)) + Vec3(0, 0.035f, 0);
+      const Color& c = ((q + row) % 2 == 0) ? Color::rgb(20, 20, 24) : kKerbWhite;
+      quad(road, o, o + a.r * size, o + a.r * size + t * size, o + t * size, {0, 1, 0}, c);
+    }
+}
+
+// The run-off is road too: the car keeps its grip up to the barrier.
+void addRoadCollider(dg::GameObject* roadGo, const std::vector<Frame>& fr, float wall) {
+  const size_t n = fr.size();
   std::vector<Vec3> rv;
   std::vector<uint32_t> ri;
   for (size_t i = 0; i < n; ++i) {
@@ -347,13 +341,12 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
     ri.insert(ri.end(), {2 * i, 2 * j, 2 * j + 1, 2 * i, 2 * j + 1, 2 * i + 1});
   }
   roadGo->addComponent<dg::MeshCollider>()->setMesh(rv, ri);
-  refs.road = roadGo;
+}
 
-  dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
-  edgeGo->setLayer(kScenery);
-  // The walls collide as one sheet standing well above the drawn wall, so a car never meets a
-  // top edge to climb or vault. The car sweeps its motion against it each physics step
-  // (RaceCarController::barriers), so it never slips through between two steps either.
+// The walls collide as one sheet standing well above the drawn wall, so a car never meets a
+// top edge to climb or vault. The car sweeps its motion against it each physics step
+// (RaceCarController::barriers), so it never slips through between two steps either.
+void addBarrierSheet(dg::Scene& scene, const std::vector<WallBlock>& wallBlocks) {
   std::vector<Vec3> colVerts;
   std::vector<uint32_t> colIdx;
   const Vec3 low(0, -0.5f, 0), high(0, kWallBlockHeight - 0.5f, 0);
@@ -365,6 +358,30 @@ void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
   dg::GameObject* walls = scene.createObject("Barriers");
   walls->setLayer(kScenery);
   walls->addComponent<dg::MeshCollider>()->setMesh(colVerts, colIdx);
+}
+
+void buildRoad(TrackRefs& refs, const Theme& th, const std::vector<Frame>& fr,
+               const std::shared_ptr<dg::Material>& mat) {
+  const TrackData& d = *refs.data;
+  const float h = d.width * 0.5f;
+  const float wall = barrierOffset(d);
+  const size_t n = fr.size();
+  auto road = std::make_shared<dg::Mesh>();
+  auto edges = std::make_shared<dg::Mesh>();
+  std::vector<WallBlock> wallBlocks;
+  for (size_t i = 0; i < n; ++i)
+    paintSegment(*road, *edges, wallBlocks, th, fr[i], fr[(i + 1) % n], i, h, wall);
+  paintLapLine(*road, d, fr, h);
+
+  dg::Scene& scene = *refs.scene;
+  dg::GameObject* roadGo = addMesh(scene, "Road", road, mat);
+  roadGo->setLayer(kRoadLayer);
+  addRoadCollider(roadGo, fr, wall);
+  refs.road = roadGo;
+
+  dg::GameObject* edgeGo = addMesh(scene, "RoadEdges", edges, mat);
+  edgeGo->setLayer(kScenery);
+  addBarrierSheet(scene, wallBlocks);
 }
 
 void buildGround(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Material>& mat,

@@ -63,17 +63,6 @@ G* keepSafe(G* widget) {
   return widget;
 }
 
-/// Sizes the Image on its object to cover its parent at the sprite's own shape, centred: a
-/// full-screen picture cropped rather than stretched. Follows sprite and screen changes.
-class CoverPicture : public dg::Component {
- public:
-  void Awake() override { fit(); }
-  void LateUpdate() override { fit(); }
-
- private:
-  void fit();
-};
-
 /// An empty rect: a group to lay children out in.
 dg::RectTransform* box(dg::Scene& scene, const char* name, dg::Transform* parent,
                        const dg::RectDesc& rect);

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/prefs/PrefKey.h"
+
 namespace dg {
 
 /// What opening the store ended in.
@@ -48,6 +50,25 @@ class Prefs {
   /// lock (it runs on a tap).
   [[nodiscard]] static bool retry();
 
+  /// Reads and writes through a declared key (PrefKey.h): its name and type, and its default
+  /// when nothing usable is stored. Game code goes through these.
+  static int get(const IntKey& key) { return getInt(std::string(key.name()), key.fallback()); }
+  static float get(const FloatKey& key) {
+    return getFloat(std::string(key.name()), key.fallback());
+  }
+  /// With another default than the key's own: a test passes one no reader uses to see that a
+  /// key was never written.
+  static int get(const IntKey& key, int fallback) {
+    return getInt(std::string(key.name()), fallback);
+  }
+  static float get(const FloatKey& key, float fallback) {
+    return getFloat(std::string(key.name()), fallback);
+  }
+  static void set(const IntKey& key, int value) { setInt(std::string(key.name()), value); }
+  static void set(const FloatKey& key, float value) { setFloat(std::string(key.name()), value); }
+
+  /// By bare name: for the automation script runner, which sets and prints whatever key a script
+  /// names, and for the store's own tests. Everything else uses a declared key.
   static int getInt(const std::string& key, int defaultValue = 0);
   static void setInt(const std::string& key, int value);
   static float getFloat(const std::string& key, float defaultValue = 0.0f);

@@ -17,12 +17,11 @@ enum class RenderQuality : int {
 /// "auto", "low", "medium", "high"; nullopt for anything else.
 std::optional<RenderQuality> parseRenderQuality(std::string_view name);
 const char* renderQualityName(RenderQuality q);
-/// The stored preference value (see kRenderQualityKey) as a quality; nullopt when out of range.
+/// The stored preference value (EngineKeys::RenderQuality) as a quality; nullopt when out of
+/// range.
 std::optional<RenderQuality> renderQualityFromInt(int stored);
 /// The 3D scale a pinned quality draws at (Auto: 1, its starting scale).
 float pinnedRenderScale(RenderQuality q);
-/// Preference key holding the player's choice: 0 auto, 1 low, 2 medium, 3 high.
-inline constexpr const char* kRenderQualityKey = "RenderQuality";
 
 /// The adaptive scale: fed every frame's times, it picks one of a few fixed 3D scales. Every half
 /// second it looks at the frames' times (the slowest quarter left out, so a hitch is not a

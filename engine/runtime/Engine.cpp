@@ -19,6 +19,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/prefs/EngineKeys.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/RenderSettings.h"
@@ -159,7 +160,7 @@ bool Engine::init() {
   if (options_.quality) {
     quality_ = *options_.quality;
   } else {
-    const int stored = Prefs::getInt(kRenderQualityKey, 0);
+    const int stored = Prefs::get(EngineKeys::RenderQuality);
     if (auto q = renderQualityFromInt(stored)) {
       quality_ = *q;
     } else {
@@ -347,7 +348,7 @@ void Engine::handleKeys() {
 
 void Engine::setRenderQuality(RenderQuality q) {
   quality_ = q;
-  Prefs::setInt(kRenderQualityKey, static_cast<int>(q));
+  Prefs::set(EngineKeys::RenderQuality, static_cast<int>(q));
   adaptive_.reset();
   RenderSettings::renderScale = pinnedRenderScale(q);
 }

@@ -32,7 +32,8 @@ struct EngineOptions {
   std::string screenshotPath;  ///< written from the last frame
   int width = 1280;
   int height = 720;
-  /// 3D render quality for this run; nullopt: the player's stored choice (kRenderQualityKey).
+  /// 3D render quality for this run; nullopt: the player's stored choice
+  /// (EngineKeys::RenderQuality).
   std::optional<RenderQuality> quality;
   /// Auto quality adapts to measured frame times only in real-time runs; benchmarks set this to
   /// let it adapt under fixed frame times too.

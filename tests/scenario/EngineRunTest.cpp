@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/prefs/EngineKeys.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/runtime/Engine.h"
@@ -128,7 +129,7 @@ TEST(EngineRunTest, RenderQualityComesFromTheRunOrTheStoredChoice) {
     {
       if (c.stored != -99) {
         ASSERT_EQ(dg::Prefs::open(prefs.string()), dg::PrefsOpenResult::Opened);
-        dg::Prefs::setInt(dg::kRenderQualityKey, c.stored);
+        dg::Prefs::set(dg::EngineKeys::RenderQuality, c.stored);
         dg::Prefs::close();
       }
       dg::Engine engine(o);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Assets/Market.h"
+#include "Assets/StoreKeys.h"
 #include "engine/prefs/Prefs.h"
 
 extern char** environ;
@@ -35,8 +36,11 @@ using dg::Prefs;
 constexpr int kStartMoney = 2000000000;
 constexpr int kCars = 4, kUpgrades = 3;
 
-std::string upgradeKey(int car, int u) {
-  return std::to_string(car) + "Upgrade" + std::to_string(u);
+// Written only by this test's scripts, to see which of a killed run's writes reached the file.
+constexpr dg::IntKey kKillCounter{"KillCounter", 0};
+
+std::string upgradeName(int car, int u) {
+  return std::string(StoreKeys::upgradeLevel(car, u).name());
 }
 
 // What the store holds, as the game would read it.
@@ -48,11 +52,11 @@ struct Progress {
 Progress readStore(const std::string& file) {
   Progress p;
   EXPECT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened) << "the store opens as it is";
-  p.money = Prefs::getInt("Money", 0);
+  p.money = Prefs::get(StoreKeys::Money);
   for (int c = 0; c < kCars; ++c)
     for (int u = 0; u < kUpgrades; ++u)
-      p.levels[upgradeKey(c, u)] = Prefs::getInt(upgradeKey(c, u), 1);
-  p.counter = Prefs::getInt("KillCounter", 0);
+      p.levels[upgradeName(c, u)] = Prefs::get(StoreKeys::upgradeLevel(c, u));
+  p.counter = Prefs::get(kKillCounter);
   Prefs::close();
   return p;
 }
@@ -71,7 +75,7 @@ std::string script(int purchases, int counterFrom, std::mt19937& rng) {
     const int car = static_cast<int>(rng() % kCars), u = static_cast<int>(rng() % kUpgrades);
     s += "set prefs SelectedCar int " + std::to_string(car) + "\n";
     s += "tap Upgrade" + std::to_string(u) + "Button\nframes 2\ntap BuyButton\nframes 2\n";
-    s += "print prefs " + upgradeKey(car, u) + " int\nprint prefs Money int\n";
+    s += "print prefs " + upgradeName(car, u) + " int\nprint prefs Money int\n";
     s += "set prefs KillCounter int " + std::to_string(counterFrom + i + 1) +
          "\nprint prefs KillCounter int\n";
   }
@@ -175,14 +179,14 @@ TEST(TwoGames, PurchasesOnOneStoreSpendExactlyThePricesOfTheLevelsBought) {
       fs::create_directories(dir);
       const std::string store = (dir / "prefs.db").string();
       ASSERT_EQ(Prefs::open(store), dg::PrefsOpenResult::Opened);
-      Prefs::setInt("Money", kStartMoney);
+      Prefs::set(StoreKeys::Money, kStartMoney);
       Prefs::close();
       std::vector<Launched> games;
       for (int u : {c.upgradeA, c.upgradeB}) {
         std::string s = "frames 5\ntap MenuLeftButton\ntap MenuLeftButton\nframes 40\n";
         for (int i = 0; i < kPurchases; ++i)
           s += "tap Upgrade" + std::to_string(u) + "Button\nframes 1\ntap BuyButton\nframes 1\n" +
-               "print prefs " + upgradeKey(0, u) + " int\n";
+               "print prefs " + upgradeName(0, u) + " int\n";
         const fs::path file = dir / ("session-" + std::to_string(games.size()) + ".txt");
         std::ofstream(file) << s + "quit\n";
         games.push_back(launchGame(store, file.string()));
@@ -207,7 +211,7 @@ TEST(TwoGames, PurchasesOnOneStoreSpendExactlyThePricesOfTheLevelsBought) {
       for (size_t g = 0; g < games.size(); ++g)
         for (const auto& [key, level] : acked[g])
           EXPECT_GE(after.levels.at(key), level) << key << ": a level bought is lost";
-      EXPECT_GT(after.levels.at(upgradeKey(0, c.upgradeA)), 1) << "the drill bought upgrades";
+      EXPECT_GT(after.levels.at(upgradeName(0, c.upgradeA)), 1) << "the drill bought upgrades";
     }
   }
   std::printf("two games on one store: %d of %d rounds inconsistent\n", inconsistent,
@@ -221,7 +225,7 @@ TEST(KillDrill, EveryAcknowledgedWriteSurvivesSigkillAndMoneyMatchesLevels) {
   fs::create_directories(dir);
   const std::string store = (dir / "prefs.db").string();
   ASSERT_EQ(Prefs::open(store), dg::PrefsOpenResult::Opened);
-  Prefs::setInt("Money", kStartMoney);
+  Prefs::set(StoreKeys::Money, kStartMoney);
   Prefs::close();
 
   std::mt19937 rng(20261223);

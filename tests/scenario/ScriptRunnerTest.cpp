@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Assets/StoreKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
@@ -92,7 +93,7 @@ TEST_F(ScriptTest, SetsAndPrintsStoredValuesAndLabels) {
   EXPECT_NE(out.find("\"print\":\"scene\",\"value\":0"), std::string::npos) << out;
   // The value went to the store, not just to memory.
   ASSERT_EQ(dg::Prefs::open((dir / "p.db").string()), dg::PrefsOpenResult::Opened);
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 1234);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 1234);
   dg::Prefs::close();
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "FaultyVfs.h"
 #include "engine/core/Log.h"
@@ -544,6 +545,38 @@ TEST_F(PrefsTest, StoredValuesOutsideTheirTypeReadAsTheDefault) {
     EXPECT_EQ(Prefs::getInt(key, 11), 11) << key;
   for (const char* key : {"Huge", "Inf"}) EXPECT_EQ(Prefs::getFloat(key, 0.5f), 0.5f) << key;
   EXPECT_EQ(Prefs::getInt("Top", 0), 2147483647);
+}
+
+// A declared key builds its name without the heap and reads with its own default: absent, of the
+// other type, or beyond its type.
+TEST_F(PrefsTest, DeclaredKeysComposeTheirNamesAndReadTheirDefault) {
+  constexpr dg::IntKey fixed{"Level", 3};
+  static_assert(fixed.name() == "Level" && fixed.fallback() == 3);
+  const struct {
+    dg::IntKey key;
+    std::string_view name;
+  } names[] = {
+      {dg::IntKey::composed(1, 0, "Upgrade", 0), "0Upgrade0"},
+      {dg::IntKey::composed(0, "Best", 12, "Car", 305), "Best12Car305"},
+      {dg::IntKey::composed(0, "N", -7), "N-7"},
+      {dg::IntKey::composed(0, "N", -2147483647 - 1), "N-2147483648"},
+      {dg::IntKey::composed(0, "N", 2147483647), "N2147483647"},
+  };
+  for (const auto& n : names) EXPECT_EQ(n.key.name(), n.name);
+  EXPECT_TRUE(dg::IntKey::composed(3, "Lev", "el") == fixed);
+  EXPECT_FALSE(dg::IntKey::composed(4, "Level") == fixed) << "another default is another key";
+
+  ASSERT_EQ(Prefs::open(file), dg::PrefsOpenResult::Opened);
+  EXPECT_EQ(Prefs::get(fixed), 3);
+  EXPECT_EQ(Prefs::get(fixed, -1), -1) << "a reader may ask for another default";
+  Prefs::setFloat("Level", 2.5f);
+  EXPECT_EQ(Prefs::get(fixed), 3) << "a float under the name reads as the default";
+  Prefs::set(fixed, 9);
+  EXPECT_EQ(Prefs::getInt("Level", 0), 9);
+  constexpr dg::FloatKey volume{"Volume", 1.0f};
+  EXPECT_EQ(Prefs::get(volume), 1.0f);
+  Prefs::set(volume, 0.5f);
+  EXPECT_EQ(Prefs::getFloat("Volume", 0.0f), 0.5f);
 }
 
 TEST_F(PrefsTest, UnwritablePlaceKeepsValuesInMemory) {

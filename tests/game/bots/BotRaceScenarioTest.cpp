@@ -15,6 +15,7 @@
 #include "Assets/GameManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -33,7 +34,7 @@ class BotRace : public ::testing::Test {
   const gametest::EventLog& log() const { return *log_; }
 
   void start(int zorluk, uint64_t seed, bool autopilot = true) {
-    ASSERT_TRUE(game.store({{"Zorluk", zorluk}}));
+    ASSERT_TRUE(game.store({{StoreKeys::Zorluk, zorluk}}));
     dg::EngineOptions o = game.raceOptions();
     o.autopilot = autopilot;
     o.seed = seed;

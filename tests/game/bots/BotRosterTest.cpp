@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "Assets/StoreKeys.h"
 #include "BotFixture.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
@@ -42,7 +43,7 @@ TEST_F(BotRoster, SpeedBandByStoredDifficulty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     TempPrefs prefs("dg-bots-band.db");
-    if (c.stored != -1) dg::Prefs::setInt("Zorluk", c.stored);
+    if (c.stored != -1) dg::Prefs::set(StoreKeys::Zorluk, c.stored);
     dg::Scene s(2, "band");
     auto* m = s.createObject("BotManager")->addComponent<BotManager>();
     m->EasyMin = 20, m->EasyMax = 30, m->MidMin = 30, m->MidMax = 40, m->HardMin = 40,

@@ -9,6 +9,7 @@
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "content/garage/WatchAdLabel.h"
 #include "engine/ads/SimulatedAdNetwork.h"
@@ -59,13 +60,13 @@ TEST_F(AdsTest, WatchingARewardedAdToItsEndUnlocksTheShownCar) {
   frame(60);  // loads answered after 0.5 s
   EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 1);
   showCar(2);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
   tap("Canvas/CarPanel/ColorSelector2/CarLock/WatchAdButton");
   ASSERT_TRUE(net->showing());
   EXPECT_NE(dg::SceneManager::persistentScene().find("AdCanvas/CloseButton"), nullptr);
   frame(130);
-  EXPECT_EQ(dg::Prefs::getInt("isCarLocked2", -1), 1);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(2), -1), 1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 2);
   EXPECT_FALSE(MenuController::isUnlocked(1));
   EXPECT_FALSE(scene().find("Canvas/CarPanel/ColorSelector2/CarLock", false)->activeSelf());
   EXPECT_EQ(count("Kullanıcı ödül kazandı: Reward, miktar: 1"), 1);
@@ -101,8 +102,8 @@ TEST_F(AdsTest, ClosingEarlyOrTappingBeforeTheLoadUnlocksNothing) {
   frame(30);  // half the ad
   net->closeShowingAd();
   frame(200);
-  EXPECT_EQ(dg::Prefs::getInt("isCarLocked1", -1), -1);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(1), -1), -1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
   EXPECT_EQ(count("Ödüllü reklam başarıyla yüklendi."), 2);
 }
 
@@ -128,8 +129,8 @@ TEST_F(AdsTest, AFailingNetworkLogsAndUnlocksNothing) {
     frame(200);
     // The tap finds no ad: it is logged, and the tap asks for one again (which fails alike).
     EXPECT_GE(count(c.line), 1);
-    EXPECT_EQ(dg::Prefs::getInt("isCarLocked3", -1), -1);
-    EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::carUnlocked(3), -1), -1);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
     TearDown();
     lines.clear();
     SetUp();

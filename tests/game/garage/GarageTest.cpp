@@ -12,6 +12,7 @@
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "content/garage/TrackStrip.h"
 #include "engine/ads/Ads.h"
@@ -68,9 +69,9 @@ TEST_F(GarageTest, FirstStartShowsCarZeroTrackTwoEasyLockedCarsLevelOneAndMoney)
   EXPECT_TRUE(m->Cars[0]->gameObject().activeInHierarchy());
   for (int c = 1; c < 4; ++c)
     EXPECT_FALSE(m->Cars[static_cast<size_t>(c)]->gameObject().activeInHierarchy()) << c;
-  EXPECT_EQ(dg::Prefs::getInt("SelectedVariant", -1), 0);
-  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 2);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedVariant, -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 2);
   EXPECT_TRUE(m->ZorlukTicks[0]->activeSelf());
   EXPECT_FALSE(m->ZorlukTicks[1]->activeSelf());
   for (auto& lock : m->CarLocks) EXPECT_TRUE(lock->activeSelf());
@@ -115,9 +116,9 @@ TEST_F(GarageTest, MarketGivesMoneyOnlyToAPlayerWithNone) {
   for (const MoneyCase& c : cases) {
     SCOPED_TRACE(c.what);
     start(1);
-    if (c.stored >= 0) dg::Prefs::setInt("Money", c.stored);
+    if (c.stored >= 0) dg::Prefs::set(StoreKeys::Money, c.stored);
     frame();
-    EXPECT_EQ(dg::Prefs::getInt("Money", -1), c.shown);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), c.shown);
     EXPECT_EQ(text("Canvas/MoneyText"), std::to_string(c.shown));
     TearDown();
     SetUp();
@@ -128,16 +129,16 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   std::vector<std::string> lines;
   const int sink = dg::Log::addSink([&](dg::LogLevel, const char* t) { lines.emplace_back(t); });
   start(1);
-  dg::Prefs::setInt("isCarLocked2", 1);
-  dg::Prefs::setInt("SelectedCar", 2);
+  dg::Prefs::set(StoreKeys::carUnlocked(2), 1);
+  dg::Prefs::set(StoreKeys::SelectedCar, 2);
   frame();
   frame(10);
   EXPECT_FALSE(shown("Canvas/CarPanel/UnlockCheer")) << "a car unlocked before is not cheered";
   openMarket();
   buy(1);
-  EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
-  EXPECT_EQ(dg::Prefs::getInt("0Upgrade1", -1), -1);
-  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(2, 1), -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(0, 1), -1), -1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 0);
   EXPECT_EQ(text("Canvas/UpgradePanel/Upgrades/Upgrade1Level"), "LVL: 2");
   EXPECT_FLOAT_EQ(Market::instance->upgradeSliders[1]->value(), 0.1f);
   EXPECT_FALSE(shown("Canvas/UpgradePanel/BuyScreen"));
@@ -145,14 +146,14 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Yeni level: 2"), lines.end());
 
   // 1499 is one short of level 2's price: refused, the screen stays open.
-  dg::Prefs::setInt("Money", 1499);
+  dg::Prefs::set(StoreKeys::Money, 1499);
   buy(1);
-  EXPECT_EQ(dg::Prefs::getInt("2Upgrade1", -1), 2);
-  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 1499);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(2, 1), -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 1499);
   EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
   // The price said so: red while the money falls short, green once it covers the price.
   const dg::Color shortColour = Market::instance->priceText->color;
-  dg::Prefs::setInt("Money", 1500);
+  dg::Prefs::set(StoreKeys::Money, 1500);
   tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
   const dg::Color okColour = Market::instance->priceText->color;
   EXPECT_GT(shortColour.r, shortColour.g);
@@ -165,13 +166,13 @@ TEST_F(GarageTest, BuyingForCarTwoWritesItsOwnKeyLogsAndSpendsTheMoney) {
   EXPECT_FALSE(shown("Canvas/UpgradePanel/Upgrades/Upgrade1Chosen"));
 
   // Opening another upgrade replaces the pending purchase.
-  dg::Prefs::setInt("Money", 5000);
+  dg::Prefs::set(StoreKeys::Money, 5000);
   tap("Canvas/UpgradePanel/Upgrades/Upgrade0Button");
   tap("Canvas/UpgradePanel/Upgrades/Upgrade2Button");
   tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
-  EXPECT_EQ(dg::Prefs::getInt("2Upgrade0", -1), -1);
-  EXPECT_EQ(dg::Prefs::getInt("2Upgrade2", -1), 2);
-  EXPECT_EQ(dg::Prefs::getInt("Money", -1), 4000);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(2, 0), -1), -1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(2, 2), -1), 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 4000);
   dg::Log::removeSink(sink);
 }
 
@@ -187,9 +188,9 @@ TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start(1);
-    dg::Prefs::setInt("isCarLocked3", 1);
-    dg::Prefs::setInt("3Upgrade1", 12);
-    dg::Prefs::setInt("Money", 100000);
+    dg::Prefs::set(StoreKeys::carUnlocked(3), 1);
+    dg::Prefs::set(StoreKeys::upgradeLevel(3, 1), 12);
+    dg::Prefs::set(StoreKeys::Money, 100000);
     frame(60);
     openMarket();
     tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
@@ -199,25 +200,25 @@ TEST_F(GarageTest, BuyScreenNeverSellsAtAStalePrice) {
       tap("Canvas/MenuRightButton");
       frame(90);
       for (int k = 0; k < 3; ++k) tap("Canvas/CarPanel/CarRightButton");
-      ASSERT_EQ(dg::Prefs::getInt("SelectedCar", -1), 3);
+      ASSERT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 3);
       openMarket();
       EXPECT_FALSE(shown("Canvas/UpgradePanel/BuyScreen"));
       Market::instance->buyButton->onClick();  // a tap that slipped through sells nothing
-      EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 12);
+      EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(3, 1), -1), 12);
       tap("Canvas/UpgradePanel/Upgrades/Upgrade1Button");
     } else {
       // The car changes under the open screen (as an edited store would do it).
-      dg::Prefs::setInt("SelectedCar", 3);
+      dg::Prefs::set(StoreKeys::SelectedCar, 3);
       tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
-      EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 12);
-      EXPECT_EQ(dg::Prefs::getInt("Money", -1), 100000);
+      EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(3, 1), -1), 12);
+      EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 100000);
       EXPECT_TRUE(shown("Canvas/UpgradePanel/BuyScreen"));
     }
     EXPECT_EQ(text("Canvas/UpgradePanel/BuyScreen/PriceText"), "86497");
     tap("Canvas/UpgradePanel/BuyScreen/BuyButton");
-    EXPECT_EQ(dg::Prefs::getInt("3Upgrade1", -1), 13);
-    EXPECT_EQ(dg::Prefs::getInt("Money", -1), 100000 - 86497);
-    EXPECT_EQ(dg::Prefs::getInt("0Upgrade1", -1), -1);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(3, 1), -1), 13);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::Money, -1), 100000 - 86497);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(0, 1), -1), -1);
     TearDown();
     SetUp();
   }
@@ -238,13 +239,13 @@ TEST_F(GarageTest, APurchaseAtTheIntLimitRaisesTheLevelOrSellsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start(1);
-    dg::Prefs::setInt("Money", c.money);
-    dg::Prefs::setInt("0Upgrade0", c.level);
+    dg::Prefs::set(StoreKeys::Money, c.money);
+    dg::Prefs::set(StoreKeys::upgradeLevel(0, 0), c.level);
     frame(60);
     openMarket();
     buy(0);
-    EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), c.levelAfter);
-    EXPECT_EQ(dg::Prefs::getInt("Money", -1), c.moneyAfter);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(0, 0)), c.levelAfter);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), c.moneyAfter);
     TearDown();
     SetUp();
   }
@@ -255,8 +256,8 @@ TEST_F(GarageTest, APurchaseAtTheIntLimitRaisesTheLevelOrSellsNothing) {
 TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
   const std::string store = prefsPath().string();
   ASSERT_EQ(dg::Prefs::open(store), dg::PrefsOpenResult::Opened);
-  dg::Prefs::setInt("Money", 4242);
-  dg::Prefs::setInt("0Upgrade0", 3);
+  dg::Prefs::set(StoreKeys::Money, 4242);
+  dg::Prefs::set(StoreKeys::upgradeLevel(0, 0), 3);
   dg::Prefs::close();
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
@@ -272,7 +273,7 @@ TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
   // The market under it would sell at the defaults: it does not.
   Market::instance->OpenBuyScreen(0);
   Market::instance->buyButton->onClick();
-  EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), 1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(0, 0)), 1);
   tap("ProgressCanvas/ProgressPanel/RetryButton");
   EXPECT_TRUE(shown("ProgressCanvas/ProgressPanel")) << "still held";
   sqlite3_close(holder);
@@ -285,14 +286,14 @@ TEST_F(GarageTest, ProgressThatCannotBeLoadedIsNeverSpentAndRetryLoadsIt) {
       << "the garage starts again";
   frame(60);
   EXPECT_FALSE(shown("ProgressCanvas/ProgressPanel"));
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 4242);
-  EXPECT_EQ(dg::Prefs::getInt("0Upgrade0", 1), 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 4242);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::upgradeLevel(0, 0)), 3);
   dg::Prefs::setBusyTimeout(2000);
 }
 
 TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
   start(1);
-  dg::Prefs::setInt("isCarLocked2", 1);
+  dg::Prefs::set(StoreKeys::carUnlocked(2), 1);
   frame(60);
   struct Step {
     bool right;
@@ -309,7 +310,7 @@ TEST_F(GarageTest, BrowsingOntoLockedCarsKeepsTheLastUnlockedOne) {
   for (const Step& s : steps) {
     tap(s.right ? "Canvas/CarPanel/CarRightButton" : "Canvas/CarPanel/CarLeftButton");
     EXPECT_EQ(menu()->iteratorCar, s.displayed);
-    EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), s.stored);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), s.stored);
     EXPECT_TRUE(menu()->Cars[static_cast<size_t>(s.displayed)]->gameObject().activeInHierarchy());
   }
   EXPECT_FALSE(
@@ -321,7 +322,7 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
   frame(60);
   tap("Canvas/CarPanel/CarRightButton");  // locked car 1 displayed, car 0 selected
   tap("Canvas/CarPanel/ColorSelector1/ColorButton3");
-  EXPECT_EQ(dg::Prefs::getInt("SelectedVariant", -1), 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedVariant, -1), 3);
   auto* body = menu()->Cars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
   EXPECT_EQ(body->material(0)->color(), menu()->SelectedCarColor);
   auto* stand = menu()->UpgradeCars[0]->gameObject().getComponentInChildren<dg::MeshRenderer>(true);
@@ -332,7 +333,8 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
 // none, though its buttons still paint the selected car.
 TEST_F(GarageTest, TheWornColourWearsATick) {
   start(1);
-  dg::Prefs::setInt("SelectedVariant", 2);  // read by the menu and the mark on the first frame
+  dg::Prefs::set(StoreKeys::SelectedVariant,
+                 2);  // read by the menu and the mark on the first frame
   frame(60);
   auto tickX = [&](int car) {
     return scene()
@@ -387,13 +389,13 @@ TEST_F(GarageTest, ColourButtonsShowTheColourTheCarGets) {
 // An edited store that selects a car never unlocked races car 0, and the turntable shows only it.
 TEST_F(GarageTest, ALockedSelectionShowsOneCarOnTheTurntable) {
   start(1);
-  dg::Prefs::setInt("SelectedCar", 2);
+  dg::Prefs::set(StoreKeys::SelectedCar, 2);
   frame(2);
   int shown = 0;
   for (auto& car : menu()->Cars) shown += car->gameObject().activeSelf() ? 1 : 0;
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(menu()->Cars[0]->gameObject().activeSelf());
-  EXPECT_EQ(dg::Prefs::getInt("SelectedCar", -1), 0);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedCar, -1), 0);
 }
 
 // The chosen track is marked in the strip (frame and name), and the mark follows the choice.
@@ -438,9 +440,9 @@ TEST_F(GarageTest, SilentButtonsPlayTheButtonClip) {
 
 TEST_F(GarageTest, TrackStaysWithinTheStripAndQuitStoresTheGarage) {
   start(1);
-  dg::Prefs::setInt("RealSelectedMap", 3);
+  dg::Prefs::set(StoreKeys::RealSelectedMap, 3);
   frame(2);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 3);
   // The strip's order: the two circuits, the night harbour, the track of the day. The arrows
   // stop at either end; the stored choice is the scene number.
   ASSERT_EQ(menu()->trackOrder, (std::vector<int>{2, 3, 5, 4}));
@@ -451,15 +453,15 @@ TEST_F(GarageTest, TrackStaysWithinTheStripAndQuitStoresTheGarage) {
                {false, 3}, {false, 2}, {false, 2}, {true, 3}};
   for (auto& s : steps) {
     menu()->ChangeMap(s.right);
-    EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), s.map);
-    EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), s.map);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), s.map);
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), s.map);
     EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"),
               menu()->MapSS[static_cast<size_t>(menu()->selectedMapSlot())]);
   }
   engine().requestQuit();
   engine().run();
-  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
-  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 3);
 }
 
 TEST_F(GarageTest, MenuStopsAtBothEndsAndStagesTheRoom) {
@@ -598,7 +600,7 @@ TEST(TrackStripWindow, KeepsTheChoiceInViewMovingAsLittleAsItCan) {
 }
 
 TEST_F(TrackStripTest, ScrollsToTheChosenTrackAndShowsEveryNameAndBest) {
-  ASSERT_TRUE(store({{"BestRace5Car0", 8345}, {"BestRace4Car0", 7000}}));
+  ASSERT_TRUE(store({{StoreKeys::bestRace(5, 0), 8345}, {StoreKeys::bestRace(4, 0), 7000}}));
   start(1);
   frame(60);
   // Two fit: the first two circuits at the start, with the first chosen.
@@ -622,11 +624,11 @@ TEST_F(TrackStripTest, ScrollsToTheChosenTrackAndShowsEveryNameAndBest) {
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track5Button"));
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Button"));
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Mark"));
-  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 4);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 4);
   // A tap on the picture beside it chooses that track and the strip stays.
   tap("Canvas/TrackPanel/Track5Button");
   frame(2);
-  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 5);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 5);
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Button"));
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track5Mark"));
   EXPECT_FALSE(shown("Canvas/TrackPanel/Track4Mark"));
@@ -640,7 +642,7 @@ TEST_F(TrackStripTest, ScrollsToTheChosenTrackAndShowsEveryNameAndBest) {
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track2Button"));
   EXPECT_TRUE(shown("Canvas/TrackPanel/Track3Button"));
   EXPECT_FALSE(shown("Canvas/TrackPanel/Track5Mark"));
-  EXPECT_EQ(dg::Prefs::getInt("RealSelectedMap", -1), 5);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 5);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -132,6 +134,61 @@ TEST_P(RaceHudScene, TheCarOnTheGridIsClearOfTheBottomWidgets) {
                          << " covers the car at " << x0 << "," << y0 << " .. " << x1 << "," << y1;
     }
   }
+}
+
+// The bots' labels float over the world: they draw under every HUD panel (the multiplier badge,
+// the mini-map, the gauge), never over one.
+TEST_P(RaceHudScene, BotLabelsDrawUnderEveryHudPanel) {
+  start(GetParam());
+  game.frame();
+  dg::Scene* scene = dg::SceneManager::activeScene();
+  auto canvasOf = [](dg::GameObject* go) -> const dg::Canvas* {
+    for (dg::Transform* t = &go->transform(); t; t = t->parent())
+      if (auto* c = t->gameObject().getComponent<dg::Canvas>()) return c;
+    return nullptr;
+  };
+  std::vector<dg::Text*> texts;
+  scene->findAll(texts, true);
+  int labels = 0;
+  for (dg::Text* t : texts) {
+    if (t->gameObject().name() != "BotLabel") continue;
+    ++labels;
+    const dg::Canvas* own = canvasOf(&t->gameObject());
+    ASSERT_NE(own, nullptr);
+    for (const char* panel :
+         {"PointPanel", "driftGroup", "RankPanel", "MiniMapBack", "SpeedGauge"}) {
+      dg::GameObject* go = scene->find(panel, true);
+      ASSERT_NE(go, nullptr) << panel;
+      const dg::Canvas* hud = canvasOf(go);
+      ASSERT_NE(hud, nullptr) << panel;
+      EXPECT_LT(own->sortOrder, hud->sortOrder) << "a bot label draws over " << panel;
+    }
+  }
+  EXPECT_EQ(labels, 2);
+}
+
+// Every panel of the race HUD that carries a text is near opaque: the road and the cars
+// moving behind it never show through the numbers.
+TEST_P(RaceHudScene, NoSeeThroughPanelBehindAHudText) {
+  start(GetParam());
+  game.frame();
+  dg::Scene* scene = dg::SceneManager::activeScene();
+  std::vector<dg::Text*> texts;
+  scene->findAll(texts, true);
+  int checked = 0;
+  for (dg::Text* t : texts) {
+    dg::Transform* up = t->transform().parent();
+    auto* back = up ? up->gameObject().getComponent<dg::Image>() : nullptr;
+    if (!back || back->color.a <= 0.0f) continue;  // a text on its own, or in an empty box
+    // Only the race's canvases: the settings card and the result card have their own looks.
+    const std::string& name = up->gameObject().name();
+    if (name != "RankPanel" && name != "PointPanel" && name != "driftGroup" &&
+        name != "SpeedGauge" && name != "Plate" && name != "LapTimePanel")
+      continue;
+    ++checked;
+    EXPECT_GE(back->color.a, 0.85f) << name << " behind " << t->gameObject().name();
+  }
+  EXPECT_GE(checked, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceHudScene, ::testing::Values(2, 3));

@@ -20,6 +20,7 @@
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
@@ -67,7 +68,7 @@ class ScreenRun {
     o.height = shape.height;
     ok = game.start(o);
     // The widest numbers the store holds: every box must fit them.
-    dg::Prefs::setInt("Money", INT_MAX);
+    dg::Prefs::set(StoreKeys::Money, INT_MAX);
   }
   ~ScreenRun() {
     overlay.close();

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "Assets/CarInfo.h"
+#include "Assets/StoreKeys.h"
 #include "PlayerFixture.h"
 #include "content/player/Cars.h"
 #include "engine/anim/Animator.h"
@@ -25,7 +26,7 @@ TEST_F(CarPaint, PlayersCarIsPaintedInTheStoredVariant) {
   };
   for (const Row& r : rows) {
     freshWorld();
-    if (r.stored >= 0) dg::Prefs::setInt("SelectedVariant", r.stored);
+    if (r.stored >= 0) dg::Prefs::set(StoreKeys::SelectedVariant, r.stored);
     dg::Transform* model =
         content::buildCarModel(scene(), r.car, nullptr, &PlayerSO::asset(), false, true);
     scene().activate();

@@ -14,9 +14,11 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
+#include "content/player/FirstRaceHints.h"
+#include "content/player/KeyHints.h"
 #include "content/player/PlayerAids.h"
-#include "content/player/RaceControls.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -41,7 +43,7 @@ class PlayerAidsTrack : public ::testing::Test {
   void stop() { game.stop(); }
 
   /// A track from the stored values (written first).
-  void start(std::vector<std::pair<const char*, int>> keys = {}, int scene = 2) {
+  void start(std::vector<std::pair<dg::IntKey, int>> keys = {}, int scene = 2) {
     stop();
     ASSERT_TRUE(game.store(keys));
     ASSERT_TRUE(game.start(game.sceneOptions(scene)));

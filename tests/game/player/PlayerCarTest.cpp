@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Assets/Market.h"
+#include "Assets/StoreKeys.h"
 #include "PlayerFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/LineRenderer.h"
@@ -60,28 +61,44 @@ using PlayerCar = PlayerWorld;
 
 TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
   struct Row {
-    std::vector<std::pair<const char*, int>> keys;
+    std::vector<std::pair<dg::IntKey, int>> keys;
     float maxSpeed, gasPower;
     int jack;
   } rows[] = {
-      {{}, 55.0f, 11.0f, 1},                                        // nothing stored
-      {{{"SelectedCar", 2}, {"2Upgrade0", 20}}, 150.0f, 11.0f, 1},  // car 2's power
-      {{{"0Upgrade1", 20}, {"0Upgrade2", 10}}, 55.0f, 30.0f, 10},   // car 0 by default
-      {{{"SelectedCar", 1}, {"2Upgrade0", 20}}, 55.0f, 11.0f, 1},   // another car's level
+      {{}, 55.0f, 11.0f, 1},  // nothing stored
+      {{{StoreKeys::SelectedCar, 2}, {StoreKeys::upgradeLevel(2, 0), 20}},
+       150.0f,
+       11.0f,
+       1},  // car 2's power
+      {{{StoreKeys::upgradeLevel(0, 1), 20}, {StoreKeys::upgradeLevel(0, 2), 10}},
+       55.0f,
+       30.0f,
+       10},  // car 0 by default
+      {{{StoreKeys::SelectedCar, 1}, {StoreKeys::upgradeLevel(2, 0), 20}},
+       55.0f,
+       11.0f,
+       1},  // another car's level
       // Levels from outside the game are raced at the nearest level a player can buy (37).
-      {{{"0Upgrade0", 2147483647}, {"0Upgrade1", 2147483647}, {"0Upgrade2", 2147483647}},
+      {{{StoreKeys::upgradeLevel(0, 0), 2147483647},
+        {StoreKeys::upgradeLevel(0, 1), 2147483647},
+        {StoreKeys::upgradeLevel(0, 2), 2147483647}},
        235.0f,
        47.0f,
        37},
-      {{{"0Upgrade0", 38}, {"0Upgrade1", 0}, {"0Upgrade2", -2147483647 - 1}}, 235.0f, 11.0f, 1},
-      {{{"0Upgrade0", 37}}, 235.0f, 11.0f, 1},  // the top buyable level itself
+      {{{StoreKeys::upgradeLevel(0, 0), 38},
+        {StoreKeys::upgradeLevel(0, 1), 0},
+        {StoreKeys::upgradeLevel(0, 2), -2147483647 - 1}},
+       235.0f,
+       11.0f,
+       1},
+      {{{StoreKeys::upgradeLevel(0, 0), 37}}, 235.0f, 11.0f, 1},  // the top buyable level itself
   };
   EXPECT_EQ(Market::HighestBuyableLevel(), 37);
   EXPECT_LT(Market::CalculatePrice(36), 2147483647);
   EXPECT_EQ(Market::CalculatePrice(37), 2147483647);
   for (const Row& r : rows) {
     freshWorld();
-    for (auto& [key, value] : r.keys) dg::Prefs::setInt(key, value);
+    for (auto& [key, value] : r.keys) dg::Prefs::set(key, value);
     addRoad();
     addCar(false, false);  // disabled: Awake still reads the levels
     activate();
@@ -93,7 +110,7 @@ TEST_F(PlayerCar, StoredLevelsOfTheSelectedCarAreReadWhenCreated) {
 }
 
 TEST_F(PlayerCar, SetUpUsesTheSelectedModelAndTakesItsCollisionBox) {
-  dg::Prefs::setInt("SelectedCar", 2);
+  dg::Prefs::set(StoreKeys::SelectedCar, 2);
   addRoad();
   addCar(false, false);
   activate();
@@ -112,7 +129,7 @@ TEST_F(PlayerCar, SetUpUsesTheSelectedModelAndTakesItsCollisionBox) {
 }
 
 TEST_F(PlayerCar, StoredCarWithoutAModelFallsBackToTheFirst) {
-  dg::Prefs::setInt("SelectedCar", 9);
+  dg::Prefs::set(StoreKeys::SelectedCar, 9);
   addRoad();
   addCar(false, false);
   activate();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Assets/PlayOptions.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "content/player/Autopilot.h"
 #include "engine/prefs/Prefs.h"
@@ -49,7 +50,7 @@ double field(const std::string& line, const std::string& name) {
 
 // Stored values written before a race, and whether the pilot works the wheel alone.
 struct RaceSetup {
-  std::vector<std::pair<const char*, int>> prefs;
+  std::vector<std::pair<dg::IntKey, int>> prefs;
   bool steeringOnly = false;
 };
 
@@ -100,7 +101,7 @@ class AutopilotRace : public testing::Test {
     if (!game.start(o)) return -3;
     if (setup.steeringOnly) content::installAutopilot(game.engine(), true);
     game.runToEnd();
-    const int money = dg::Prefs::getInt("Money", -1);
+    const int money = dg::Prefs::get(StoreKeys::Money, -1);
     game.stop();
     return money;
   }
@@ -201,7 +202,8 @@ TEST_F(AutopilotRace, HoldsItsDriftsThroughTheCorners) {
 // itself through all three laps and wins on both tracks.
 TEST_F(AutopilotRace, AutoGasWinsOnEasyWithOnlyTheWheel) {
   for (int scene : {2, 3}) {
-    const RaceRun r = race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {"Zorluk", 0}}, true});
+    const RaceRun r =
+        race(7, 300.0, scene, {{{PlayOptions::kAutoGas, 1}, {StoreKeys::Zorluk, 0}}, true});
     const auto ends = r.withEvent("race_end");
     ASSERT_EQ(ends.size(), 1u) << "scene " << scene;
     EXPECT_EQ(field(ends[0], "rank"), 1.0) << "scene " << scene;

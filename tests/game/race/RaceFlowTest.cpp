@@ -27,6 +27,7 @@
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
+#include "Assets/StoreKeys.h"
 #include "Assets/WayPointManager.h"
 #include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
@@ -103,7 +104,7 @@ struct RaceSetup {
   double seconds = 30.0;
   bool autopilot = false;
   std::string script;
-  std::vector<std::pair<std::string, int>> prefs;
+  std::vector<std::pair<dg::IntKey, int>> prefs;
   int startScene = 2;
   /// Runs once a frame in the race process, after input and before the fixed steps.
   std::function<void()> probe;
@@ -162,9 +163,7 @@ class RaceFlow : public testing::Test {
 
   int runGame(const RaceSetup& s, const fs::path& prefs, const fs::path& events,
               const fs::path& probe, const fs::path& script, const fs::path& result) {
-    std::vector<std::pair<const char*, int>> stored;
-    for (const auto& [key, value] : s.prefs) stored.emplace_back(key.c_str(), value);
-    if (!stored.empty() && !game.store(stored, prefs)) return 4;
+    if (!s.prefs.empty() && !game.store(s.prefs, prefs)) return 4;
     dg::EngineOptions o = game.raceOptions();
     o.startScene = s.startScene;
     o.autopilot = s.autopilot;
@@ -177,7 +176,7 @@ class RaceFlow : public testing::Test {
     gProbeOut = std::fopen(probe.c_str(), "w");
     if (s.probe) game.engine().addFrameHook(s.probe);
     game.runToEnd();
-    std::ofstream(result) << dg::Prefs::getInt("SelectedMap", -1);
+    std::ofstream(result) << dg::Prefs::get(StoreKeys::SelectedMap, -1);
     if (gProbeOut) std::fclose(gProbeOut);
     gProbeOut = nullptr;
     game.stop();
@@ -194,7 +193,7 @@ TEST_F(RaceFlow, TheResultCardGoesHomeThroughTheLoadingSceneToTheGarage) {
   RaceSetup s;
   s.seconds = 40.0;
   s.startScene = 0;  // launched as a player does: the loading scene loads the track
-  s.prefs = {{"SelectedMap", 2}};
+  s.prefs = {{StoreKeys::SelectedMap, 2}};
   // Ended with H, the card counts the prize, then shows its button.
   s.script = "wait 12\nkey tap H\nwait 7\ntap RetunHomeCanvasGroup/HomeButton\nwait 6\nquit\n";
   const RaceRun r = race(s);
@@ -256,7 +255,9 @@ TEST_F(RaceFlow, BarriersHoldTheCarAtTopSpeedWithEveryUpgrade) {
     SCOPED_TRACE(angle);
     RaceSetup s;
     s.seconds = kRelease + 4.0;
-    s.prefs = {{"0Upgrade0", 20}, {"0Upgrade1", 20}, {"0Upgrade2", 20}};
+    s.prefs = {{StoreKeys::upgradeLevel(0, 0), 20},
+               {StoreKeys::upgradeLevel(0, 1), 20},
+               {StoreKeys::upgradeLevel(0, 2), 20}};
     s.probe = [angle] {
       RaceCarController* rc = car();
       dg::Rigidbody* rb = carBody();
@@ -385,7 +386,7 @@ TEST_F(RaceFlow, AfterTheFinishNoGatePaysOrSounds) {
 TEST_F(RaceFlow, FinishedBotsLeaveTheLapLineClear) {
   RaceSetup s;
   s.seconds = 260.0;
-  s.prefs = {{"Zorluk", 2}};
+  s.prefs = {{StoreKeys::Zorluk, 2}};
   // The player stays on the grid; the bots finish their three laps.
   s.probe = [] {
     WayPointManager* line = WayPointManager::instance.get();
@@ -419,7 +420,7 @@ TEST_F(RaceFlow, AFullScreenAdStopsTheWorldAndItsSoundUntilItCloses) {
   RaceSetup s;
   s.seconds = 30.0;
   s.startScene = 0;  // the ad component comes with the loading scene
-  s.prefs = {{"SelectedMap", 2}};
+  s.prefs = {{StoreKeys::SelectedMap, 2}};
   // The ad opens during the track's intro and is closed 6 s of real time later.
   s.probe = [] {
     static int frame = 0;

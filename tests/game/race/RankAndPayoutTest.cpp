@@ -7,6 +7,7 @@
 #include "Assets/GhostFile.h"
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
 #include "FaultyVfs.h"
 #include "RaceFixture.h"
 #include "engine/core/Input.h"
@@ -158,13 +159,13 @@ TEST_F(RaceEnd, HBeforeTheFirstRankComputesTheRankFirst) {
   build();
   gm->Bot1 = bot;
   gm->Point = 100;
-  dg::Prefs::setInt("Zorluk", 1);
+  dg::Prefs::set(StoreKeys::Zorluk, 1);
   step(2.0);
   ASSERT_EQ(gm->currentRank, 0);
   pressH();
   EXPECT_EQ(gm->currentRank, 1);
   EXPECT_TRUE(rankBadges[0]->activeSelf());
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 2 * 3);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 100 * 2 * 3);
 }
 
 TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
@@ -184,7 +185,7 @@ TEST_F(RaceEnd, TheResultScreenNamesThePlaceThatWasPaid) {
   ASSERT_EQ(gm->currentRank, 2);  // tie on 0 paces, the bot nearer the pace point
   bot->controller->transform().setPosition({0, 0, -5});
   gm->GameOver();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), 100 * 1 * 2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 100 * 1 * 2);
   EXPECT_TRUE(rankBadges[1]->activeSelf());
   EXPECT_EQ(last->text(), "You are 2.");
 }
@@ -193,16 +194,16 @@ TEST_F(RaceEnd, ASecondHPaysNothingAndCountsNothing) {
   racetest::EventLog log;
   build();
   gm->Point = 1200;
-  dg::Prefs::setInt("Money", 50);
+  dg::Prefs::set(StoreKeys::Money, 50);
   step(1.0);
   pressH();
-  const int afterFirst = dg::Prefs::getInt("Money", 0);
+  const int afterFirst = dg::Prefs::get(StoreKeys::Money);
   EXPECT_EQ(afterFirst, 50 + 1200 * 3);
   step(3.0);
   pressH();
   step(1.0);
   pressH();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), afterFirst);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), afterFirst);
   EXPECT_EQ(log.count("race_end"), 1);
 }
 
@@ -210,10 +211,10 @@ TEST_F(RaceEnd, MoneySaturatesAtTheLargestInt) {
   racetest::EventLog log;
   build();
   gm->Point = 1000;
-  dg::Prefs::setInt("Money", INT_MAX - 7);
+  dg::Prefs::set(StoreKeys::Money, INT_MAX - 7);
   step(0.5);
   pressH();
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), INT_MAX);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), INT_MAX);
   EXPECT_EQ(gm->creditedPrize(), 7);
 }
 
@@ -251,7 +252,7 @@ TEST_F(RaceEnd, TheRecordsGhostLandsOnlyAfterThePayoutStoresItsRecord) {
     faulty::faults = {};
     dg::Prefs::setAfterCommit(nullptr);
     EXPECT_FALSE(ghostAtCommit) << "the ghost was there before its record";
-    const int stored = dg::Prefs::getInt(RaceRecords::raceKey(2, 0), 0);
+    const int stored = dg::Prefs::get(StoreKeys::bestRace(2, 0));
     if (c.storeRefuses) {
       EXPECT_FALSE(std::filesystem::exists(ghostPath));
     } else {
@@ -306,7 +307,7 @@ TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
   step(0.2);
   gm->SkipPrizeCount();  // racing: nothing to skip
   pressH();
-  const int money = dg::Prefs::getInt("Money", 0);
+  const int money = dg::Prefs::get(StoreKeys::Money);
   step(0.5);
   gm->SkipPrizeCount();  // the end panel still fading in: the count has not begun
   step(0.6 + 2.0);
@@ -322,7 +323,7 @@ TEST_F(RaceEnd, ATapFinishesALongPrizeCountAtOnce) {
   EXPECT_TRUE(home->interactable);
   step(0.3);
   EXPECT_FLOAT_EQ(home->alpha(), 1.0f);
-  EXPECT_EQ(dg::Prefs::getInt("Money", 0), money);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), money);
   gm->SkipPrizeCount();  // after the count: nothing
   EXPECT_FALSE(gm->countingPrize());
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -91,8 +92,9 @@ std::string scriptFor(const RaceSetup& s) {
 // In the child: the seeded race with this setup, its store and event file in `dir`.
 int runRace(const RaceSetup& s, const fs::path& dir) {
   gametest::GameContext& game = context();
-  std::vector<std::pair<const char*, int>> stored = {{"Zorluk", s.zorluk}, {"HintsDone", 1}};
-  if (s.jack > 0) stored.emplace_back("0Upgrade2", s.jack);
+  std::vector<std::pair<dg::IntKey, int>> stored = {{StoreKeys::Zorluk, s.zorluk},
+                                                    {StoreKeys::HintsDone, 1}};
+  if (s.jack > 0) stored.emplace_back(StoreKeys::upgradeLevel(0, 2), s.jack);
   if (!game.store(stored, dir / "p.db")) return 4;
   dg::EngineOptions o = game.raceOptions();
   o.fps = s.fps;

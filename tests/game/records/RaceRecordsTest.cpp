@@ -9,6 +9,7 @@
 
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
 #include "FrameStepper.h"
 #include "GameContext.h"
 #include "engine/core/GameObject.h"
@@ -86,13 +87,13 @@ struct StoreTest : ::testing::Test {
 TEST_F(StoreTest, StoredBestsRoundTripUnderTheirOwnKeysAndBrokenOnesReadAsNone) {
   RaceRecords::Outcome o = RaceRecords::settle({9000, 2900, true, true, false}, {});
   RaceRecords::store(3, 1, o);
-  EXPECT_EQ(dg::Prefs::getInt("BestRace3Car1", -1), 9000);
-  EXPECT_EQ(dg::Prefs::getInt("BestLap3Car1", -1), 2900);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::bestRace(3, 1), -1), 9000);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::bestLap(3, 1), -1), 2900);
   EXPECT_EQ(RaceRecords::load(3, 1).race, 9000);
   EXPECT_EQ(RaceRecords::load(2, 1).race, 0) << "another track has its own";
   EXPECT_EQ(RaceRecords::load(3, 0).race, 0) << "another car has its own";
-  dg::Prefs::setInt("BestRace3Car1", -5);
-  dg::Prefs::setInt("BestLap3Car1", 2000000000);
+  dg::Prefs::set(StoreKeys::bestRace(3, 1), -5);
+  dg::Prefs::set(StoreKeys::bestLap(3, 1), 2000000000);
   EXPECT_EQ(RaceRecords::load(3, 1).race, 0);
   EXPECT_EQ(RaceRecords::load(3, 1).lap, 0);
 }
@@ -105,7 +106,7 @@ struct ClockTest : StoreTest {
   dg::Text* delta = nullptr;
   void SetUp() override {
     StoreTest::SetUp();
-    dg::Prefs::setInt(RaceRecords::lapKey(2, 0), 4000);  // a best lap of 40.00
+    dg::Prefs::set(StoreKeys::bestLap(2, 0), 4000);  // a best lap of 40.00
     clock = scene.createObject("RaceClock")->addComponent<RaceClock>();
     clock->lapsNeeded = 2;
     delta = scene.createObject("Delta")->addComponent<dg::Text>();
@@ -145,7 +146,7 @@ TEST_F(ClockTest, ACheckpointCreditedDuringARespawnFlightRefusesTheRecord) {
     const RaceRecords::Outcome o = live->Settle();
     EXPECT_EQ(o.eligible, !r.refused);
     EXPECT_EQ(o.raceRecord, !r.refused);
-    dg::Prefs::setInt(RaceRecords::raceKey(2, 0), 0);
+    dg::Prefs::set(StoreKeys::bestRace(2, 0), 0);
   }
 }
 
@@ -164,7 +165,7 @@ TEST_F(ClockTest, TheSplitIsGreenWhenQuickerAndRedWhenSlowerThanTheBestLap) {
   const RaceRecords::Outcome o = clock->Settle();
   EXPECT_TRUE(o.raceRecord);
   EXPECT_TRUE(o.lapRecord);
-  EXPECT_EQ(dg::Prefs::getInt(RaceRecords::lapKey(2, 0), 0), 3900);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::bestLap(2, 0)), 3900);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/RaceClock.h"
 #include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
@@ -184,8 +185,8 @@ TEST_F(RecordRace, ASlowerRaceOrOneEndedWithHLeavesTheRecords) {
   // A stored best far quicker than the autopilot: the finished race leaves it as it is.
   {
     ASSERT_EQ(dg::Prefs::open(prefs().string()), dg::PrefsOpenResult::Opened);
-    dg::Prefs::setInt(RaceRecords::raceKey(2, 0), 6000);
-    dg::Prefs::setInt(RaceRecords::lapKey(2, 0), 2000);
+    dg::Prefs::set(StoreKeys::bestRace(2, 0), 6000);
+    dg::Prefs::set(StoreKeys::bestLap(2, 0), 2000);
     dg::Prefs::close();
   }
   const RaceLog slow = race(7);

@@ -8,6 +8,7 @@
 #include "Assets/SceneNavigator.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/SoundManager.h"
+#include "Assets/StoreKeys.h"
 #include "SettingsFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
@@ -32,20 +33,20 @@ float mixerDb(const char* parameter) {
 }
 
 struct Channel {
-  const char* key;
+  const dg::FloatKey& key;
   const char* parameter;
   const char* row;  // under SettingsCanvas/SettingsPanel/Card
   dg::Ref<dg::Slider> SettingsManager::*slider;
   float SettingsManager::*field;
 };
 const Channel kChannels[] = {
-    {"MasterVolume", "Master", "MasterVolume", &SettingsManager::MasterSlider,
+    {StoreKeys::MasterVolume, "Master", "MasterVolume", &SettingsManager::MasterSlider,
      &SettingsManager::masterSliderValue},
-    {"MusicVolume", "MusicVolume", "MusicVolume", &SettingsManager::MusicSlider,
+    {StoreKeys::MusicVolume, "MusicVolume", "MusicVolume", &SettingsManager::MusicSlider,
      &SettingsManager::musicSliderValue},
-    {"MotorVolume", "MotorVolume", "MotorVolume", &SettingsManager::MotorSlider,
+    {StoreKeys::MotorVolume, "MotorVolume", "MotorVolume", &SettingsManager::MotorSlider,
      &SettingsManager::motorSliderValue},
-    {"EffectVolume", "EffectVolume", "EffectVolume", &SettingsManager::EffectSlider,
+    {StoreKeys::EffectVolume, "EffectVolume", "EffectVolume", &SettingsManager::EffectSlider,
      &SettingsManager::effectSliderValue},
 };
 
@@ -74,9 +75,9 @@ TEST_F(SettingsTest, MovingASliderStoresItsValueAndSetsItsMixerParameter) {
   for (const Channel& ch : kChannels)
     for (const auto& c : cases) {
       (sm->*ch.slider)->setValue(c.value);
-      EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -1.0f), c.value) << ch.key;
-      EXPECT_FLOAT_EQ(sm->*ch.field, c.value) << ch.key;
-      EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key << " at " << c.value;
+      EXPECT_FLOAT_EQ(dg::Prefs::get(ch.key, -1.0f), c.value) << ch.key.c_str();
+      EXPECT_FLOAT_EQ(sm->*ch.field, c.value) << ch.key.c_str();
+      EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key.c_str() << " at " << c.value;
     }
   // Each slider moves its own channel only.
   sm->MusicSlider->setValue(0.5f);
@@ -92,7 +93,7 @@ TEST_F(SettingsTest, AFingerOnTheLeftEndOfTheMusicSliderAlmostSilencesTheMusic) 
   settings()->StopGame();
   frame();
   tap("SettingsCanvas/SettingsPanel/Card/MusicVolume/Slider", {0.0f, 0.5f});
-  const float stored = dg::Prefs::getFloat("MusicVolume", -1.0f);
+  const float stored = dg::Prefs::get(StoreKeys::MusicVolume, -1.0f);
   EXPECT_GE(stored, 0.0f);
   EXPECT_LT(stored, 0.1f);
   EXPECT_FLOAT_EQ(mixerDb("MusicVolume"), SettingsManager::sliderToDecibels(stored));
@@ -118,13 +119,13 @@ TEST_P(SettingsStoredTest, TheFirstFrameShowsAndAppliesTheStoredVolumes) {
   start(kStage);
   for (const Channel& ch : kChannels)
     if (!std::isnan(c.stored) || std::string(c.what) == "NotANumber")
-      dg::Prefs::setFloat(ch.key, c.stored);
+      dg::Prefs::set(ch.key, c.stored);
   frame();
   SettingsManager* sm = settings();
   ASSERT_NE(sm, nullptr);
   for (const Channel& ch : kChannels) {
-    EXPECT_FLOAT_EQ((sm->*ch.slider)->value(), c.slider) << ch.key;
-    EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key;
+    EXPECT_FLOAT_EQ((sm->*ch.slider)->value(), c.slider) << ch.key.c_str();
+    EXPECT_FLOAT_EQ(mixerDb(ch.parameter), c.db) << ch.key.c_str();
   }
   EXPECT_EQ(problems().size(), c.warns ? 4u : 0u);
 }
@@ -147,7 +148,7 @@ TEST_F(SettingsTest, AbsentVolumeKeysAreNotWrittenByTheFirstFrame) {
   start(kStage);
   frame(3);
   for (const Channel& ch : kChannels)
-    EXPECT_FLOAT_EQ(dg::Prefs::getFloat(ch.key, -7.0f), -7.0f) << ch.key;
+    EXPECT_FLOAT_EQ(dg::Prefs::get(ch.key, -7.0f), -7.0f) << ch.key.c_str();
 }
 
 TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
@@ -158,7 +159,7 @@ TEST_F(SettingsTest, MoneyLabelShowsTheStoredMoney) {
   useStage(false);
   for (const auto& c : cases) {
     start(kStage);
-    if (c.money >= 0) dg::Prefs::setInt("Money", c.money);
+    if (c.money >= 0) dg::Prefs::set(StoreKeys::Money, c.money);
     frame();
     EXPECT_EQ(settings()->MoneyText->text(), c.shown) << c.money;
     TearDown();
@@ -341,7 +342,7 @@ TEST_F(SettingsTest, HomeAndRestartFromThePausedTrackLeaveWithoutResuming) {
     ASSERT_EQ(dg::Time::timeScale, 0.0f);
     tap(std::string("SettingsCanvas/SettingsPanel/Card/") + c.button);
     EXPECT_EQ(dg::Time::timeScale, 1.0f) << c.button;
-    EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), c.selectedMap) << c.button;
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), c.selectedMap) << c.button;
     ASSERT_GT(runUntilScene(0), 0) << c.button;
     ASSERT_GT(runUntilScene(c.target), 0) << c.button;
     EXPECT_EQ(dg::Time::timeScale, 1.0f) << c.button;

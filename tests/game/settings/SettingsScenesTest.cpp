@@ -5,6 +5,7 @@
 #include "Assets/Bot/BotBrain.h"
 #include "Assets/RaceCarController.h"
 #include "Assets/SettingsManager.h"
+#include "Assets/StoreKeys.h"
 #include "SettingsFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
@@ -22,7 +23,7 @@ namespace {
 
 TEST_F(SettingsTest, ATrackPausedMidRaceStandsStillAndGoesHomeWithoutResuming) {
   start(2);
-  dg::Prefs::setFloat("MusicVolume", 0.5f);
+  dg::Prefs::set(StoreKeys::MusicVolume, 0.5f);
   frame();
   SettingsManager* sm = settings();
   ASSERT_NE(sm, nullptr);
@@ -58,7 +59,7 @@ TEST_F(SettingsTest, ATrackPausedMidRaceStandsStillAndGoesHomeWithoutResuming) {
   press("Escape");
   tap("SettingsCanvas/SettingsPanel/Card/HomeButton");
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), 1);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 1);
   ASSERT_GT(runUntilScene(1), 0);
   EXPECT_EQ(arrivals(), (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
@@ -77,7 +78,7 @@ TEST_F(SettingsTest, TheGarageGearOpensTheSettingsAndCloseResumes) {
   EXPECT_FALSE(settings()->isPanelOpen);
   EXPECT_EQ(settings()->ButtonPanel->sizeDelta().x, 0.0f);
   settings()->EffectSlider->setValue(0.25f);
-  EXPECT_FLOAT_EQ(dg::Prefs::getFloat("EffectVolume", -1.0f), 0.25f);
+  EXPECT_FLOAT_EQ(dg::Prefs::get(StoreKeys::EffectVolume, -1.0f), 0.25f);
   tap("SettingsCanvas/SettingsPanel/Card/ResumeButton");
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
   EXPECT_FALSE(settings()->SettingsPanel->activeSelf());
@@ -106,7 +107,7 @@ TEST_F(SettingsTest, TheQualityCellStoresAndAppliesEachQualityInTurn) {
     SCOPED_TRACE(st.text);
     tap(cell);
     EXPECT_EQ(label(), st.text);
-    EXPECT_EQ(dg::Prefs::getInt(dg::kRenderQualityKey, -1), static_cast<int>(st.quality));
+    EXPECT_EQ(dg::Prefs::get(StoreKeys::RenderQuality, -1), static_cast<int>(st.quality));
     EXPECT_EQ(engine().renderQuality(), st.quality);
     EXPECT_FLOAT_EQ(dg::RenderSettings::renderScale, st.scale);
   }

@@ -5,6 +5,7 @@
 #include <semaphore>
 
 #include "Assets/LoadingScreenController.h"
+#include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "content/shell/ScenePictures.h"
 #include "engine/core/SceneManager.h"
@@ -48,7 +49,7 @@ class LaunchTest : public ShellTest, public testing::WithParamInterface<LaunchCa
 TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   const LaunchCase& c = GetParam();
   start(0);
-  if (c.storedMap >= 0) dg::Prefs::setInt("SelectedMap", c.storedMap);
+  if (c.storedMap >= 0) dg::Prefs::set(StoreKeys::SelectedMap, c.storedMap);
   frame();  // the controller's first frame
   LoadingScreenController* loading = loadingScreen();
   ASSERT_NE(loading, nullptr);
@@ -121,7 +122,7 @@ TEST_F(SlowLoadTest, BarFollowsTheLoadThenHoldsActivationForTheRun) {
   dg::SceneManager::registerScene(2, "SlowTrack", [] { return std::make_unique<SlowTrack>(); });
   start(0);
   dg::SceneManager::setDeterministicLoads(false);  // the load really runs beside the frames here
-  dg::Prefs::setInt("SelectedMap", 2);
+  dg::Prefs::set(StoreKeys::SelectedMap, 2);
   frame();
   LoadingScreenController* loading = loadingScreen();
   ASSERT_NE(loading, nullptr);

@@ -16,7 +16,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "GameContext.h"
-#include "content/player/RaceControls.h"
+#include "content/player/KeyHints.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Events.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Assets/SceneNavigator.h"
+#include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -42,8 +43,8 @@ class LeaveTest : public ShellTest, public testing::WithParamInterface<LeaveCase
 TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
   const LeaveCase& c = GetParam();
   start(c.from);
-  if (c.realSelectedMap >= 0) dg::Prefs::setInt("RealSelectedMap", c.realSelectedMap);
-  dg::Prefs::setInt("SelectedMap", c.selectedMapBefore);
+  if (c.realSelectedMap >= 0) dg::Prefs::set(StoreKeys::RealSelectedMap, c.realSelectedMap);
+  dg::Prefs::set(StoreKeys::SelectedMap, c.selectedMapBefore);
   frame();
   SceneNavigator* nav =
       c.bare ? scene().createObject("Bare")->addComponent<SceneNavigator>() : navigator();
@@ -69,7 +70,7 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
     }
   }
   EXPECT_EQ(dg::Time::timeScale, 1.0f);
-  EXPECT_EQ(dg::Prefs::getInt("SelectedMap", -1), c.selectedMapAfter);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), c.selectedMapAfter);
   if (!c.bare) {
     EXPECT_EQ(nav->loadingText->text(), "0%");
     EXPECT_EQ(nav->loadingSlider->value(), 0.0f);

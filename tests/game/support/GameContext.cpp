@@ -76,15 +76,15 @@ dg::EngineOptions GameContext::sceneOptions(int scene) const {
   return o;
 }
 
-bool GameContext::store(std::initializer_list<std::pair<const char*, int>> values) const {
-  return store(std::vector<std::pair<const char*, int>>(values));
+bool GameContext::store(std::initializer_list<std::pair<dg::IntKey, int>> values) const {
+  return store(std::vector<std::pair<dg::IntKey, int>>(values));
 }
 
-bool GameContext::store(const std::vector<std::pair<const char*, int>>& values,
+bool GameContext::store(const std::vector<std::pair<dg::IntKey, int>>& values,
                         const fs::path& at) const {
   const fs::path path = at.empty() ? prefsPath() : at;
   if (dg::Prefs::open(path.string()) != dg::PrefsOpenResult::Opened) return false;
-  for (const auto& [key, value] : values) dg::Prefs::setInt(key, value);
+  for (const auto& [key, value] : values) dg::Prefs::set(key, value);
   dg::Prefs::close();
   return true;
 }

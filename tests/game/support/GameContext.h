@@ -17,6 +17,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/PrefKey.h"
 #include "engine/runtime/Engine.h"
 
 namespace dg {
@@ -75,8 +76,8 @@ class GameContext {
   dg::EngineOptions sceneOptions(int scene) const;
   /// Writes stored ints before the engine opens the store (a fresh store unless one is there);
   /// into prefsPath() unless `at` names another store. False when the store did not open.
-  [[nodiscard]] bool store(std::initializer_list<std::pair<const char*, int>> values) const;
-  [[nodiscard]] bool store(const std::vector<std::pair<const char*, int>>& values,
+  [[nodiscard]] bool store(std::initializer_list<std::pair<dg::IntKey, int>> values) const;
+  [[nodiscard]] bool store(const std::vector<std::pair<dg::IntKey, int>>& values,
                            const std::filesystem::path& at = {}) const;
 
   /// Resets everything, registers the game's scenes (unless `registered`: the test put its own

@@ -10,6 +10,7 @@
 
 #include "Assets/GhostFile.h"
 #include "Assets/RaceRecords.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackGenerator.h"
@@ -98,8 +99,8 @@ TEST_F(DayTrackRace, EachDayKeepsItsOwnBestAndGhost) {
   EXPECT_GT(second.bestRace, 0);
   EXPECT_TRUE(second.ghost);
   EXPECT_FALSE(fs::exists(game.dir() / ("ghost-4-0-" + std::to_string(a.stamp()) + ".bin")));
-  EXPECT_EQ(RaceRecords::raceKey(4, 0, a.stamp()), "BestRace4Car0Day20270210");
-  EXPECT_EQ(RaceRecords::raceKey(2, 1), "BestRace2Car1");
+  EXPECT_EQ(StoreKeys::bestRaceOfDay(4, 0, a.stamp()).name(), "BestRace4Car0Day20270210");
+  EXPECT_EQ(StoreKeys::bestLapOfDay(4, 1, b.stamp()).name(), "BestLap4Car1Day20270211");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/StoreKeys.h"
 #include "GameContext.h"
 #include "content/tracks/TrackRefs.h"
 #include "engine/core/GameObject.h"
@@ -27,7 +28,7 @@ class Track2 : public ::testing::Test {
  protected:
   gametest::GameContext game{"track2"};
 
-  void start(std::initializer_list<std::pair<const char*, int>> keys = {}) {
+  void start(std::initializer_list<std::pair<dg::IntKey, int>> keys = {}) {
     ASSERT_TRUE(game.store(keys));
     ASSERT_TRUE(game.start(game.sceneOptions(2)));
   }
@@ -72,7 +73,7 @@ TEST_F(Track2, HoldingTheGasPedalDrivesTheCarOffTheGrid) {
 }
 
 TEST_F(Track2, StoredPowerLevelOfTheSelectedCarSetsTopSpeed) {
-  start({{"SelectedCar", 2}, {"2Upgrade0", 20}});
+  start({{StoreKeys::SelectedCar, 2}, {StoreKeys::upgradeLevel(2, 0), 20}});
   EXPECT_FLOAT_EQ(PlayerSO::asset().maxSpeed, 150.0f);
 }
 
