@@ -17,8 +17,8 @@ using content::TrackDay;
 // segment's line counts only when it lies within that segment.
 bool segmentsCross(const dg::Vec3& a, const dg::Vec3& b, const dg::Vec3& c, const dg::Vec3& d) {
   auto side = [](const dg::Vec3& p, const dg::Vec3& q, const dg::Vec3& r) {
-    const double v = static_cast<double>(q.x - p.x) * (r.z - p.z) -
-                     static_cast<double>(q.z - p.z) * (r.x - p.x);
+    const double v =
+        static_cast<double>(q.x - p.x) * (r.z - p.z) - static_cast<double>(q.z - p.z) * (r.x - p.x);
     return v > 1e-6 ? 1 : v < -1e-6 ? -1 : 0;
   };
   auto within = [](const dg::Vec3& p, const dg::Vec3& q, const dg::Vec3& r) {
@@ -64,7 +64,8 @@ TEST(TrackOfTheDay, AYearOfDaysGivesValidRoadsThatNeverCrossThemselves) {
     EXPECT_EQ(t.gates.size(), 5u);
     EXPECT_GE(t.length(), 900.0f);
     EXPECT_LE(t.length(), 2600.0f);
-    for (size_t k = 1; k < t.checkpoints.size(); ++k) EXPECT_LT(t.checkpoints[k - 1], t.checkpoints[k]);
+    for (size_t k = 1; k < t.checkpoints.size(); ++k)
+      EXPECT_LT(t.checkpoints[k - 1], t.checkpoints[k]);
     for (size_t k = 1; k < t.gates.size(); ++k) EXPECT_LT(t.gates[k - 1], t.gates[k]);
     // Flat: no slope at all.
     for (const dg::Vec3& p : t.centre) EXPECT_EQ(p.y, 0.0f);
@@ -93,10 +94,18 @@ TEST(TrackOfTheDay, DaysAreReadOnlyAsRealCalendarDays) {
     int stamp;
   };
   const Case cases[] = {
-      {"2027-01-03", true, 20270103}, {"2028-02-29", true, 20280229}, {"2027-02-29", false, 0},
-      {"2027-13-01", false, 0},       {"2027-00-10", false, 0},       {"2027-04-31", false, 0},
-      {"1999-12-31", false, 0},       {"27-01-03", false, 0},         {"2027-1-03x", false, 0},
-      {"2027/01/03", false, 0},       {"", false, 0},                 {"+027-01-03", false, 0},
+      {"2027-01-03", true, 20270103},
+      {"2028-02-29", true, 20280229},
+      {"2027-02-29", false, 0},
+      {"2027-13-01", false, 0},
+      {"2027-00-10", false, 0},
+      {"2027-04-31", false, 0},
+      {"1999-12-31", false, 0},
+      {"27-01-03", false, 0},
+      {"2027-1-03x", false, 0},
+      {"2027/01/03", false, 0},
+      {"", false, 0},
+      {"+027-01-03", false, 0},
   };
   for (const Case& c : cases) {
     TrackDay d;
