@@ -79,7 +79,9 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL dg_web_fuzz_targets)
 # fork: these run each race in a child process of its own (a wasm program has no processes).
 dg_web_mark(test_game_race fork "^RaceFlow\\."
   "^AutopilotRace\\.ARaceAfterAnotherInTheSameProcessRunsAsOnItsOwn$"
-  "^AutopilotRace\\.HoldsItsDriftsThroughTheCorners$")
+  "^AutopilotRace\\.HoldsItsDriftsThroughTheCorners$"
+  "^SeededRespawns\\." "^Items/SeededLapCases\\." "^Races/AttacksAndRespawns\\."
+  "^Tracks/FrameRates\\.")
 dg_web_mark(test_game_records fork "^RecordRace\\.")
 # fork and exec: the kill drill runs the desktop game with a preloaded library and SIGKILLs it.
 dg_web_mark(test_kill fork ".")
