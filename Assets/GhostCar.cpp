@@ -17,7 +17,7 @@ void GhostCar::Awake() {
   instance = this;
   show(false);
   hidden_ = !settingOn();
-  Load(GhostFile::pathFor(track, car));
+  Load(GhostFile::pathFor(track, car, day));
 }
 
 bool GhostCar::settingOn() {

@@ -23,6 +23,7 @@ class GhostCar : public dg::Component {
   /// Track and car whose ghost is shown; the file is looked up beside the preference store.
   int track = 2;
   int car = 0;
+  int day = 0;  ///< yyyymmdd on a daily track: that day's ghost only
   /// The see-through renderers of the model (children of this object).
   std::vector<dg::Ref<dg::MeshRenderer>> renderers;
   /// Their materials, shared by all of them; "_Alpha" fades the ghost near the player.

@@ -86,11 +86,33 @@ bool finite(const dg::Vec3& v) {
 
 }  // namespace
 
-std::string GhostFile::pathFor(int track, int car) {
+std::string GhostFile::pathFor(int track, int car, int day) {
   const std::string& store = dg::Prefs::path();
   if (store.empty()) return {};
   const fs::path dir = fs::path(store).parent_path();
-  return (dir / ("ghost-" + std::to_string(track) + "-" + std::to_string(car) + ".bin")).string();
+  const std::string dayPart = day > 0 ? "-" + std::to_string(day) : std::string();
+  return (dir / ("ghost-" + std::to_string(track) + "-" + std::to_string(car) + dayPart + ".bin"))
+      .string();
+}
+
+void GhostFile::removeOtherDays(int track, int car, int day) {
+  const std::string keep = pathFor(track, car, day);
+  if (keep.empty()) return;
+  const fs::path dir = fs::path(keep).parent_path();
+  const std::string prefix = "ghost-" + std::to_string(track) + "-" + std::to_string(car) + "-";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // Only names this game writes: the prefix, eight digits, ".bin".
+    if (name.size() != prefix.size() + 12 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".bin") != 0 || it->path() == fs::path(keep))
+      continue;
+    bool digits = true;
+    for (size_t i = prefix.size(); i < prefix.size() + 8; ++i)
+      digits = digits && name[i] >= '0' && name[i] <= '9';
+    std::error_code ignored;
+    if (digits && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  }
 }
 
 std::vector<uint8_t> GhostFile::encode(const GhostData& d) {

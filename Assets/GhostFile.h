@@ -52,7 +52,10 @@ struct GhostFile {
   static constexpr float kUnit = 0.02f;  ///< metres per position step
 
   /// "ghost-<track>-<car>.bin" in the folder of the preference store; empty without a store.
-  static std::string pathFor(int track, int car);
+  /// A daily track's ghost (day = yyyymmdd) is "ghost-<track>-<car>-<day>.bin".
+  static std::string pathFor(int track, int car, int day = 0);
+  /// Removes the ghosts of a daily track's other days for this car: only today's road is raced.
+  static void removeOtherDays(int track, int car, int day);
   [[nodiscard]] static GhostReadResult read(const std::string& path);
   /// Parses a whole file's bytes (the reader's core, also used by tests).
   [[nodiscard]] static GhostReadResult parse(const uint8_t* bytes, size_t size);

@@ -1,5 +1,6 @@
 #include "Assets/MenuController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Assets/AdManager.h"
@@ -75,10 +76,11 @@ void MenuController::Start() {
           dg::Log::warning("Ödüllü reklam hazır değil.");
       });
 
+  const int firstTrack = trackOrder.empty() ? kFirstTrack : trackOrder.front();
   int map = dg::Prefs::get(StoreKeys::RealSelectedMap);
-  if (map < kFirstTrack || map > kLastTrack) {
-    dg::Log::warning("RealSelectedMap %d is not a track, choosing track %d", map, kFirstTrack);
-    map = kFirstTrack;
+  if (std::find(trackOrder.begin(), trackOrder.end(), map) == trackOrder.end()) {
+    dg::Log::warning("RealSelectedMap %d is not a track, choosing track %d", map, firstTrack);
+    map = firstTrack;
   }
   dg::Prefs::set(StoreKeys::RealSelectedMap, map);
   dg::Prefs::set(StoreKeys::SelectedMap, map);
@@ -132,8 +134,13 @@ void MenuController::OnApplicationQuit() {
   dg::Prefs::set(StoreKeys::SelectedMap, 1);
 }
 
+int MenuController::selectedMapSlot() const {
+  const auto it = std::find(trackOrder.begin(), trackOrder.end(), selectedMap);
+  return it == trackOrder.end() ? -1 : static_cast<int>(it - trackOrder.begin());
+}
+
 void MenuController::showTrackPicture() {
-  const int i = selectedMap - kFirstTrack;
+  const int i = selectedMapSlot();
   for (size_t k = 0; k < MapMarks.size(); ++k)
     setActive(MapMarks[k].get(), static_cast<int>(k) == i);
   if (i < 0 || static_cast<size_t>(i) >= MapSS.size()) return;
@@ -341,8 +348,16 @@ void MenuController::PickColor(int button) {
 }
 
 void MenuController::ChangeMap(bool right) {
-  if (right && selectedMap <= 2) ++selectedMap;
-  if (!right && selectedMap >= 3) --selectedMap;
+  // Stops at either end of the strip, as the two-track arrows always did.
+  const int slot = selectedMapSlot();
+  const int last = static_cast<int>(trackOrder.size()) - 1;
+  const int next = slot < 0 ? 0 : std::clamp(slot + (right ? 1 : -1), 0, std::max(0, last));
+  if (!trackOrder.empty()) SelectMap(trackOrder[static_cast<size_t>(next)]);
+}
+
+void MenuController::SelectMap(int scene) {
+  if (std::find(trackOrder.begin(), trackOrder.end(), scene) == trackOrder.end()) return;
+  selectedMap = scene;
   showTrackPicture();
   dg::Log::info("%d", selectedMap);
   dg::Prefs::set(StoreKeys::SelectedMap, selectedMap);
@@ -351,7 +366,7 @@ void MenuController::ChangeMap(bool right) {
 }
 
 void MenuController::StartRace() {
-  const int i = selectedMap - kFirstTrack;
+  const int i = selectedMapSlot();
   if (dg::Image* img = loadingImage.get();
       img && i >= 0 && static_cast<size_t>(i) < MapSS.size() && MapSS[static_cast<size_t>(i)]) {
     dg::Sprite s;

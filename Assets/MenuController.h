@@ -53,7 +53,10 @@ class MenuController : public dg::Component {
   dg::Ref<dg::PanelGroup> loadingCanvasGroup;
   dg::Ref<dg::Image> loadingImage;
   std::vector<dg::Ref<dg::GameObject>> ZorlukTicks;
-  /// One mark per track (index = selectedMap - 2): the chosen track's mark is shown.
+  /// The track scenes in the garage's order; MapSS and MapMarks follow it. The stored choice is
+  /// the scene number itself, so a stored 2 or 3 keeps meaning the same track.
+  std::vector<int> trackOrder{2, 3};
+  /// One mark per track (index = the track's place in trackOrder): the chosen track's is shown.
   std::vector<dg::Ref<dg::GameObject>> MapMarks;
   std::vector<dg::Ref<dg::GameObject>> CarLocks;
   std::vector<dg::Ref<dg::Button>> reklamButtons;
@@ -67,6 +70,10 @@ class MenuController : public dg::Component {
   void ChangeMenuItem(bool right);
   void ChangeSelectedCar(bool right);
   void ChangeMap(bool right);
+  /// Chooses a track by scene number (ignored when it is not one of trackOrder).
+  void SelectMap(int scene);
+  /// The chosen track's place in trackOrder, -1 when none.
+  int selectedMapSlot() const;
   void PickZorluk(int zorluk);
   void PickColor(int button);
   /// The reward of a rewarded ad: unlocks the displayed car.

@@ -25,7 +25,7 @@ const dg::Color kPlain{1.0f, 1.0f, 1.0f, 1.0f};
 
 void RaceClock::Awake() {
   instance = this;
-  best_ = RaceRecords::load(track, car);
+  best_ = RaceRecords::load(track, car, day);
   // The whole path is kept in place: recording never allocates once the race runs.
   path_.reserve(GhostFile::kMaxSamples);
   showLap(1);
@@ -140,6 +140,8 @@ void RaceClock::PlaceGhost(bool recordStored) {
     GhostFile::discard(pendingGhost_);
   } else if (!GhostFile::place(pendingGhost_, pendingGhostPath_)) {
     dg::Log::warning("ghost: could not write %s", pendingGhostPath_.c_str());
+  } else if (day > 0) {
+    GhostFile::removeOtherDays(track, car, day);
   }
   pendingGhost_.clear();
 }
@@ -156,7 +158,7 @@ RaceRecords::Outcome RaceClock::Settle() {
   race.allCheckpoints = completeLaps_ >= lapsNeeded;
   race.respawnSkip = respawnSkip_;
   o = RaceRecords::settle(race, best_);
-  RaceRecords::store(track, car, o);
+  RaceRecords::store(track, car, o, day);
   if (!o.eligible)
     dg::Log::info("race %d:%02d.%02d sets no record (%s)", race.time / 6000, (race.time / 100) % 60,
                   race.time % 100,
@@ -169,7 +171,7 @@ RaceRecords::Outcome RaceClock::Settle() {
       // The old ghost would race a slower record than the one just set: it goes too.
       dg::Log::info("ghost: the race is too long to keep as a ghost");
       std::error_code ignored;
-      std::filesystem::remove(GhostFile::pathFor(track, car), ignored);
+      std::filesystem::remove(GhostFile::pathFor(track, car, day), ignored);
     } else {
       GhostData ghost;
       ghost.track = track;
@@ -177,7 +179,7 @@ RaceRecords::Outcome RaceClock::Settle() {
       ghost.raceTime = race.time;
       ghost.interval = static_cast<float>(kTicksPerSample) * dg::Time::fixedDeltaTime;
       ghost.poses = path_;
-      const std::string path = GhostFile::pathFor(track, car);
+      const std::string path = GhostFile::pathFor(track, car, day);
       GhostFile::discard(pendingGhost_);
       pendingGhost_ = GhostFile::writeTemporary(path, ghost);
       pendingGhostPath_ = path;

@@ -31,6 +31,8 @@ class RaceClock : public dg::Component {
   /// Track (scene build index) and car whose records this race counts for.
   int track = 2;
   int car = 0;
+  /// yyyymmdd for a daily track (its records and ghost are the day's), 0 otherwise.
+  int day = 0;
   int lapsNeeded = 3;
   /// "LAP 1/3" and the running time on the HUD.
   dg::Ref<dg::Text> LapText;

@@ -28,8 +28,17 @@ bool better(int time, int best) {
 
 }  // namespace
 
-RaceRecords::Best RaceRecords::load(int track, int car) {
-  return {readTime(StoreKeys::bestLap(track, car)), readTime(StoreKeys::bestRace(track, car))};
+namespace {
+dg::IntKey lapKey(int track, int car, int day) {
+  return day > 0 ? StoreKeys::bestLapOfDay(track, car, day) : StoreKeys::bestLap(track, car);
+}
+dg::IntKey raceKey(int track, int car, int day) {
+  return day > 0 ? StoreKeys::bestRaceOfDay(track, car, day) : StoreKeys::bestRace(track, car);
+}
+}  // namespace
+
+RaceRecords::Best RaceRecords::load(int track, int car, int day) {
+  return {readTime(lapKey(track, car, day)), readTime(raceKey(track, car, day))};
 }
 
 RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
@@ -48,9 +57,9 @@ RaceRecords::Outcome RaceRecords::settle(const Race& race, const Best& before) {
   return o;
 }
 
-void RaceRecords::store(int track, int car, const Outcome& o) {
-  if (o.raceRecord) dg::Prefs::set(StoreKeys::bestRace(track, car), o.after.race);
-  if (o.lapRecord) dg::Prefs::set(StoreKeys::bestLap(track, car), o.after.lap);
+void RaceRecords::store(int track, int car, const Outcome& o, int day) {
+  if (o.raceRecord) dg::Prefs::set(raceKey(track, car, day), o.after.race);
+  if (o.lapRecord) dg::Prefs::set(lapKey(track, car, day), o.after.lap);
 }
 
 void RaceRecords::formatTime(char* out, size_t cap, int t) {

@@ -2,7 +2,8 @@
 // Best lap and best race time per track and car, kept in the preference store in hundredths of
 // a second (StoreKeys::bestLap and bestRace; 0 or absent: no time yet). A race improves them only
 // when it was driven in full: finished at the lap line, every checkpoint of every lap passed, and
-// no respawn carried the car past a checkpoint.
+// no respawn carried the car past a checkpoint. The track of the day keeps a best per day
+// (StoreKeys::bestLapOfDay and bestRaceOfDay).
 #include <cstddef>
 #include <string>
 
@@ -29,11 +30,12 @@ struct RaceRecords {
   };
 
   /// Reads the bests; a stored value that is not a positive time reads as none (logged).
-  static Best load(int track, int car);
+  /// day: yyyymmdd of the track of the day, 0 for a fixed track.
+  static Best load(int track, int car, int day = 0);
   /// Compares a race with the bests before it. Pure: writes nothing.
   static Outcome settle(const Race& race, const Best& before);
   /// Writes what settle() improved, beside the payout that the caller writes.
-  static void store(int track, int car, const Outcome& outcome);
+  static void store(int track, int car, const Outcome& outcome, int day = 0);
 
   /// m:ss.cc, e.g. 83.45 s -> "1:23.45"; a negative time shows as "-:--.--".
   static void formatTime(char* out, size_t cap, int hundredths);

@@ -46,6 +46,15 @@ inline dg::IntKey bestRace(int track, int car) {
   return dg::IntKey::composed(0, "BestRace", track, "Car", car);
 }
 
+/// The track of the day's bests are the day's own: the same names with "Day<yyyymmdd>" after
+/// them ("BestRace4Car0Day20270103"), so yesterday's time never stands against today's road.
+inline dg::IntKey bestLapOfDay(int track, int car, int day) {
+  return dg::IntKey::composed(0, "BestLap", track, "Car", car, "Day", day);
+}
+inline dg::IntKey bestRaceOfDay(int track, int car, int day) {
+  return dg::IntKey::composed(0, "BestRace", track, "Car", car, "Day", day);
+}
+
 // --- settings ---
 
 /// Mixer volumes, slider positions 0..1.

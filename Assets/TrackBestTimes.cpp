@@ -26,7 +26,9 @@ void TrackBestTimes::Show(int car) {
   for (size_t i = 0; i < labels.size(); ++i) {
     dg::Text* t = labels[i].get();
     if (!t) continue;
-    const int best = RaceRecords::load(firstTrack + static_cast<int>(i), car).race;
+    const int track = i < tracks.size() ? tracks[i] : firstTrack + static_cast<int>(i);
+    const int day = i < days.size() ? days[i] : 0;
+    const int best = RaceRecords::load(track, car, day).race;
     char buf[32], time[24];
     if (best > 0) {
       RaceRecords::formatTime(time, sizeof time, best);

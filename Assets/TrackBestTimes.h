@@ -12,9 +12,13 @@ class Text;
 
 class TrackBestTimes : public dg::Component {
  public:
-  /// One label per track, the first for track firstTrack.
+  /// One label per track, the first for track firstTrack (or tracks[0]).
   std::vector<dg::Ref<dg::Text>> labels;
   int firstTrack = 2;
+  /// The labels' tracks, when not firstTrack onwards; days[i] is the records day of tracks[i]
+  /// (yyyymmdd for the track of the day, 0 or absent for a fixed track).
+  std::vector<int> tracks;
+  std::vector<int> days;
 
   void Start() override;
   void Update() override;

@@ -9,6 +9,7 @@
 #include "Assets/StoreKeys.h"
 #include "content/player/Autopilot.h"
 #include "content/shell/Scenes.h"
+#include "content/tracks/TrackGenerator.h"
 #include "engine/core/Parse.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -22,7 +23,9 @@ const char* kUsage =
     "  --help             show this text and exit\n"
     "  --headless         run without a window or GL, at fixed 1/60 s frames, as fast as possible\n"
     "  --fps N            frames of 1/N s (10 to 480) in headless, offscreen and scripted runs\n"
-    "  --scene N          start in scene N (0 loading, 1 garage, 2 and 3 tracks; default 0)\n"
+    "  --scene N          start in scene N (0 loading, 1 garage, 2 to 5 tracks: 4 is the track\n"
+    "                     of the day, 5 the night harbour; default 0)\n"
+    "  --day YYYY-MM-DD   the track of the day of this date (default: today, UTC)\n"
     "  --seconds S        stop after S seconds of game time, or of running time while the game\n"
     "                     stands paused\n"
     "  --prefs PATH       use this preference file instead of the per-user one\n"
@@ -97,8 +100,14 @@ int main(int argc, char** argv) {
       o.realtime = true;
     } else if (a == "--scene") {
       long long v;
-      if (!parseInt(value(), 0, 3, v)) return usage("--scene takes a scene number from 0 to 3");
+      if (!parseInt(value(), 0, 5, v)) return usage("--scene takes a scene number from 0 to 5");
       o.startScene = static_cast<int>(v);
+    } else if (a == "--day") {
+      const char* v = value();
+      content::TrackDay day;
+      if (!v || !content::TrackDay::parse(v, day))
+        return usage("--day takes a date as YYYY-MM-DD, for example 2027-01-03");
+      content::setTrackDay(day);
     } else if (a == "--fps") {
       long long v;
       if (!parseInt(value(), 10, 480, v)) return usage("--fps takes a whole number from 10 to 480");

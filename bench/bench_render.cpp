@@ -205,10 +205,10 @@ BENCHMARK(BM_RenderFrame)
 /// CPU builds the next, and the time is the frame rate's period.
 /// quality: the 3D quality of the run (Auto adapts to the measured frames, as in the game).
 /// width, height: the window; warmSeconds: race time before measuring (default 26 s with quality
-/// auto, to let it settle, else 6 s).
+/// auto, to let it settle, else 6 s); scene: the track raced.
 void raceFrames(benchmark::State& state, bool finishEachFrame,
                 RenderQuality quality = RenderQuality::High, float fixedScale = 0.0f,
-                int width = 1280, int height = 720, int warmSeconds = -1) {
+                int width = 1280, int height = 720, int warmSeconds = -1, int scene = 2) {
   if (!openBenchWindow(width, height)) {
     state.SkipWithError("no window under the offscreen driver");
     return;
@@ -219,6 +219,7 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
   EngineOptions o = seededRaceOptions(prefs);
   o.headless = false;  // drawn, offscreen
   o.seed = 3;
+  o.startScene = scene;
   o.quality = quality;
   o.adaptAtFixedFrames = quality == RenderQuality::Auto;
   o.renderScale = fixedScale;
@@ -303,6 +304,19 @@ BENCHMARK(BM_RaceFramePinned)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(4.0);
+
+/// The night harbour on the weak device's two cores: its 79 lamps (those near the car lit, up
+/// to the per-draw eight), the cars' headlamps, beams and light trails, the lit windows.
+void BM_NightFramePinned(benchmark::State& state) {
+  PinnedCores pin(2);
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin to two cores");
+    return;
+  }
+  state.SetLabel("cores " + pin.cores());
+  raceFrames(state, false, RenderQuality::High, 0.0f, 1280, 720, -1, 5);
+}
+BENCHMARK(BM_NightFramePinned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 /// The same two pinned cores at a fixed 3D scale (percent): what each step of the adaptive
 /// scale saves.

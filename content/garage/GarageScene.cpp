@@ -23,6 +23,7 @@
 #include "content/garage/HoldBelowTop.h"
 #include "content/garage/HugLeftOf.h"
 #include "content/garage/MarketUi.h"
+#include "content/garage/TrackStrip.h"
 #include "content/garage/UnlockCheer.h"
 #include "content/garage/WatchAdLabel.h"
 #include "content/player/Cars.h"
@@ -73,19 +74,6 @@ dg::PanelGroup* menuPanel(dg::Scene& scene, dg::Transform* root, const char* nam
             ui::titleText(72.0f).aligned(dg::TextAlign::MiddleLeft));
   rt->gameObject().setActive(shown);
   return group;
-}
-
-// A track's name as its file gives it, for the tab on the chosen track's picture.
-std::string trackName(int scene) {
-  TrackData d;
-  const dg::Result<void> loaded =
-      d.load(std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(scene) + ".json");
-  if (loaded && !d.name.empty()) return d.name;
-  const std::string fallback = "Track " + std::to_string(scene - 1);
-  if (!loaded)
-    dg::Log::error("%s; its tab in the garage reads \"%s\"", loaded.error().c_str(),
-                   fallback.c_str());
-  return fallback;
 }
 
 // The face of a colour button: the colour the car gets, for car 1 the main colour of its livery
@@ -242,42 +230,6 @@ void buildCarItem(dg::Scene& scene, dg::Transform* carItem, MenuController* menu
   addUnlockCheer(scene, carItem, menu);
 }
 
-// The race set-up strip's tracks, bottom left: each track picture keeps its own shape; the
-// chosen one wears a frame with its name on a tab above, as the difficulty wears its tick.
-void addTrackPanel(dg::Scene& scene, dg::Transform* root, MenuController* menu) {
-  dg::Ref<MenuController> mc = menu;
-  const std::vector<dg::Sprite> pictures = scenePictures();
-  for (int t = 0; t < 2; ++t) menu->MapSS.push_back(pictures[static_cast<size_t>(t + 1)].texture);
-  dg::Image* tracks = ui::keepSafe(ui::panel(
-      scene, "TrackPanel", root, RectDesc::at({0.0f, 0.0f}, {0.0f, 0.0f}, {468.0f, 157.0f}),
-      kGaragePanel, kPanelRadius));
-  const char* trackButtons[2] = {"Track2Button", "Track3Button"};
-  std::vector<dg::Transform*> trackPictures;
-  for (int t = 0; t < 2; ++t) {
-    const bool right = t == 1;
-    const float x = 16.0f + 224.0f * static_cast<float>(t);
-    RectDesc frame = RectDesc::at({0.0f, 0.5f}, {x - 6.0f, 17.0f}, {224.0f, 171.0f});
-    dg::Image* mark =
-        ui::image(scene, ("Track" + std::to_string(t + 2) + "Mark").c_str(), &tracks->transform(),
-                  frame, dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
-    ui::label(scene, "Name", &mark->transform(),
-              RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackName(t + 2),
-              plainText(26.0f, kWhite).singleLine());
-    mark->gameObject().setActive(false);
-    menu->MapMarks.push_back(&mark->gameObject());
-    dg::Button* b = ui::button(scene, trackButtons[t], &tracks->transform(),
-                               RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {212.0f, 125.0f}), kWhite,
-                               kButtonRadius, "", {}, [mc, right] {
-                                 if (mc) mc->ChangeMap(right);
-                               });
-    dg::Image* pic = ui::image(scene, "Picture", &b->transform(),
-                               RectDesc::at({0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 113.0f}),
-                               pictures[static_cast<size_t>(t + 1)], kWhite, ui::Fit::Aspect);
-    trackPictures.push_back(&pic->transform());
-  }
-  addTrackBestTimes(scene, trackPictures);
-}
-
 // The race set-up strip's difficulty, bottom middle; the chosen one wears a tick.
 void addDifficultyPanel(dg::Scene& scene, dg::Transform* root, MenuController* menu) {
   dg::Ref<MenuController> mc = menu;
@@ -395,7 +347,7 @@ class GarageScene : public dg::SceneBuilder {
                        if (mc) mc->ChangeMap(right);
                      });
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
-    addTrackPanel(scene, root, menu);
+    buildTrackStrip(scene, root, menu);
     addDifficultyPanel(scene, root, menu);
     wireRoom(menu, market, room);
     SceneNavigator* nav = addRaceButton(scene, root, canvas);

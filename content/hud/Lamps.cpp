@@ -41,6 +41,18 @@ LampMeshes lampMeshes(float height) {
 
 }  // namespace
 
+LampSettings lampSettingsFor(const TrackData& data) {
+  LampSettings s;
+  if (data.theme != "night") return s;
+  s.switchDistance = 95.0f;
+  s.nearDistance = 30.0f;
+  s.farDistance = 90.0f;
+  s.maxIntensity = 3200.0f;
+  s.range = 30.0f;
+  s.height = 8.0f;
+  return s;
+}
+
 int buildLamps(TrackRefs& refs, const LampSettings& settings) {
   if (!refs.scene || !refs.data) {
     dg::Log::error("lamps: no track to put them on");

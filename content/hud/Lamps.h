@@ -14,6 +14,10 @@ struct LampSettings {
   float height = 7.0f;  ///< metres of the lamp head above the road
 };
 
+/// The lamps a track gets: by day a glow near the car; at night brighter, reaching further and
+/// switched on farther ahead, since they are what the driver sees the road by.
+LampSettings lampSettingsFor(const TrackData& data);
+
 /// Builds the posts and lights; returns how many lamps were placed.
 int buildLamps(TrackRefs& refs, const LampSettings& settings = {});
 

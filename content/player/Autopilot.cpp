@@ -15,6 +15,7 @@
 #include "Assets/RaceCarController.h"
 #include "Assets/SteeringWheelController.h"
 #include "content/tracks/RacingLine.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -90,10 +91,8 @@ class Pilot {
     released_ = false;
     planned_ = false;
     gas_ = braking_ = false;
-    if (sceneIndex_ != 2 && sceneIndex_ != 3) return;
-    const std::string path =
-        std::string(DG_CONTENT_DIR) + "/tracks/track" + std::to_string(sceneIndex_) + ".json";
-    const dg::Result<void> read = track_.load(path);
+    if (!isTrackScene(sceneIndex_)) return;
+    const dg::Result<void> read = trackDataFor(sceneIndex_, track_);
     loaded_ = read && track_.centre.size() >= 8;
     if (!loaded_) {
       dg::Log::warning("autopilot: no centre line for scene %d (%s); not driving", sceneIndex_,

@@ -338,7 +338,7 @@ void buildRaceContent(TrackRefs& refs) {
   refs.gameManager = addGameManager(refs, hud, intro, records, paces);
   buildRaceClock(refs, hud, kLapsNeeded);
   buildRaceWidgets(refs);
-  buildLamps(refs);
+  buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
   wireHomeButton(s, hud);
 }

@@ -10,6 +10,7 @@
 #include "Assets/TrackBestTimes.h"
 #include "content/hud/Hud.h"
 #include "content/player/Cars.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackRefs.h"
 #include "content/ui/Palette.h"
 #include "content/ui/TextStyles.h"
@@ -127,6 +128,7 @@ void buildGhost(TrackRefs& refs, int car) {
   dg::GameObject* go = s.createObject("GhostCar");
   auto* ghost = go->addComponent<GhostCar>();
   ghost->track = refs.buildIndex;
+  ghost->day = recordsDay(refs.buildIndex);
   ghost->car = car;
   // Pale and cool, so it never reads as one of the painted cars on the road.
   auto mat = dg::Material::create(dg::ShaderKind::TransparentLit, Color{0.62f, 0.86f, 1.0f, 1});
@@ -144,6 +146,7 @@ void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded) {
   const int car = std::clamp(dg::Prefs::get(StoreKeys::SelectedCar), 0, kCarCount - 1);
   auto* clock = s.createObject("RaceClock")->addComponent<RaceClock>();
   clock->track = refs.buildIndex;
+  clock->day = recordsDay(refs.buildIndex);
   clock->car = car;
   clock->lapsNeeded = lapsNeeded;
   buildHudWidgets(s, hud, clock);
@@ -154,10 +157,16 @@ void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded) {
   buildGhost(refs, car);
 }
 
-void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures) {
+void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures,
+                       const std::vector<int>& tracks) {
   auto* times = s.createObject("TrackBestTimes")->addComponent<TrackBestTimes>();
-  for (dg::Transform* pic : pictures) {
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    dg::Transform* pic = pictures[i];
     if (!pic) continue;
+    if (i < tracks.size()) {
+      times->tracks.push_back(tracks[i]);
+      times->days.push_back(recordsDay(tracks[i]));
+    }
     // A strip across the picture's foot, as wide as the picture.
     RectDesc foot = RectDesc::at({0.5f, 0}, {0, 0}, {0, 34});
     foot.anchorMin = dg::Vec2(0.0f, 0.0f);

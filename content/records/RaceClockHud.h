@@ -18,7 +18,9 @@ struct TrackRefs;
 /// the components that the start signal switches on. Call once the race manager exists.
 void buildRaceClock(TrackRefs& refs, const RaceHud& hud, int lapsNeeded);
 
-/// Puts a best-time line under each track picture (the first for track 2) of the garage.
-void addTrackBestTimes(dg::Scene& scene, const std::vector<dg::Transform*>& pictures);
+/// Puts a best-time line under each track picture of the garage: pictures[i] shows tracks[i]
+/// (track 2 onwards when tracks is empty); the track of the day shows the day's best.
+void addTrackBestTimes(dg::Scene& scene, const std::vector<dg::Transform*>& pictures,
+                       const std::vector<int>& tracks = {});
 
 }  // namespace content

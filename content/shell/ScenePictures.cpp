@@ -164,10 +164,72 @@ std::vector<uint8_t> paintDuskTrack() {
   return c.take();
 }
 
+// The harbour at night: a dark sky with stars, warehouse blocks with lit windows, lamps down
+// both sides of the road.
+std::vector<uint8_t> paintNightTrack() {
+  Canvas c;
+  const int horizon = H * 2 / 5;
+  sky(c, horizon, Rgb{0.02f, 0.03f, 0.10f}, Rgb{0.16f, 0.13f, 0.26f});
+  uint32_t s = 0x5eedu;
+  auto next = [&s] {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s >> 8) / 16777216.0f;
+  };
+  for (int k = 0; k < 70; ++k)
+    c.set(static_cast<int>(next() * W), static_cast<int>(next() * horizon * 0.8f),
+          Rgb{0.9f, 0.9f, 1.0f});
+  c.fillCircle(W * 0.78f, H * 0.13f, 12.0f, Rgb{0.92f, 0.94f, 1.0f});
+  for (int x = 0; x < W;) {
+    const int w = 18 + static_cast<int>(next() * 40.0f);
+    const int h = 14 + static_cast<int>(next() * 50.0f);
+    c.fillRect(x, horizon - h, x + w - 2, horizon, Rgb{0.07f, 0.08f, 0.12f});
+    for (int wy = horizon - h + 4; wy < horizon - 4; wy += 7)
+      for (int wx = x + 3; wx < x + w - 6; wx += 6)
+        if (next() < 0.45f) c.fillRect(wx, wy, wx + 3, wy + 3, Rgb{1.0f, 0.82f, 0.50f});
+    x += w;
+  }
+  roadScene(c, horizon, Rgb{0.12f, 0.13f, 0.17f}, Rgb{0.08f, 0.09f, 0.12f},
+            Rgb{0.17f, 0.17f, 0.20f}, Rgb{0.95f, 0.75f, 0.12f}, Rgb{0.10f, 0.10f, 0.12f}, 50.0f);
+  for (int k = 0; k < 6; ++k) {
+    const float depth = 1.0f - static_cast<float>(k) / 6.0f;
+    const int y = horizon + static_cast<int>(depth * depth * (H - horizon) * 0.8f);
+    for (float side : {-1.0f, 1.0f}) {
+      const float x = W * 0.5f + side * (20.0f + depth * W * 0.5f) + (1.0f - depth) * 40.0f;
+      const int post = static_cast<int>(12.0f + depth * 90.0f);
+      c.fillRect(static_cast<int>(x), y - post, static_cast<int>(x) + 2, y, Rgb{0.3f, 0.3f, 0.34f});
+      c.fillCircle(x, static_cast<float>(y - post), 2.0f + depth * 5.0f, Rgb{1.0f, 0.9f, 0.6f});
+    }
+  }
+  return c.take();
+}
+
+// The track of the day: a morning sky and a road that bends, with a calendar leaf in the corner.
+std::vector<uint8_t> paintDailyTrack() {
+  Canvas c;
+  const int horizon = H * 2 / 5;
+  sky(c, horizon, Rgb{0.16f, 0.60f, 0.72f}, Rgb{1.0f, 0.88f, 0.66f});
+  c.fillCircle(W * 0.3f, horizon - 10.0f, 20.0f, Rgb{1.0f, 0.93f, 0.62f});
+  hills(c, horizon, Rgb{0.36f, 0.56f, 0.52f}, 30.0f, 5.0f);
+  roadScene(c, horizon, Rgb{0.36f, 0.66f, 0.30f}, Rgb{0.52f, 0.74f, 0.42f},
+            Rgb{0.30f, 0.31f, 0.34f}, Rgb{0.15f, 0.35f, 0.85f}, Rgb{0.96f, 0.96f, 0.96f}, 110.0f);
+  // The calendar leaf: white page, red binding, and the day's grid.
+  const int x0 = W - 118, y0 = 18;
+  c.fillRect(x0, y0, x0 + 96, y0 + 90, Rgb{0.98f, 0.98f, 0.96f});
+  c.fillRect(x0, y0, x0 + 96, y0 + 22, Rgb{0.86f, 0.16f, 0.14f});
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 5; ++k) {
+      const Rgb dot = (r == 1 && k == 2) ? Rgb{0.86f, 0.16f, 0.14f} : Rgb{0.55f, 0.56f, 0.60f};
+      c.fillRect(x0 + 9 + k * 17, y0 + 30 + r * 14, x0 + 20 + k * 17, y0 + 39 + r * 14, dot);
+    }
+  return c.take();
+}
+
+constexpr int kPictures = kScenePictures;
+
 struct Pictures {
-  std::array<std::once_flag, 3> painted;
-  std::array<std::vector<uint8_t>, 3> pixels;  // until the textures take them
-  std::array<std::shared_ptr<dg::Texture>, 3> textures;
+  std::array<std::once_flag, kPictures> painted;
+  std::array<std::vector<uint8_t>, kPictures> pixels;  // until the textures take them
+  std::array<std::shared_ptr<dg::Texture>, kPictures> textures;
 };
 Pictures& pictures() {
   (void)dg::Object::liveCount();  // the object registry must outlive the textures
@@ -179,16 +241,32 @@ Pictures& pictures() {
 
 void paintScenePicture(int scene) {
   Pictures& p = pictures();
-  const size_t i = static_cast<size_t>(std::clamp(scene, 1, 3) - 1);
+  const size_t i = static_cast<size_t>(std::clamp(scene, 1, kPictures) - 1);
   std::call_once(p.painted[i], [&p, i] {
-    p.pixels[i] = i == 0 ? paintGarage() : i == 1 ? paintDayTrack() : paintDuskTrack();
+    switch (i) {
+      case 0:
+        p.pixels[i] = paintGarage();
+        break;
+      case 1:
+        p.pixels[i] = paintDayTrack();
+        break;
+      case 2:
+        p.pixels[i] = paintDuskTrack();
+        break;
+      case 3:
+        p.pixels[i] = paintDailyTrack();
+        break;
+      default:
+        p.pixels[i] = paintNightTrack();
+        break;
+    }
   });
 }
 
 std::vector<dg::Sprite> scenePictures() {
   Pictures& p = pictures();
   std::vector<dg::Sprite> sprites;
-  for (int scene = 1; scene <= 3; ++scene) {
+  for (int scene = 1; scene <= kPictures; ++scene) {
     const size_t i = static_cast<size_t>(scene - 1);
     if (!p.textures[i]) {
       paintScenePicture(scene);

@@ -6,6 +6,7 @@
 #include "content/player/Autopilot.h"
 #include "content/shell/GameStatics.h"
 #include "content/shell/LoadingScene.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -21,6 +22,11 @@ void registerScenes() {
   dg::SceneManager::registerScene(1, "Garage", [] { return makeGarageScene(); });
   dg::SceneManager::registerScene(2, "Track2", [] { return makeTrackScene(2, "track2.json"); });
   dg::SceneManager::registerScene(3, "Track3", [] { return makeTrackScene(3, "track3.json"); });
+  dg::SceneManager::registerScene(kNightTrackScene, "NightTrack", [] {
+    return makeTrackScene(kNightTrackScene, trackFile(kNightTrackScene));
+  });
+  dg::SceneManager::registerScene(kDayTrackScene, "DayTrack",
+                                  [] { return makeTrackScene(kDayTrackScene, nullptr); });
 }
 
 void installTools(dg::Engine& engine) {

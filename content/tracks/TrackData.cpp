@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -213,13 +214,19 @@ dg::Result<void> TrackData::load(const std::string& path) {
   using Loaded = dg::Result<void>;
   std::ifstream in(path);
   if (!in) return Loaded::failure("track file " + path + " cannot be opened");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadText(text, path);
+}
+
+dg::Result<void> TrackData::loadText(const std::string& text, const std::string& what) {
+  using Loaded = dg::Result<void>;
   TrackData t;
   std::string why;
   try {
-    const json j = json::parse(in);
-    if (!parse(j, t, why)) return Loaded::failure("track file " + path + ": " + why);
+    const json j = json::parse(text);
+    if (!parse(j, t, why)) return Loaded::failure("track file " + what + ": " + why);
   } catch (const json::exception& e) {
-    return Loaded::failure("track file " + path + " is not valid JSON: " + e.what());
+    return Loaded::failure("track file " + what + " is not valid JSON: " + e.what());
   }
   *this = std::move(t);
   return {};

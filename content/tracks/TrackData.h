@@ -31,6 +31,8 @@ struct TrackData {
   /// Loads and checks a track file. A missing or bad file leaves the track as it was and says
   /// what was wrong ("track file <path>: ..."); the caller logs it with what it does instead.
   [[nodiscard]] dg::Result<void> load(const std::string& path);
+  /// The same checks on a track file's text; `what` names it in the error.
+  [[nodiscard]] dg::Result<void> loadText(const std::string& text, const std::string& what);
   /// Length of the closed loop, metres.
   float length() const;
   /// Unit direction of travel at a centre point.

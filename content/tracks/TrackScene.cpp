@@ -11,6 +11,8 @@
 #include "content/player/PlayerAidsUi.h"
 #include "content/player/RaceControls.h"
 #include "content/race/RaceContent.h"
+#include "content/tracks/NightLights.h"
+#include "content/tracks/TrackCatalog.h"
 #include "content/tracks/TrackData.h"
 #include "content/tracks/TrackRefs.h"
 #include "content/tracks/TrackWorld.h"
@@ -228,6 +230,7 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     buildCameras(refs);
     buildRaceControls(refs);
     buildBotContent(refs);
+    buildNightLights(refs);
     buildRaceContent(refs);
     buildPlayerAids(refs);
 
@@ -242,6 +245,14 @@ class TrackSceneBuilder : public dg::SceneBuilder {
  private:
   void load() {
     loaded_ = true;
+    if (file_.empty()) {
+      const dg::Result<void> made = trackDataFor(buildIndex_, data_);
+      if (made) return;
+      dg::Log::error("%s; track %d is raced on a plain oval instead", made.error().c_str(),
+                     buildIndex_);
+      data_ = fallbackTrack();
+      return;
+    }
     const std::string path = std::string(DG_CONTENT_DIR) + "/tracks/" + file_;
     if (const dg::Result<void> loaded = data_.load(path); !loaded) {
       dg::Log::error("%s; track %d is raced on a plain oval instead", loaded.error().c_str(),

@@ -6,7 +6,8 @@
 namespace content {
 struct TrackRefs;
 
-/// Builder of a track scene (build index 2 or 3) from content/tracks/<file>.json.
+/// Builder of a track scene from content/tracks/<file>.json; without a file, the catalogue's
+/// track of that scene (the track of the day).
 std::unique_ptr<dg::SceneBuilder> makeTrackScene(int buildIndex, const char* trackFile);
 
 /// The player's car "PlayerCar" on refs.gridSlots[0] (the origin without slots): kinematic

@@ -122,7 +122,7 @@ const Color kTrunk = Color::rgb(120, 82, 52);
 
 // The look of a track's world: ground, verge, barriers, sky, sun and what grows beside the road.
 struct Theme {
-  enum class Land { Meadow, Desert };
+  enum class Land { Meadow, Desert, Harbour };
   Land land;
   Color verge, groundA, groundB, wallA, wallB, rock, roof;
   Color ambient, skyTop, skyHorizon, skyGround, fog;
@@ -178,9 +178,34 @@ const Theme kDusk{Theme::Land::Desert,
                   Color::rgb(196, 112, 70),
                   Color::rgb(255, 196, 178)};
 
+// The harbour at night: wet dark asphalt, warehouses and stacked containers, a cold low moon.
+// The sun is only a glimmer: the road is lit by its lamps and the cars' headlights.
+const Theme kNight{Theme::Land::Harbour,
+                   Color::rgb(70, 72, 80),
+                   Color::rgb(48, 52, 62),
+                   Color::rgb(54, 58, 68),
+                   Color::rgb(240, 190, 40),
+                   Color::rgb(40, 40, 44),
+                   Color::rgb(80, 84, 92),
+                   Color::rgb(60, 70, 90),
+                   {0.13f, 0.15f, 0.24f, 1.0f},
+                   Color::rgb(6, 8, 22),
+                   Color::rgb(38, 34, 62),
+                   Color::rgb(20, 22, 30),
+                   Color::rgb(16, 16, 30),
+                   120.0f,
+                   700.0f,
+                   Color::rgb(150, 170, 230),
+                   0.22f,
+                   {30.0f, 200.0f, 0.0f},
+                   Color::rgb(24, 26, 36),
+                   Color::rgb(30, 32, 44),
+                   Color::rgb(255, 255, 255)};
+
 const Theme& themeOf(const TrackData& d) {
   if (d.theme.empty() || d.theme == "meadow") return kMeadow;
   if (d.theme == "dusk") return kDusk;
+  if (d.theme == "night") return kNight;
   dg::Log::warning("track %s: unknown theme '%s', using the meadow", d.name.c_str(),
                    d.theme.c_str());
   return kMeadow;
@@ -194,6 +219,8 @@ constexpr float kWallBlockHeight = 5.0f;  // collision height, from 0.5 m below 
 // Scenery placement needs numbers that do not disturb the game's random stream.
 struct Scatter {
   uint32_t s;
+  /// Where lit windows and other glows go (drawn unlit), when the scenery has any.
+  dg::Mesh* glow = nullptr;
   float next() {
     s ^= s << 13;
     s ^= s >> 17;
@@ -507,6 +534,65 @@ void streakCloud(dg::Mesh& m, const Vec3& p, Scatter& r, const Theme& th) {
          1.0f, 6, 4, th.cloud);
 }
 
+// A warehouse: a dark block with a row or two of lit windows on every side.
+void warehouse(dg::Mesh& m, const Vec3& p, float s, Scatter& r, const Theme&) {
+  const float w = r.range(14, 30) * s, dpt = r.range(12, 24) * s, h = r.range(8, 22) * s;
+  const float yaw = r.range(0, 90);
+  const Color wall = jitter(Color::rgb(58, 60, 70), 0.2f, r);
+  box(m, place(p + Vec3(0, h * 0.5f, 0), yaw), {w, h, dpt}, wall);
+  if (!r.glow) return;
+  const Color lit = r.next() < 0.5f ? Color::rgb(255, 214, 140) : Color::rgb(180, 210, 255);
+  const int rows = std::max(1, static_cast<int>(h / 6.0f));
+  const Mat4 xf = place(p, yaw);
+  // One flat quad a window, facing out of its wall: a box would cost six times the triangles.
+  auto window = [&](const Vec3& at, const Vec3& across, const Vec3& out) {
+    const Vec3 up(0, 0.7f, 0);
+    auto w = [&](const Vec3& v) { return Vec3(xf * dg::Vec4(v, 1.0f)); };
+    const Vec3 o = Vec3(glm::mat3(xf) * out);
+    quad(*r.glow, w(at - across - up), w(at + across - up), w(at + across + up),
+         w(at - across + up), o, lit);
+  };
+  for (int row = 0; row < rows; ++row) {
+    const float y = 3.0f + static_cast<float>(row) * 5.0f;
+    for (float side : {-1.0f, 1.0f}) {
+      for (float x = -w * 0.5f + 3.0f; x < w * 0.5f - 2.0f; x += 4.0f)
+        if (r.next() < 0.55f)
+          window({x, y, side * (dpt * 0.5f + 0.05f)}, {1.0f, 0, 0}, {0, 0, side});
+      for (float z = -dpt * 0.5f + 3.0f; z < dpt * 0.5f - 2.0f; z += 4.0f)
+        if (r.next() < 0.55f) window({side * (w * 0.5f + 0.05f), y, z}, {0, 0, 1.0f}, {side, 0, 0});
+    }
+  }
+}
+
+// A stack of shipping containers, one to four high.
+void containers(dg::Mesh& m, const Vec3& p, float, Scatter& r, const Theme&) {
+  static const Color kPaint[] = {Color::rgb(150, 40, 36), Color::rgb(30, 80, 140),
+                                 Color::rgb(40, 110, 70), Color::rgb(170, 110, 30),
+                                 Color::rgb(90, 90, 98)};
+  const float yaw = r.range(0, 180);
+  const int high = 1 + static_cast<int>(r.next() * 3.99f);
+  for (int k = 0; k < high; ++k) {
+    const Color c = jitter(kPaint[static_cast<int>(r.next() * 4.99f)], 0.1f, r);
+    box(m, place(p + Vec3(0, 1.3f + 2.6f * static_cast<float>(k), 0), yaw + r.range(-4, 4)),
+        {2.5f, 2.6f, 12.0f}, c);
+  }
+}
+
+// A harbour crane on the skyline, with a red warning light on its jib.
+void crane(dg::Mesh& m, const Vec3& p, int, Scatter& r, const Theme& th) {
+  const float h = r.range(40, 70), yaw = r.range(0, 360);
+  const Mat4 xf = place(p, yaw);
+  box(m, xf * place({0, h * 0.5f, 0}), {4, h, 4}, th.hillA);
+  box(m, xf * place({0, h, 12}), {2.5f, 2.5f, 50}, th.hillB);
+  if (r.glow)
+    box(*r.glow, xf * place({0, h + 1.6f, 36}), {1.2f, 1.2f, 1.2f}, Color::rgb(255, 40, 30));
+}
+
+// A star: one tiny blob high over the harbour.
+void star(dg::Mesh& m, const Vec3& p, Scatter& r, const Theme& th) {
+  blob(m, place(p + Vec3(0, 250, 0)), r.range(0.8f, 1.8f), 4, 2, th.cloud);
+}
+
 // What a theme scatters beside the road and puts on the horizon. Each kind of plant fills its
 // count before the next starts; the seed keeps every build of a track the same.
 struct SceneryStyle {
@@ -534,6 +620,11 @@ const SceneryStyle& styleOf(const Theme& th) {
       24680u, 5000,   0.8f,   1.4f,       {{150, cactusOf}, {120, shrubOf}, {90, boulders}},
       18,     0.12f,  560.0f, 760.0f,     mesaHill,
       12,     150.0f, 200.0f, streakCloud};
+  static const SceneryStyle harbour{
+      13579u, 4000,   0.8f,   1.3f,   {{70, warehouse}, {140, containers}},
+      22,     0.12f,  420.0f, 600.0f, crane,
+      160,    150.0f, 200.0f, star};
+  if (th.land == Theme::Land::Harbour) return harbour;
   return th.land == Theme::Land::Desert ? desert : meadow;
 }
 
@@ -552,6 +643,8 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
     return *m;
   };
   Scatter r{style.seed};
+  auto glow = std::make_shared<dg::Mesh>();
+  if (th.land == Theme::Land::Harbour) r.glow = glow.get();
   const float clear = barrierOffset(d) + 5.0f;
   std::vector<int> planted(style.kinds.size(), 0);
   const auto unfinished = [&]() -> const SceneryStyle::Kind* {
@@ -600,6 +693,8 @@ void buildScenery(TrackRefs& refs, const Theme& th, const std::shared_ptr<dg::Ma
     style.cloud(*clouds, p, r, th);
   }
   addMesh(scene, "Clouds", clouds, dg::Material::create(dg::ShaderKind::Unlit, th.cloud));
+  if (!glow->positions.empty())
+    addMesh(scene, "Windows", glow, dg::Material::create(dg::ShaderKind::Unlit, Color{1, 1, 1, 1}));
 }
 
 // A grandstand on one side of the track, facing the road, with a crowd.

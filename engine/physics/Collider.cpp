@@ -10,9 +10,15 @@
 namespace dg {
 using physics_detail::World;
 
+namespace {
+// Made at start-up, not at the first collision: a function's static registers its destructor
+// when first reached, and once the C library's first block of exit handlers is full that
+// registration allocates, in the middle of a race.
+const std::string kNoTag;
+}  // namespace
+
 const std::string& Collision::tag() const {
-  static const std::string none;
-  return gameObject ? gameObject->tag() : none;
+  return gameObject ? gameObject->tag() : kNoTag;
 }
 
 Collider::~Collider() {

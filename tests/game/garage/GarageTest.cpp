@@ -14,6 +14,7 @@
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
+#include "content/garage/TrackStrip.h"
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -438,21 +439,25 @@ TEST_F(GarageTest, SilentButtonsPlayTheButtonClip) {
   }
 }
 
-TEST_F(GarageTest, TrackStaysWithinItsTwoAndQuitStoresTheGarage) {
+TEST_F(GarageTest, TrackStaysWithinTheStripAndQuitStoresTheGarage) {
   start(1);
   dg::Prefs::set(StoreKeys::RealSelectedMap, 3);
   frame(2);
   EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), 3);
+  // The strip's order: the two circuits, the night harbour, the track of the day. The arrows
+  // stop at either end; the stored choice is the scene number.
+  ASSERT_EQ(menu()->trackOrder, (std::vector<int>{2, 3, 5, 4}));
   const struct {
     bool right;
     int map;
-  } steps[] = {{true, 3}, {false, 2}, {false, 2}, {true, 3}};
+  } steps[] = {{true, 5},  {true, 4},  {true, 4},  {false, 5},
+               {false, 3}, {false, 2}, {false, 2}, {true, 3}};
   for (auto& s : steps) {
     menu()->ChangeMap(s.right);
     EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), s.map);
     EXPECT_EQ(dg::Prefs::get(StoreKeys::SelectedMap, -1), s.map);
     EXPECT_EQ(menu()->PCEkrani->material(1)->getTexture("_EmissionMap"),
-              menu()->MapSS[static_cast<size_t>(s.map - 2)]);
+              menu()->MapSS[static_cast<size_t>(menu()->selectedMapSlot())]);
   }
   engine().requestQuit();
   engine().run();
@@ -562,3 +567,83 @@ TEST(Turntable, ASwipeTurnsAlikeAtEveryDensityAndAFlickSettles) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace {
+
+// The track strip: two pictures fit, the rest scroll in, each with its name and best time.
+class TrackStripTest : public shelltest::ShellTest {
+ protected:
+  bool shown(const std::string& path) {
+    dg::GameObject* o = scene().find(path, false);
+    return o && o->activeInHierarchy();
+  }
+  std::string text(const std::string& path) {
+    dg::GameObject* o = scene().find(path, false);
+    dg::Text* t = o ? o->getComponent<dg::Text>() : nullptr;
+    return t ? t->text() : "<none>";
+  }
+  MenuController* menu() { return scene().findFirst<MenuController>(); }
+};
+
+TEST(TrackStripWindow, KeepsTheChoiceInViewMovingAsLittleAsItCan) {
+  struct Case {
+    int first, selected, visible, count, want;
+  };
+  const Case cases[] = {
+      {0, 0, 2, 4, 0},  {0, 1, 2, 4, 0}, {0, 2, 2, 4, 1},  {0, 3, 2, 4, 2}, {2, 2, 2, 4, 2},
+      {2, 1, 2, 4, 1},  {2, 0, 2, 4, 0}, {3, 3, 2, 4, 2},   // never past the last full window
+      {0, 1, 2, 2, 0},  {1, 0, 2, 2, 0}, {0, -1, 2, 4, 0},  // nothing chosen: stays
+      {5, -1, 2, 4, 2}, {0, 0, 2, 1, 0},                    // fewer tracks than fit
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(content::stripWindowStart(c.first, c.selected, c.visible, c.count), c.want)
+        << c.first << " " << c.selected << " " << c.visible << " " << c.count;
+}
+
+TEST_F(TrackStripTest, ScrollsToTheChosenTrackAndShowsEveryNameAndBest) {
+  ASSERT_TRUE(store({{StoreKeys::bestRace(5, 0), 8345}, {StoreKeys::bestRace(4, 0), 7000}}));
+  start(1);
+  frame(60);
+  // Two fit: the first two circuits at the start, with the first chosen.
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track2Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track3Button"));
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track5Button"));
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track4Button"));
+  EXPECT_EQ(text("Canvas/TrackPanel/Track5Mark/Name"), "Harbour Nights");
+  EXPECT_EQ(text("Canvas/TrackPanel/Track4Mark/Name"), "Today's Track");
+  EXPECT_EQ(text("Canvas/TrackPanel/Track5Button/Picture/BestTimeStrip/BestTimeText"),
+            "BEST 1:23.45");
+  // The day's track shows the day's best only: a time under the key of every day is not it.
+  EXPECT_EQ(text("Canvas/TrackPanel/Track4Button/Picture/BestTimeStrip/BestTimeText"),
+            "NO TIME YET");
+
+  // Choosing the last track scrolls it into view, its frame with it.
+  menu()->SelectMap(4);
+  frame(2);
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track2Button"));
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track3Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track5Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Mark"));
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 4);
+  // A tap on the picture beside it chooses that track and the strip stays.
+  tap("Canvas/TrackPanel/Track5Button");
+  frame(2);
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 5);
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track4Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track5Mark"));
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track4Mark"));
+
+  // A finger dragged to the right across the strip brings the first tracks back, without
+  // changing the choice.
+  hold("Canvas/TrackPanel/Track5Button");
+  drag(1, {600.0f, 0.0f}, 10);
+  release(1);
+  frame(3);
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track2Button"));
+  EXPECT_TRUE(shown("Canvas/TrackPanel/Track3Button"));
+  EXPECT_FALSE(shown("Canvas/TrackPanel/Track5Mark"));
+  EXPECT_EQ(dg::Prefs::get(StoreKeys::RealSelectedMap, -1), 5);
+}
+
+}  // namespace

@@ -196,6 +196,15 @@ const ScreenCase kScreens[] = {
        r.widest("HintText", longest.c_str());
        r.frames(2);
      }},
+    {"race-hud-night", 5, raceStarted},
+    {"race-hud-day-track", 4, raceStarted},
+    {"garage-strip-scrolled", 1,
+     [](ScreenRun& r) {
+       r.frames(30);
+       // The last track chosen: the strip shows the far end with its frame and tab.
+       if (auto* menu = r.game.first<MenuController>()) menu->SelectMap(4);
+       r.frames(60);
+     }},
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
@@ -286,9 +295,13 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
                          std::to_string(static_cast<int>(px.y)) + " pixels");
     }
   }
+  // A drag surface holds its own buttons (the garage's track strip scrolls under a finger):
+  // only controls side by side must keep apart.
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j)
-      if (overlap(controls[i]->rect, controls[j]->rect))
+      if (overlap(controls[i]->rect, controls[j]->rect) &&
+          !within(controls[j]->path, controls[i]->path) &&
+          !within(controls[i]->path, controls[j]->path))
         faults.push_back(controls[i]->path + " " + str(controls[i]->rect) + " overlaps " +
                          controls[j]->path + " " + str(controls[j]->rect));
   for (const dg::UiWidget* c : controls)

@@ -68,10 +68,13 @@ TEST_F(ChainedVisitsTest, EachRoundGivesBackWhatItMade) {
   // same textures, not a 0.5 MB copy for each screen of each round.
   auto* menu = scene().findFirst<MenuController>();
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->MapSS.size(), 2u);
-  ASSERT_GE(navigator()->mapSprites.size(), 3u);
-  EXPECT_EQ(menu->MapSS[0], navigator()->mapSprites[1].texture);
-  EXPECT_EQ(menu->MapSS[1], navigator()->mapSprites[2].texture);
+  ASSERT_EQ(menu->MapSS.size(), menu->trackOrder.size());
+  ASSERT_GE(menu->trackOrder.size(), 2u);
+  for (size_t k = 0; k < menu->trackOrder.size(); ++k) {
+    const size_t picture = static_cast<size_t>(menu->trackOrder[k] - 1);
+    ASSERT_LT(picture, navigator()->mapSprites.size());
+    EXPECT_EQ(menu->MapSS[k], navigator()->mapSprites[picture].texture) << k;
+  }
   EXPECT_TRUE(problems().empty()) << problems().front();
 }
 

@@ -7,6 +7,7 @@
 #include "Assets/LoadingScreenController.h"
 #include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
+#include "content/shell/ScenePictures.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Image.h"
@@ -52,7 +53,7 @@ TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   frame();  // the controller's first frame
   LoadingScreenController* loading = loadingScreen();
   ASSERT_NE(loading, nullptr);
-  ASSERT_EQ(loading->mapSprites.size(), 3u);
+  ASSERT_EQ(loading->mapSprites.size(), static_cast<size_t>(content::kScenePictures));
   EXPECT_EQ(loading->backgroundImage->sprite.texture,
             loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
 
@@ -84,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shell, LaunchTest,
     testing::Values(LaunchCase{"FirstLaunch", -1, 1, 0, false},  // no keys: the garage
                     LaunchCase{"Track3", 3, 3, 2, false}, LaunchCase{"Track2", 2, 2, 1, false},
+                    LaunchCase{"DayTrack", 4, 4, 3, false},
+                    LaunchCase{"NightTrack", 5, 5, 4, false},
                     LaunchCase{"UnknownIndex", 9, 1, 0, true},
                     LaunchCase{"ItselfWouldLoop", 0, 1, 0, true}),
     [](const testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.what); });

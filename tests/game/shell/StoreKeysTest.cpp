@@ -34,6 +34,8 @@ const IntCase kIntKeys[] = {
     {StoreKeys::bestLap(3, 1), "BestLap3Car1", 0},
     {StoreKeys::bestRace(2, 3), "BestRace2Car3", 0},
     {StoreKeys::bestRace(13, 10), "BestRace13Car10", 0},  // numbers of more than one digit
+    {StoreKeys::bestLapOfDay(4, 0, 20270103), "BestLap4Car0Day20270103", 0},
+    {StoreKeys::bestRaceOfDay(4, 3, 20271231), "BestRace4Car3Day20271231", 0},
     {StoreKeys::Ghosts, "Ghosts", 1},
     {StoreKeys::AutoGas, "AutoGas", 0},
     {StoreKeys::SteeringAssist, "SteeringAssist", 0},
