@@ -45,6 +45,13 @@ export async function openEngine(name, shape) {
   throw new Error(`unknown engine ${name}`);
 }
 
+// Playwright and puppeteer move and press a page's mouse alike.
+async function pageMouse(page, kind, x, y) {
+  await page.mouse.move(x, y);
+  if (kind === 'down') await page.mouse.down();
+  else if (kind === 'up') await page.mouse.up();
+}
+
 // What every engine offers the checks:
 //   lines, errors               console lines and page errors since the page was opened
 //   goto(url), reload()         resolve once the document has loaded
@@ -83,11 +90,7 @@ class ChromiumEngine {
   goto(url) { return this.page.goto(url); }
   reload() { this.fingers.clear(); return this.page.reload(); }
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
-  async mouse(kind, x, y) {
-    if (kind === 'move') return this.page.mouse.move(x, y);
-    await this.page.mouse.move(x, y);
-    return kind === 'down' ? this.page.mouse.down() : this.page.mouse.up();
-  }
+  mouse(kind, x, y) { return pageMouse(this.page, kind, x, y); }
   async touch(points) {
     const known = new Set(this.fingers.keys());
     const down = points.filter((p) => !known.has(p.id));
@@ -146,11 +149,7 @@ class FirefoxEngine {
   goto(url) { return this.page.goto(url); }
   async reload() { this.fingers.clear(); await this.page.reload(); }
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
-  async mouse(kind, x, y) {
-    if (kind === 'move') return this.page.mouse.move(x, y);
-    await this.page.mouse.move(x, y);
-    return kind === 'down' ? this.page.mouse.down() : this.page.mouse.up();
-  }
+  mouse(kind, x, y) { return pageMouse(this.page, kind, x, y); }
   async touch(points) {
     for (const [id, h] of [...this.fingers]) {
       if (!points.some((p) => p.id === id)) { await h.end(); this.fingers.delete(id); }
