@@ -1,6 +1,5 @@
 #include "content/garage/MarketUi.h"
 
-#include <charconv>
 #include <string>
 
 #include "Assets/Market.h"
@@ -26,16 +25,13 @@ using ui::plainText;
 
 // The price on the buy screen reads green when the money covers it and red when it does not,
 // so a refused BUY is no surprise.
-void tintPrice(Market& m) {
+void tintPrice(Market& m, int upgrade) {
   dg::Text* t = m.priceText.get();
   if (!t) return;
-  long long price = 0;
-  std::string digits = t->text();
-  std::erase(digits, ',');  // shown with its thousands grouped
-  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
-  if (err != std::errc{} || end != digits.data() + digits.size()) return;
-  const bool affordable = dg::Prefs::get(StoreKeys::Money) >= price;
-  t->color = affordable ? kPriceOk : kPriceShort;
+  // The price the buy screen shows, worked out as the screen worked it out.
+  const int car = dg::Prefs::get(StoreKeys::SelectedCar);
+  const int price = Market::CalculatePrice(dg::Prefs::get(StoreKeys::upgradeLevel(car, upgrade)));
+  t->color = dg::Prefs::get(StoreKeys::Money) >= price ? kPriceOk : kPriceShort;
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ void buildMarket(dg::Scene& scene, dg::PanelGroup* item, Market* market, dg::Tex
                kButtonRadius, names[u], plainText(46.0f, kWhite), [m, u] {
                  if (!m) return;
                  m->OpenBuyScreen(u);
-                 tintPrice(*m);
+                 tintPrice(*m, u);
                });
     auto* srt =
         dg::RectTransform::create(scene, ("Upgrade" + n + "Slider").c_str(), &list->transform(),
