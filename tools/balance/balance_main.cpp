@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,73 @@ void economy() {
   }
 }
 
+// The same seeded race at several frame rates: the order the cars finished in, the points and
+// the race time against the 60 fps race.
+void frameRates() {
+  const int rates[] = {30, 60, 75, 120};
+  const char* names[] = {"easy", "medium", "hard"};
+  std::vector<RaceSpec> specs;
+  for (int scene : {2, 3, 5})
+    for (int d : {0, 2})
+      for (int fps : rates) {
+        RaceSpec s{scene, d, 1, "good", 11};
+        s.fps = fps;
+        specs.push_back(s);
+      }
+  const auto results = run(specs);
+  std::printf("\nSeed 11, the good pilot in a new car; points and time against 60 fps.\n\n");
+  std::printf("| track | difficulty | fps | order | points | time (s) |\n|---|---|---|---|---|---|\n");
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const RaceResult& base = results[i - i % 4 + 1];
+    const RaceResult& r = results[i];
+    std::printf("| %d | %s | %d | %s | %d", specs[i].scene, names[specs[i].difficulty],
+                specs[i].fps, r.finished ? r.order.c_str() : "unfinished", r.points);
+    if (specs[i].fps != 60 && base.points > 0)
+      std::printf(" (%+.1f %%)", 100.0 * (r.points - base.points) / base.points);
+    std::printf(" | %.2f", r.raceSeconds);
+    if (specs[i].fps != 60 && base.raceSeconds > 0)
+      std::printf(" (%+.2f %%)", 100.0 * (r.raceSeconds - base.raceSeconds) / base.raceSeconds);
+    std::printf(" |\n");
+  }
+}
+
+// A new player's first race on each track (easy, a new car): its prize and the levels it buys
+// with the 1000 a new player has. The track of the day is raced on a few days.
+void tracks() {
+  struct Track {
+    int scene;
+    const char* day;
+  };
+  const Track list[] = {{2, ""},           {3, ""},           {5, ""},
+                        {4, "2027-01-03"}, {4, "2027-01-04"}, {4, "2027-01-05"},
+                        {4, "2027-01-06"}, {4, "2027-01-07"}, {4, "2027-02-14"}};
+  std::vector<RaceSpec> specs;
+  for (const Track& t : list)
+    for (int s = 1; s <= seeds; ++s) {
+      RaceSpec spec{t.scene, 0, 1, "good", uint64_t(s)};
+      spec.day = t.day;
+      specs.push_back(spec);
+    }
+  const auto results = run(specs);
+  std::printf("\nA first race on easy in a new car, %d seeds a track (the good pilot).\n\n", seeds);
+  std::printf("| track | points | prize | levels bought | prize count |\n|---|---|---|---|---|\n");
+  for (size_t t = 0; t < std::size(list); ++t) {
+    Mean pts, prize;
+    for (size_t i = 0; i < specs.size(); ++i)
+      if (specs[i].scene == list[t].scene && specs[i].day == list[t].day && results[i].finished) {
+        pts.add(results[i].points);
+        prize.add(results[i].prize);
+      }
+    balance::PrizeTable table;
+    table.levels = {1};
+    for (auto& p : table.prize) p = {prize.value()};
+    const auto steps = balance::simulateEconomy(table, 1);
+    std::printf("| %d%s%s | %.0f | %.0f | %d | %.0f s |\n", list[t].scene, *list[t].day ? " " : "",
+                list[t].day, pts.value(), prize.value(), balance::levelsAfterFirstRace(steps),
+                balance::prizeCountSeconds(static_cast<int>(prize.value())));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,11 +254,13 @@ int main(int argc, char** argv) {
       driverLevel = std::max(1, std::atoi(argv[++i]));
     else if (a == "--seeds" && i + 1 < argc)
       seeds = std::max(1, std::atoi(argv[++i]));
-    else if (a == "drivers" || a == "balance" || a == "economy" || a == "all")
+    else if (a == "drivers" || a == "balance" || a == "economy" || a == "all" ||
+             a == "framerates" || a == "tracks")
       what = a;
     else {
       std::fprintf(stderr,
-                   "usage: driftgate_balance [drivers|balance|economy|all] [--jobs N] "
+                   "usage: driftgate_balance [drivers|balance|economy|all|framerates|tracks] "
+                   "[--jobs N] "
                    "[--seeds N]\n");
       return 2;
     }
@@ -198,5 +268,7 @@ int main(int argc, char** argv) {
   if (what == "drivers" || what == "all") drivers();
   if (what == "balance" || what == "all") balanceTable();
   if (what == "economy" || what == "all") economy();
+  if (what == "framerates") frameRates();
+  if (what == "tracks") tracks();
   return 0;
 }
