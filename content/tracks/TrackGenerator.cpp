@@ -152,8 +152,11 @@ TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom&
   j["centre"] = centre;
   std::vector<int> checkpoints, gates, lamps;
   for (int k = 0; k < 10; ++k) checkpoints.push_back(6 + k * (n - 6) / 10);
-  // Gates between the checkpoints, none in the grid's first run.
-  for (int k = 0; k < 5; ++k) gates.push_back(24 + k * (n - 30) / 5);
+  // Two gates a lap, as on the fixed tracks: one halfway round, whose window meets the corners
+  // there, and one just before the lap line, so a respawn never flies ahead of the car. Five
+  // windows a lap paid a first race ten levels of upgrades.
+  gates.push_back(24 + 2 * (n - 30) / 5);
+  gates.push_back(n - 6);
   for (int i = 0; i + 4 < n; i += 8) lamps.push_back(i);
   j["checkpoints"] = checkpoints;
   j["gates"] = gates;
