@@ -68,4 +68,3 @@ class DriftTraces : public dg::Component {
   int sinceCount_ = 0;
   void count();
 };
-

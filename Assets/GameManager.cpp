@@ -201,7 +201,6 @@ void GameManager::ActivateScripts() {
   dg::Events::emit("start");
 }
 
-
 void GameManager::FixedUpdate() {
   // Ten ticks a second on the physics' steps, as the drift's multiplier counts: the window pays
   // the same for the same drive whatever the frame rate, and a gate passed mid-frame opens its
@@ -216,7 +215,6 @@ void GameManager::FixedUpdate() {
   }
   pointTimer -= dg::Time::fixedDeltaTime;
 }
-
 
 dg::Routine GameManager::RankUpdater() {
   double next = dg::Time::time + 4.0;

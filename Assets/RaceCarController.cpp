@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Assets/DriftTraces.h"
-#include "Assets/PlayerManager.h"
 #include "Assets/Market.h"
+#include "Assets/PlayerManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"

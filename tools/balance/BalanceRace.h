@@ -12,7 +12,10 @@ namespace balance {
 struct RaceSpec {
   RaceSpec() = default;
   RaceSpec(int scene_, int difficulty_, int level_, std::string style_, uint64_t seed_)
-      : scene(scene_), difficulty(difficulty_), level(level_), style(std::move(style_)),
+      : scene(scene_),
+        difficulty(difficulty_),
+        level(level_),
+        style(std::move(style_)),
         seed(seed_) {}
   int scene = 2;               ///< 2 to 5 (4: the track of the day of `day`)
   int difficulty = 0;          ///< stored "Zorluk"

@@ -189,7 +189,8 @@ void frameRates() {
       }
   const auto results = run(specs);
   std::printf("\nSeed 11, the good pilot in a new car; points and time against 60 fps.\n\n");
-  std::printf("| track | difficulty | fps | order | points | time (s) |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| track | difficulty | fps | order | points | time (s) |\n|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < specs.size(); ++i) {
     const RaceResult& base = results[i - i % 4 + 1];
     const RaceResult& r = results[i];

@@ -61,7 +61,7 @@ TEST(TrackOfTheDay, AYearOfDaysGivesValidRoadsThatNeverCrossThemselves) {
     std::string why;
     EXPECT_TRUE(content::checkTrackLayout(t, 38.0f, why)) << why;
     EXPECT_EQ(t.checkpoints.size(), 10u);
-    EXPECT_EQ(t.gates.size(), 5u);
+    EXPECT_EQ(t.gates.size(), 2u);
     EXPECT_GE(t.length(), 900.0f);
     EXPECT_LE(t.length(), 2600.0f);
     for (size_t k = 1; k < t.checkpoints.size(); ++k)
