@@ -44,33 +44,38 @@ std::vector<RaceResult> run(const std::vector<RaceSpec>& specs) {
 
 void drivers() {
   const char* styles[] = {"good", "snap", "saw", "zigzag", "keys"};
+  const int tracks[] = {2, 3, 5};
+  constexpr size_t kTracks = std::size(tracks);
   std::vector<RaceSpec> specs;
-  for (int scene : {2, 3})
+  for (int scene : tracks)
     for (const char* style : styles)
       for (int s = 1; s <= seeds; ++s) specs.push_back({scene, 0, driverLevel, style, uint64_t(s)});
   const auto results = run(specs);
-  std::printf("\nEasy, every upgrade at level %d, %d seeds a track.\n", driverLevel, seeds);
-  std::printf("\n| driver | track 2 points | x good | track 3 points | x good | longest drift |\n");
-  std::printf("|---|---|---|---|---|---|\n");
-  double good[2] = {0, 0};
+  std::printf("\nEasy, every upgrade at level %d, %d seeds a track.\n\n| driver |", driverLevel,
+              seeds);
+  for (int scene : tracks) std::printf(" track %d points | x good |", scene);
+  std::printf(" longest drift |\n|---|");
+  for (size_t t = 0; t < kTracks; ++t) std::printf("---|---|");
+  std::printf("---|\n");
+  double good[kTracks] = {};
   for (const char* style : styles) {
-    Mean pts[2];
-    int longest = 0, unfinished[2] = {0, 0};
+    Mean pts[kTracks];
+    int longest = 0, unfinished[kTracks] = {};
     for (size_t i = 0; i < specs.size(); ++i) {
       if (specs[i].style != style) continue;
+      const size_t t = static_cast<size_t>(
+          std::find(std::begin(tracks), std::end(tracks), specs[i].scene) - std::begin(tracks));
       if (!results[i].finished) {
-        ++unfinished[specs[i].scene - 2];
+        ++unfinished[t];
         continue;
       }
-      pts[specs[i].scene - 2].add(results[i].points);
+      pts[t].add(results[i].points);
       longest = std::max(longest, results[i].longestDrift);
     }
-    if (std::strcmp(style, "good") == 0) {
-      good[0] = pts[0].value();
-      good[1] = pts[1].value();
-    }
+    if (std::strcmp(style, "good") == 0)
+      for (size_t t = 0; t < kTracks; ++t) good[t] = pts[t].value();
     std::printf("| %s |", style);
-    for (int t = 0; t < 2; ++t) {
+    for (size_t t = 0; t < kTracks; ++t) {
       std::printf(" %.0f", pts[t].value());
       if (unfinished[t]) std::printf(" (%d unfinished)", unfinished[t]);
       std::printf(" | %.2f |", good[t] > 0 ? pts[t].value() / good[t] : 0.0);
