@@ -26,6 +26,8 @@ using balance::RaceSpec;
 int jobs = 6;
 int seeds = 3;
 int driverLevel = 1;
+int days = 6;
+std::string driverDay = "2027-01-03";
 
 struct Mean {
   double sum = 0.0;
@@ -44,15 +46,20 @@ std::vector<RaceResult> run(const std::vector<RaceSpec>& specs) {
 
 void drivers() {
   const char* styles[] = {"good", "snap", "saw", "zigzag", "keys"};
-  const int tracks[] = {2, 3, 5};
+  const int tracks[] = {2, 3, 5, 4};
   constexpr size_t kTracks = std::size(tracks);
   std::vector<RaceSpec> specs;
   for (int scene : tracks)
     for (const char* style : styles)
-      for (int s = 1; s <= seeds; ++s) specs.push_back({scene, 0, driverLevel, style, uint64_t(s)});
+      for (int s = 1; s <= seeds; ++s) {
+        specs.push_back({scene, 0, driverLevel, style, uint64_t(s)});
+        specs.back().day = driverDay;
+      }
   const auto results = run(specs);
-  std::printf("\nEasy, every upgrade at level %d, %d seeds a track.\n\n| driver |", driverLevel,
-              seeds);
+  std::printf(
+      "\nEasy, every upgrade at level %d, %d seeds a track (track 4: the track of %s).\n\n"
+      "| driver |",
+      driverLevel, seeds, driverDay.c_str());
   for (int scene : tracks) std::printf(" track %d points | x good |", scene);
   std::printf(" longest drift |\n|---|");
   for (size_t t = 0; t < kTracks; ++t) std::printf("---|---|");
@@ -215,11 +222,15 @@ void frameRates() {
 void tracks() {
   struct Track {
     int scene;
-    const char* day;
+    std::string day;
   };
-  const Track list[] = {{2, ""},           {3, ""},           {5, ""},
-                        {4, "2027-01-03"}, {4, "2027-01-04"}, {4, "2027-01-05"},
-                        {4, "2027-01-06"}, {4, "2027-01-07"}, {4, "2027-02-14"}};
+  std::vector<Track> list = {{2, ""}, {3, ""}, {5, ""}};
+  // The track of the day on `days` days from 3 January 2027.
+  for (int d = 0; d < days; ++d) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2027-%02d-%02d", 1 + d / 28, 3 + d % 28);
+    list.push_back({4, stamp});
+  }
   std::vector<RaceSpec> specs;
   for (const Track& t : list)
     for (int s = 1; s <= seeds; ++s) {
@@ -230,7 +241,7 @@ void tracks() {
   const auto results = run(specs);
   std::printf("\nA first race on easy in a new car, %d seeds a track (the good pilot).\n\n", seeds);
   std::printf("| track | points | prize | levels bought | prize count |\n|---|---|---|---|---|\n");
-  for (size_t t = 0; t < std::size(list); ++t) {
+  for (size_t t = 0; t < list.size(); ++t) {
     Mean pts, prize;
     for (size_t i = 0; i < specs.size(); ++i)
       if (specs[i].scene == list[t].scene && specs[i].day == list[t].day && results[i].finished) {
@@ -241,8 +252,9 @@ void tracks() {
     table.levels = {1};
     for (auto& p : table.prize) p = {prize.value()};
     const auto steps = balance::simulateEconomy(table, 1);
-    std::printf("| %d%s%s | %.0f | %.0f | %d | %.0f s |\n", list[t].scene, *list[t].day ? " " : "",
-                list[t].day, pts.value(), prize.value(), balance::levelsAfterFirstRace(steps),
+    std::printf("| %d%s%s | %.0f | %.0f | %d | %.0f s |\n", list[t].scene,
+                list[t].day.empty() ? "" : " ", list[t].day.c_str(), pts.value(), prize.value(),
+                balance::levelsAfterFirstRace(steps),
                 balance::prizeCountSeconds(static_cast<int>(prize.value())));
   }
 }
@@ -258,6 +270,10 @@ int main(int argc, char** argv) {
       jobs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--level" && i + 1 < argc)
       driverLevel = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--day" && i + 1 < argc)
+      driverDay = argv[++i];
+    else if (a == "--days" && i + 1 < argc)
+      days = std::max(0, std::atoi(argv[++i]));
     else if (a == "--seeds" && i + 1 < argc)
       seeds = std::max(1, std::atoi(argv[++i]));
     else if (a == "drivers" || a == "balance" || a == "economy" || a == "all" ||
