@@ -193,7 +193,7 @@ void frameRates() {
   const char* names[] = {"easy", "medium", "hard"};
   std::vector<RaceSpec> specs;
   for (int scene : {2, 3, 5})
-    for (int d : {0, 2})
+    for (int d : {0, 1, 2})
       for (int fps : rates) {
         RaceSpec s{scene, d, 1, "good", 11};
         s.fps = fps;
