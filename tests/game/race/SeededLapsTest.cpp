@@ -212,9 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         LapCase{"ThrownBackOverTheLine", {2, 9, 0, 0, 60, 160.0, {}, {}}},
         // One A press just after a bot crossed the line, the player behind: the attack pulls it
         // back over, and it used to be counted again (lap 3 after 10 checkpoints).
-        LapCase{"AttackAtTheLine51_75", {2, 9, 0, 0, 60, 110.0, {51.75}, {}}},
-        LapCase{"AttackAtTheLine52_00", {2, 9, 0, 0, 60, 110.0, {52.0}, {}}},
-        LapCase{"AttackAtTheLine52_25", {2, 9, 0, 0, 60, 110.0, {52.25}, {}}},
+        // (Since the easy bots' band went down to 20-28 m/s they are behind the player at the
+        // line and lap first near 110 s: the races run to 130 s so that a bot's lap is checked.)
+        LapCase{"AttackAtTheLine51_75", {2, 9, 0, 0, 60, 130.0, {51.75}, {}}},
+        LapCase{"AttackAtTheLine52_00", {2, 9, 0, 0, 60, 130.0, {52.0}, {}}},
+        LapCase{"AttackAtTheLine52_25", {2, 9, 0, 0, 60, 130.0, {52.25}, {}}},
         // Repeated attacks and respawns: the missed-checkpoint credit used to hand out a whole
         // lap at once, and a bot's count drifted off whole laps for good.
         LapCase{"CreditMadeALapTrack3Seed13", rough(3, 13, 1)},
