@@ -38,7 +38,7 @@ class GhostSplit : public dg::Component {
   dg::Ref<dg::Text> SplitText;
   /// Font sizes of the split and of the (longer) no-ghost line.
   float splitSize = 60.0f;
-  float noteSize = 30.0f;
+  float noteSize = 28.0f;
 
   void Awake() override;
   void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "content/garage/RaceModeToggle.h"
 
+#include "Assets/Market.h"
 #include "Assets/SoundManager.h"
 #include "Assets/TimeTrial.h"
 #include "content/garage/GarageLayout.h"
@@ -38,6 +39,12 @@ void RaceModeToggle::Awake() {
 }
 
 void RaceModeToggle::Update() {
+  if (dg::GameObject* panel = Panel.get()) {
+    const Market* market = Market::instance.get();
+    const dg::GameObject* buy = market ? market->BuyScreen.get() : nullptr;
+    const bool buying = buy && buy->activeInHierarchy();
+    if (panel->activeSelf() == buying) panel->setActive(!buying);
+  }
   if (dg::Input::getKeyDown("T")) {
     Choose(!timeTrial_);
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlaySound(sm->Button.get());
@@ -73,23 +80,25 @@ RaceModeToggle* addRaceModeToggle(dg::Scene& scene, dg::Transform* root) {
   }
   auto* rt = start->gameObject().getComponent<dg::RectTransform>();
   const float top = rt ? rt->anchoredPosition().y + rt->sizeDelta().y : 157.0f;
-  // As wide as the start button and then some to the left, so "TIME TRIAL" reads whole.
+  // As wide as the start button, clear of the colour tray on a 4:3 screen.
   dg::Image* back =
       ui::keepSafe(ui::panel(scene, "RaceModePanel", root,
-                             RectDesc::at({1.0f, 0.0f}, {0.0f, top + 14.0f}, {420.0f, 96.0f}),
+                             RectDesc::at({1.0f, 0.0f}, {0.0f, top + 14.0f}, {344.0f, 90.0f}),
                              kGaragePanel, kPanelRadius));
-  auto* toggle = back->gameObject().addComponent<RaceModeToggle>();
+  // Its own object: it keeps running while the switch is put away.
+  auto* toggle = scene.createObject("RaceModeToggle")->addComponent<RaceModeToggle>();
+  toggle->Panel = &back->gameObject();
   dg::Ref<RaceModeToggle> ref = toggle;
   auto half = [&](const char* name, float x, const char* text, bool trial) {
     dg::Button* b = ui::clicks(ui::button(
-        scene, name, &back->transform(), RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {194.0f, 76.0f}),
-        kGarageIdle, kButtonRadius, text, plainText(30.0f).singleLine(), [ref, trial] {
+        scene, name, &back->transform(), RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {160.0f, 72.0f}),
+        kGarageIdle, kButtonRadius, text, plainText(25.0f).singleLine(), [ref, trial] {
           if (RaceModeToggle* t = ref.get()) t->Choose(trial);
         }));
     return b;
   };
-  dg::Button* race = half("RaceModeButton", 10.0f, "RACE", false);
-  dg::Button* trial = half("TimeTrialButton", 216.0f, "TIME TRIAL", true);
+  dg::Button* race = half("RaceModeButton", 8.0f, "RACE", false);
+  dg::Button* trial = half("TimeTrialButton", 176.0f, "TIME TRIAL", true);
   toggle->RaceFace = race->gameObject().getComponent<dg::Image>();
   toggle->TrialFace = trial->gameObject().getComponent<dg::Image>();
   toggle->RaceLabel = labelOf(&race->transform());

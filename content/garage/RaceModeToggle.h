@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 
 namespace dg {
+class GameObject;
 class Image;
 class PanelGroup;
 class Scene;
@@ -26,6 +27,8 @@ class RaceModeToggle : public dg::Component {
   dg::Ref<dg::Text> StartLabel;
   /// The difficulty panel's group: dimmed and untouchable for a trial.
   dg::Ref<dg::PanelGroup> Difficulty;
+  /// The switch itself: put away while the market's buy screen (its CLOSE there) is open.
+  dg::Ref<dg::GameObject> Panel;
 
   void Awake() override;
   void Update() override;

@@ -74,7 +74,7 @@ GhostSplit* addSplitBox(dg::Scene& s, const RaceHud& hud) {
   auto* split = s.createObject("GhostSplit")->addComponent<GhostSplit>();
   if (!hud.hud) return split;
   dg::Image* box = ui::keepSafe(ui::panel(s, "GhostSplitPanel", &hud.hud->transform(),
-                                          RectDesc::at({0, 1}, {30, -265}, {520, 120}),
+                                          RectDesc::at({0, 1}, {30, -305}, {520, 110}),
                                           Color{0, 0, 0, 0.6f}, 30));
   box->raycastTarget = false;
   split->Box = box->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
@@ -82,7 +82,7 @@ GhostSplit* addSplitBox(dg::Scene& s, const RaceHud& hud) {
       s, "GhostCaption", &box->transform(), RectDesc::at({0, 0.5f}, {24, 0}, {150, 60}), "GHOST",
       hudText(34).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(ui::palette::kCaption));
   split->SplitText = ui::label(
-      s, "GhostSplitText", &box->transform(), RectDesc::at({1, 0.5f}, {-24, 0}, {460, 90}), "",
+      s, "GhostSplitText", &box->transform(), RectDesc::at({1, 0.5f}, {-16, 0}, {488, 90}), "",
       hudText(split->splitSize).singleLine().aligned(dg::TextAlign::MiddleRight));
   return split;
 }
@@ -92,15 +92,16 @@ void addCardLines(dg::Scene& s, const RaceHud& hud, TimeTrialScreens* screens) {
   dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
   if (!card) return;
   retitle(card, "Title", "TIME TRIAL");
-  retitle(card, "RankBonusLabel", "POINTS");
+  retitle(card, "RankBonusLabel", "POINTS  x1");
   retitle(card, "DifficultyLabel", "BEST");
   screens->DeltaText = hud.lastRank;  // the rank's line: a trial has none
+  if (hud.lastRank) hud.lastRank->setFontSize(46.0f);
   screens->PointsText =
-      ui::label(s, "TrialPointsText", card, RectDesc::at({0.5f, 0.5f}, {-200, 70}, {300, 80}), "",
-                hudText(44).singleLine());
+      ui::label(s, "TrialPointsText", card, RectDesc::at({0.5f, 0.5f}, {-200, 70}, {360, 80}), "",
+                hudText(40).singleLine());
   screens->BestText =
-      ui::label(s, "TrialBestText", card, RectDesc::at({0.5f, 0.5f}, {200, 70}, {300, 80}), "",
-                hudText(44).singleLine());
+      ui::label(s, "TrialBestText", card, RectDesc::at({0.5f, 0.5f}, {200, 70}, {360, 80}), "",
+                hudText(40).singleLine());
   // Beside CONTINUE: the same trial again.
   if (!hud.home) return;
   dg::Transform* home = &hud.home->transform();
@@ -141,7 +142,7 @@ void TimeTrialScreens::fill() {
   char buf[64], t[24];
   if (dg::Text* d = DeltaText.get()) {
     if (!o.eligible) {
-      d->setText("NOT A FULL LAP RUN: NO TIME KEPT");
+      d->setText("NOT DRIVEN IN FULL: NO TIME KEPT");
       d->color = TimeTrial::kNoGhostColor;
     } else if (before <= 0) {
       d->setText("FIRST TIME SET");
@@ -156,8 +157,7 @@ void TimeTrialScreens::fill() {
   const int points = gm ? TimeTrial::prize(gm->Point) : 0;
   if (dg::Text* p = PointsText.get()) {
     char n[16];
-    std::snprintf(buf, sizeof buf, "%s  x1", dg::groupThousands(n, sizeof n, points));
-    p->setText(buf);
+    p->setText(dg::groupThousands(n, sizeof n, points));
   }
   const int best = o.eligible ? o.after.race : before;
   RaceRecords::formatTime(t, sizeof t, best > 0 ? best : -1);
