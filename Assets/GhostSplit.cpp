@@ -84,6 +84,7 @@ void GhostSplit::show(const TimeTrial::SplitLook& look, float seconds) {
   if (dg::Text* t = CaptionText.get()) t->setText(note ? "" : "GHOST");
   if (dg::Text* t = SplitText.get()) {
     t->setFontSize(note ? noteSize : splitSize);
+    t->setAlignment(note ? dg::TextAlign::MiddleCenter : dg::TextAlign::MiddleRight);
     t->setText(look.text);
     t->color = look.color;
   }
