@@ -61,11 +61,12 @@ void addTrialPanel(dg::Scene& s, const RaceHud& hud, TimeTrialScreens* screens) 
   }
   dg::Transform* root = &dg::Canvas::create(s, "TimeTrialCanvas", 12)->transform();
   dg::Ref<TimeTrialScreens> ref = screens;
-  ui::keepSafe(ui::clicks(ui::button(
+  dg::Button* restart = ui::keepSafe(ui::clicks(ui::button(
       s, "RestartButton", root, RectDesc::at({0, 1}, {270, -10}, {220, 80}),
       ui::palette::kCardAccent, 24, "\xE2\x86\xBB RESTART", hudText(32).singleLine(), [ref] {
         if (TimeTrialScreens* t = ref.get()) t->Restart();
       })));
+  screens->RestartButton = &restart->gameObject();
 }
 
 // The split against the ghost: under the lap and time panel, clear of the road ahead.
@@ -135,6 +136,7 @@ void TimeTrialScreens::Restart() {
 
 void TimeTrialScreens::fill() {
   filled_ = true;
+  if (dg::GameObject* b = RestartButton.get()) b->setActive(false);
   const RaceClock* c = clock.get();
   const GameManager* gm = race.get();
   const RaceRecords::Outcome& o = c->outcome();

@@ -9,6 +9,7 @@ class GameManager;
 class RaceClock;
 class SceneNavigator;
 namespace dg {
+class GameObject;
 class Text;
 }  // namespace dg
 
@@ -28,6 +29,8 @@ class TimeTrialScreens : public dg::Component {
   /// Under the card's two captions: the points paid x 1, the best race now.
   dg::Ref<dg::Text> PointsText;
   dg::Ref<dg::Text> BestText;
+  /// The HUD's restart: put away at the finish, where the card offers TRY AGAIN.
+  dg::Ref<dg::GameObject> RestartButton;
 
   void Update() override;
   /// Restarts the trial through the loading scene, as the race's restart does (once).

@@ -162,6 +162,7 @@ TEST_F(TimeTrialRace, ARunAloneWritesTheRacesRecordsAndGhostAndTheNextRunIsSplit
   EXPECT_EQ(dg::Prefs::get(StoreKeys::Money), 500 + points);
   EXPECT_EQ(game.find("ResultCard/Title", true)->getComponent<dg::Text>()->text(), "TIME TRIAL");
   EXPECT_EQ(screens->DeltaText->text(), "FIRST TIME SET");
+  EXPECT_EQ(game.find("RestartButton"), nullptr) << "the card's TRY AGAIN takes over";
   EXPECT_EQ(first.countEvent("time_trial_end"), 1);
   game.stop();
   const fs::path ghostFile = game.dir() / "ghost-2-0.bin";
