@@ -129,12 +129,12 @@ void addMenuArrows(dg::Scene& scene, dg::Transform* root, dg::Ref<MenuController
   tabs->menu = mc;
   for (int right = 0; right < 2; ++right) {
     const float edge = right ? 1.0f : 0.0f;
-    dg::Button* b = ui::keepSafe(
-        ui::button(scene, right ? "MenuRightButton" : "MenuLeftButton", root,
-                   RectDesc::at({edge, 0.5f}, {0.0f, 0.0f}, {kArrowWidth, kTabHeight}),
-                   kGarageAccent, kButtonRadius, "", {}, [mc, right] {
-                     if (mc) mc->ChangeMenuItem(right != 0);
-                   }));
+    dg::Button* b =
+        ui::keepSafe(ui::button(scene, right ? "MenuRightButton" : "MenuLeftButton", root,
+                                RectDesc::at({edge, 0.5f}, {0.0f, 0.0f}, {kArrowWidth, kTabHeight}),
+                                kGarageAccent, kButtonRadius, "", {}, [mc, right] {
+                                  if (mc) mc->ChangeMenuItem(right != 0);
+                                }));
     dg::Text* chevron = ui::label(scene, "Chevron", &b->transform(),
                                   RectDesc::at({0.5f, 1.0f}, {0.0f, -6.0f}, {kArrowWidth, 120.0f}),
                                   right ? ">" : "<", plainText(96.0f, kWhite).singleLine());
