@@ -91,6 +91,8 @@ void CarCard::LateUpdate() {
   if (!m || m->iteratorCar == shown_) return;
   shown_ = m->iteratorCar;
   if (dg::Text* t = name.get()) t->setText(carName(shown_));
+  if (dg::PanelGroup* g = left.get()) g->setAlpha(shown_ > 0 ? 1.0f : 0.4f);
+  if (dg::PanelGroup* g = right.get()) g->setAlpha(shown_ < kCarCount - 1 ? 1.0f : 0.4f);
   const CarBars b = storedCarBars(shown_);
   const float shares[3] = {b.speed, b.acceleration, b.respawn};
   for (size_t i = 0; i < fills.size() && i < 3; ++i)
@@ -171,6 +173,10 @@ void buildCarCard(dg::Scene& scene, dg::Transform* carItem, MenuController* menu
   auto* view = card->gameObject().addComponent<CarCard>();
   view->menu = menu;
   view->barWidth = kBarWidth;
+  for (auto [side, ref] :
+       {std::pair{"CarLeftButton", &view->left}, std::pair{"CarRightButton", &view->right}})
+    if (dg::Transform* b = carItem->find(side))
+      *ref = b->gameObject().addComponent<dg::PanelGroup>(1.0f);
   view->name =
       ui::label(scene, "CarName", &card->transform(),
                 RectDesc::at({0.0f, 1.0f}, {22.0f, -12.0f}, {kCardWidth - 44.0f, 62.0f}),

@@ -45,6 +45,8 @@ class CarCard : public dg::Component {
   dg::Ref<dg::Text> name;
   std::vector<dg::Ref<dg::RectTransform>> fills;  ///< speed, acceleration, respawn
   float barWidth = 0.0f;                          ///< a full bar, reference px
+  /// The car browser's "<" and ">": each fades back where it has no car to go to.
+  dg::Ref<dg::PanelGroup> left, right;
   void OnEnable() override { shown_ = -1; }
   void LateUpdate() override;
 

@@ -171,7 +171,7 @@ void addBrowseButtons(dg::Scene& scene, dg::Transform* item, const char* left, c
     // The ring makes the disc read as a button over the light floor and over the dark screen.
     RectDesc inset = RectDesc::stretch();
     inset.sizeDelta = {-10.0f, -10.0f};
-    ui::image(scene, "Ring", &b->transform(), inset,
+    ui::image(scene, "Disc", &b->transform(), inset,
               dg::Sprite::roundedRect(static_cast<int>(rect.sizeDelta.x / 2.0f) - 5), kBrowseDisc,
               ui::Fit::Sliced);
     // The chevron sits a little toward its side, as the glyph's ink is off centre.

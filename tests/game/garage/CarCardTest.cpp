@@ -17,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/PanelGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -84,6 +85,9 @@ class CarCardTest : public ShellTest {
         ->sizeDelta()
         .x;
   }
+  float alpha(const std::string& path) {
+    return scene().find(path, false)->getComponent<dg::PanelGroup>()->alpha();
+  }
   dg::Material* body(int car, bool stand = false) {
     auto& list = stand ? menu()->UpgradeCars : menu()->Cars;
     return list[static_cast<size_t>(car)]
@@ -131,6 +135,8 @@ TEST_F(CarCardTest, ALockedCarSaysWhoRacesAndWearsThePickedColour) {
   start(1);
   frame(60);
   EXPECT_FALSE(shown("Canvas/CarPanel/RacingPlate"));
+  EXPECT_LT(alpha("Canvas/CarPanel/CarLeftButton"), 0.5f);  // car 0 is the first
+  EXPECT_FLOAT_EQ(alpha("Canvas/CarPanel/CarRightButton"), 1.0f);
   tap("Canvas/CarPanel/CarRightButton");  // car 1, locked; car 0 races
   frame();
   ASSERT_TRUE(shown("Canvas/CarPanel/RacingPlate"));
@@ -159,6 +165,9 @@ TEST_F(CarCardTest, ALockedCarSaysWhoRacesAndWearsThePickedColour) {
   EXPECT_EQ(body(3)->color(), content::carColors(3)[2]);
   EXPECT_EQ(text("Canvas/CarPanel/RacingPlate/RacingText"),
             std::string("RACING: ") + content::carName(0));
+  // The last car: its ">" has nowhere to go and fades back, its "<" does not.
+  EXPECT_LT(alpha("Canvas/CarPanel/CarRightButton"), 0.5f);
+  EXPECT_FLOAT_EQ(alpha("Canvas/CarPanel/CarLeftButton"), 1.0f);
 
   menu()->UnlockCar();  // the ad's reward
   frame();
