@@ -41,7 +41,7 @@ const Color kBarTrack{kInk.r, kInk.g, kInk.b, 0.16f};
 
 // Card geometry, reference px.
 constexpr float kCardWidth = 420.0f;
-constexpr float kCardHeight = 172.0f;
+constexpr float kCardHeight = 190.0f;
 constexpr float kBarLeft = 168.0f;
 constexpr float kBarWidth = 228.0f;
 constexpr float kBarHeight = 16.0f;
@@ -184,7 +184,7 @@ void buildCarCard(dg::Scene& scene, dg::Transform* carItem, MenuController* menu
   view->name->rectTransform()->setPivot({0.0f, 1.0f});
   const char* rows[3] = {"SPEED", "ACCEL", "RESPAWN"};
   for (int i = 0; i < 3; ++i) {
-    const float y = -82.0f - 32.0f * static_cast<float>(i);
+    const float y = -90.0f - 34.0f * static_cast<float>(i);
     dg::Text* caption =
         ui::label(scene, (std::string(rows[i]) + "Caption").c_str(), &card->transform(),
                   RectDesc::at({0.0f, 1.0f}, {22.0f, y}, {kBarLeft - 30.0f, 30.0f}), rows[i],
