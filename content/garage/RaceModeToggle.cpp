@@ -80,25 +80,28 @@ RaceModeToggle* addRaceModeToggle(dg::Scene& scene, dg::Transform* root) {
   }
   auto* rt = start->gameObject().getComponent<dg::RectTransform>();
   const float top = rt ? rt->anchoredPosition().y + rt->sizeDelta().y : 157.0f;
-  // As wide as the start button, clear of the colour tray on a 4:3 screen.
+  // As wide as the start button, clear of the colour tray on a 4:3 screen, and above the plate
+  // a locked car shows over the start button (which car races, 60 px tall).
+  constexpr float kOverPlate = 86.0f;
   dg::Image* back =
       ui::keepSafe(ui::panel(scene, "RaceModePanel", root,
-                             RectDesc::at({1.0f, 0.0f}, {0.0f, top + 14.0f}, {344.0f, 90.0f}),
+                             RectDesc::at({1.0f, 0.0f}, {0.0f, top + kOverPlate}, {344.0f, 90.0f}),
                              kGaragePanel, kPanelRadius));
   // Its own object: it keeps running while the switch is put away.
   auto* toggle = scene.createObject("RaceModeToggle")->addComponent<RaceModeToggle>();
   toggle->Panel = &back->gameObject();
   dg::Ref<RaceModeToggle> ref = toggle;
-  auto half = [&](const char* name, float x, const char* text, bool trial) {
+  // The longer name gets the wider half, so both keep clear of their sides.
+  auto half = [&](const char* name, float x, float width, const char* text, bool trial) {
     dg::Button* b = ui::clicks(ui::button(
-        scene, name, &back->transform(), RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {160.0f, 72.0f}),
+        scene, name, &back->transform(), RectDesc::at({0.0f, 0.5f}, {x, 0.0f}, {width, 72.0f}),
         kGarageIdle, kButtonRadius, text, plainText(25.0f).singleLine(), [ref, trial] {
           if (RaceModeToggle* t = ref.get()) t->Choose(trial);
         }));
     return b;
   };
-  dg::Button* race = half("RaceModeButton", 8.0f, "RACE", false);
-  dg::Button* trial = half("TimeTrialButton", 176.0f, "TIME TRIAL", true);
+  dg::Button* race = half("RaceModeButton", 8.0f, 120.0f, "RACE", false);
+  dg::Button* trial = half("TimeTrialButton", 136.0f, 200.0f, "TIME TRIAL", true);
   toggle->RaceFace = race->gameObject().getComponent<dg::Image>();
   toggle->TrialFace = trial->gameObject().getComponent<dg::Image>();
   toggle->RaceLabel = labelOf(&race->transform());
