@@ -13,6 +13,7 @@
 #include "Assets/RaceClock.h"
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
+#include "Assets/TimeTrial.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Events.h"
 #include "engine/core/Format.h"
@@ -227,6 +228,10 @@ dg::Routine GameManager::RankUpdater() {
 }
 
 void GameManager::UpdateRank() {
+  if (timeTrial) {
+    currentRank = 1;  // alone on the road: nothing to rank, announce or pulse
+    return;
+  }
   RaceCarController* player = RaceCarController::instance.get();
   if (!player) return;
   const int p = player->paces;
@@ -292,17 +297,19 @@ void GameManager::GameOver() {
     dg::Log::warning("stored difficulty %d is out of range; paying as %d", z, std::clamp(z, 0, 2));
     z = std::clamp(z, 0, 2);
   }
-  if (static_cast<size_t>(z) < FinalZorlukMultipliers.size())
+  // A time trial pays no difficulty and no place: its card shows the points instead.
+  if (!timeTrial && static_cast<size_t>(z) < FinalZorlukMultipliers.size())
     if (dg::GameObject* badge = FinalZorlukMultipliers[static_cast<size_t>(z)].get())
       badge->setActive(true);
-  if (static_cast<size_t>(currentRank - 1) < FinalRankMultipliers.size())
+  if (!timeTrial && static_cast<size_t>(currentRank - 1) < FinalRankMultipliers.size())
     if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get())
       badge->setActive(true);
 
   // The payout, and whatever else the race end stores, is one write to the store.
   dg::PrefsTransaction payout;
   const int before = dg::Prefs::get(StoreKeys::Money);
-  const int money = addMoney(before, prizeFor(Point, z, currentRank));
+  const int money =
+      addMoney(before, timeTrial ? TimeTrial::prize(Point) : prizeFor(Point, z, currentRank));
   dg::Prefs::set(StoreKeys::Money, money);
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();

@@ -23,6 +23,7 @@
 #include "content/hud/Hud.h"
 #include "content/hud/Lamps.h"
 #include "content/hud/RaceWidgets.h"
+#include "content/race/TimeTrialContent.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
 #include "content/tracks/TrackWorld.h"
@@ -341,6 +342,7 @@ void buildRaceContent(TrackRefs& refs) {
   buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
   wireHomeButton(s, hud);
+  if (refs.timeTrial) buildTimeTrial(refs, hud);
 }
 
 }  // namespace content
