@@ -1,11 +1,14 @@
 // driftgate_balance: the balance tables from whole headless races, many at once.
 //
-//   driftgate_balance [drivers|balance|economy|all] [--jobs N] [--seeds N]
+//   driftgate_balance [drivers|balance|economy|all|framerates|tracks] [--jobs N] [--seeds N]
+//                     [--level N] [--day YYYY-MM-DD] [--days N]
 //
 // drivers: points of the tricks (snap, saw, zig-zag, keys) against the good autopilot, easy,
-//          both tracks, upgrades at --level (1);
+//          tracks 2, 3, 5 and the track of --day, upgrades at --level (1);
 // balance: the place by difficulty, upgrade level and skill, and how close the race was;
-// economy: the good pilot's prizes by difficulty and level, played into a races -> levels curve.
+// economy: the good pilot's prizes by difficulty and level, played into a races -> levels curve;
+// framerates: one seeded race at 30, 60, 75 and 120 fps: order, points and time;
+// tracks: a new player's first easy race on each track and --days tracks of the day.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -282,8 +285,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: driftgate_balance [drivers|balance|economy|all|framerates|tracks] "
-                   "[--jobs N] "
-                   "[--seeds N]\n");
+                   "[--jobs N] [--seeds N] [--level N] [--day YYYY-MM-DD] [--days N]\n");
       return 2;
     }
   }
