@@ -311,7 +311,8 @@ void GameManager::GameOver() {
   // The payout, and whatever else the race end stores, is one write to the store.
   dg::PrefsTransaction payout;
   const int before = dg::Prefs::get(StoreKeys::Money);
-  const int money = addMoney(before, prizeFor(Point, z, currentRank));
+  payout_ = {Point, z + 1, 4 - currentRank, prizeFor(Point, z, currentRank)};
+  const int money = addMoney(before, payout_.prize);
   dg::Prefs::set(StoreKeys::Money, money);
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();
