@@ -3,13 +3,11 @@
 #include "Assets/AdManager.h"
 
 #include "Assets/LoadingScreenController.h"
-#include "Assets/StoreKeys.h"
 #include "content/shell/NavigatorUi.h"
 #include "content/shell/ScenePictures.h"
+#include "content/shell/SharpPicture.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 
@@ -36,13 +34,10 @@ class LoadingScene : public dg::SceneBuilder {
     controller->progressBar = view.bar;
     controller->progressText = view.label;
     controller->mapSprites = scenePictures();
-    // The picture it will show fills the screen: drawn for this screen, not magnified from the
-    // thumbnail the garage's track strip uses. (An unknown index falls back as the controller
-    // does, to the garage.)
-    int shown = dg::Prefs::get(StoreKeys::SelectedMap, 1);
-    if (shown < 1 || shown > kScenePictures) shown = 1;
-    controller->mapSprites[static_cast<size_t>(shown - 1)] =
-        screenPicture(shown, dg::Screen::width, dg::Screen::height);
+    // The picture it shows fills the screen: drawn for this screen, not magnified from the
+    // thumbnail the garage's track strip uses.
+    auto* sharp = view.background->gameObject().addComponent<SharpPicture>();
+    sharp->image = view.background;
     // The ad manager starts with the game and stays for the whole run; later copies (the
     // garage makes one for runs that start there) remove themselves.
     scene.createObject("AdManager")->addComponent<AdManager>();

@@ -4,6 +4,7 @@
 
 #include "Assets/SceneNavigator.h"
 #include "content/shell/ScenePictures.h"
+#include "content/shell/SharpPicture.h"
 #include "content/ui/CoverPicture.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
@@ -84,6 +85,9 @@ SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
   nav->mapSprites = scenePictures();
   nav->backgroundImage = view.background;
   view.background->sprite = nav->mapSprites.front();
+  auto* sharp = view.background->gameObject().addComponent<SharpPicture>();
+  sharp->image = view.background;
+  sharp->shownBy = group;
   return nav;
 }
 
