@@ -159,8 +159,14 @@ void roadScene(Canvas& c, float horizon, Rgb grassNear, Rgb grassFar, Rgb asphal
     // is mown in the same bands, a shade apart.
     const float bandPos = 12.0f / (depth + 0.06f);
     const bool even = static_cast<int>(std::floor(bandPos)) % 2 == 0;
-    const float mow = 0.5f + 0.5f * std::cos(bandPos * 3.14159265f);
-    const Rgb lawn = mix(grass, Rgb{grass.r * 0.9f, grass.g * 0.9f, grass.b * 0.9f}, mow * 0.6f);
+    // Bands a pixel row crosses: towards the horizon they come closer than the pixels, where
+    // stripes would only flicker; there they blend into their mean colour.
+    const float bandsPerPixel = 12.0f / ((depth + 0.06f) * (depth + 0.06f)) / (H - horizon) / s;
+    const float blur = dg::math::clamp01((bandsPerPixel - 0.25f) / 0.25f);
+    const float mow = (0.5f + 0.5f * std::cos(bandPos * 3.14159265f)) * (1.0f - blur) + 0.5f * blur;
+    const Rgb lawn = mix(grass, Rgb{grass.r * 0.9f, grass.g * 0.9f, grass.b * 0.9f}, mow * 0.4f);
+    const Rgb kerbCol = mix(even ? kerbA : kerbB, mix(kerbA, kerbB, 0.5f), blur);
+    const float lineAlpha = (even ? 1.0f : 0.0f) * (1.0f - blur) + 0.5f * blur;
     const Rgb road =
         mix(asphalt, Rgb{asphalt.r * 0.8f, asphalt.g * 0.8f, asphalt.b * 0.8f}, 1.0f - depth);
     const float lineHalf = 1.0f + depth * 5.0f;
@@ -170,9 +176,9 @@ void roadScene(Canvas& c, float horizon, Rgb grassNear, Rgb grassFar, Rgb asphal
     for (int px = 0; px < c.width(); ++px) {
       const float p = static_cast<float>(px);
       c.blend(px, py, lawn, rowCover);
-      c.blend(px, py, even ? kerbA : kerbB, Canvas::span(p, l, r) * rowCover);
+      c.blend(px, py, kerbCol, Canvas::span(p, l, r) * rowCover);
       c.blend(px, py, road, Canvas::span(p, al, ar) * rowCover);
-      if (even) c.blend(px, py, line, Canvas::span(p, ml, mr) * rowCover);
+      c.blend(px, py, line, Canvas::span(p, ml, mr) * rowCover * lineAlpha);
     }
   }
 }
