@@ -45,6 +45,11 @@ class Canvas {
     uint8_t* p =
         &px_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4];
     const float in[3] = {c.r, c.g, c.b};
+    if (a >= 1.0f) {  // most pixels: inside a shape, nothing to mix
+      for (int k = 0; k < 3; ++k)
+        p[k] = static_cast<uint8_t>(dg::math::clamp01(in[k]) * 255.0f + 0.5f);
+      return;
+    }
     for (int k = 0; k < 3; ++k) {
       const float was = static_cast<float>(p[k]) / 255.0f;
       p[k] = static_cast<uint8_t>(dg::math::clamp01(was + (in[k] - was) * a) * 255.0f + 0.5f);
