@@ -191,8 +191,8 @@ void addCard(dg::Scene& s, dg::Canvas* canvas, const SettingsOptions& o, Setting
             o.raceControls ? "PAUSED" : "SETTINGS",
             cardText(60.0f).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(kCardAccent));
   // The figure starts right after its caption and has room to its right for the widest money.
-  ui::label(s, "MoneyCaption", card,
-            RectDesc::at({1.0f, 1.0f}, {-426.0f, -24.0f}, {150.0f, 64.0f}), "Money",
+  ui::label(s, "MoneyCaption", card, RectDesc::at({1.0f, 1.0f}, {-426.0f, -24.0f}, {150.0f, 64.0f}),
+            "Money",
             cardText(36.0f).singleLine().aligned(dg::TextAlign::MiddleRight).tinted(kCaption));
   sm->MoneyText = ui::label(
       s, "MoneyText", card, RectDesc::at({1.0f, 1.0f}, {-50.0f, -24.0f}, {360.0f, 64.0f}), "0",
