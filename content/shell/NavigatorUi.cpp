@@ -4,7 +4,6 @@
 
 #include "Assets/SceneNavigator.h"
 #include "content/shell/ScenePictures.h"
-#include "content/shell/SharpPicture.h"
 #include "content/ui/CoverPicture.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
@@ -85,9 +84,9 @@ SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
   nav->mapSprites = scenePictures();
   nav->backgroundImage = view.background;
   view.background->sprite = nav->mapSprites.front();
-  auto* sharp = view.background->gameObject().addComponent<SharpPicture>();
-  sharp->image = view.background;
-  sharp->shownBy = group;
+  // The overlay fades its thumbnail in for under half a second; the loading scene then shows
+  // the picture drawn for the screen. A full-screen copy here would be held on top of a race's
+  // own memory at its heaviest, when the player leaves it.
   return nav;
 }
 

@@ -5,14 +5,12 @@
 #include "content/shell/ScenePictures.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/PanelGroup.h"
 
 namespace content {
 
 void SharpPicture::LateUpdate() {
   dg::Image* img = image.get();
   if (!img) return;
-  if (const dg::PanelGroup* group = shownBy.get(); group && group->alpha() <= 0.0f) return;
   const dg::Texture* shown = img->sprite.texture.get();
   if (shown == seen_) return;
   seen_ = shown;
