@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
@@ -162,8 +161,8 @@ void addResultSum(dg::Scene& s, RaceHud& h, dg::Transform* k) {
                 (resultColumn(c) + resultColumn(c + 1)) * 0.5f, kResultSumY, 30, 60,
                 c == 2 ? "=" : "\xC3\x97", value.tinted(ui::palette::kCaption));
 
-  // The pile under the prize, which counts in the sum's last cell: the count gives the pile
-  // the prize label sits on a bigger picture every 500.
+  // The prize counts in the sum's last cell, over its money pile: the count swaps the pile for
+  // a bigger one every 500 (the pile is the prize label's parent, where the count looks).
   const auto& piles = moneyPileSprites();
   dg::Image* pile =
       ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {resultColumn(3), -175}, {210, 110}),
