@@ -11,4 +11,8 @@ list(APPEND DG_CONTENT_SOURCES
   garage/HugLeftOf.cpp
   garage/ChosenUpgrade.cpp
   garage/WatchAdLabel.cpp
+  garage/CarCard.cpp
+  garage/ClearOf.cpp
+  garage/MenuTabs.cpp
+  garage/LabelFit.cpp
 )

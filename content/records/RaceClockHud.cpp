@@ -179,8 +179,9 @@ void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures
     foot.anchorMin = dg::Vec2(0.0f, 0.0f);
     foot.anchorMax = dg::Vec2(1.0f, 0.0f);
     dg::Image* strip = panel(s, "BestTimeStrip", pic, foot, Color{0, 0, 0, 0.6f}, 0);
+    // "NO TIME YET", the longest it shows, keeps clear of the picture's sides.
     times->labels.emplace_back(label(s, "BestTimeText", &strip->transform(), RectDesc::stretch(),
-                                     "", 26, dg::TextAlign::MiddleCenter));
+                                     "", 23, dg::TextAlign::MiddleCenter));
   }
 }
 
