@@ -103,7 +103,7 @@ Cell makeCell(dg::Scene& scene, const char* name, dg::Transform* card, dg::Vec2 
   img->sliced = true;
   auto* button = rt->gameObject().addComponent<dg::Button>();
   RectTransform* lr = RectTransform::create(scene, "Label", &rt->transform(), RectDesc::stretch());
-  auto* label = lr->gameObject().addComponent<dg::Text>("", 26.0f, dg::TextAlign::MiddleCenter);
+  auto* label = lr->gameObject().addComponent<dg::Text>("", 24.0f, dg::TextAlign::MiddleCenter);
   label->setBold(true);
   label->raycastTarget = false;
   label->effect = dg::TextEffect::Shadow;

@@ -48,7 +48,7 @@ void ghostToggle(dg::Scene& s, dg::Transform* parent, Vec2 at, float width) {
   auto face = [] { return GhostCar::settingOn() ? kCardAccent : kCardButton; };
   dg::Button* b =
       ui::button(s, "GhostToggle", parent, RectDesc::at({0.5f, 1.0f}, at, {width, 76.0f}), face(),
-                 26, text(), cardText(26.0f));
+                 26, text(), cardText(24.0f));
   dg::Ref<dg::Text> label = b->transform().find("Label")->gameObject().getComponent<dg::Text>();
   dg::Ref<dg::Image> img = b->gameObject().getComponent<dg::Image>();
   b->addListener(

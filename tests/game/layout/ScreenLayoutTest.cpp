@@ -268,6 +268,9 @@ std::string crowded(const dg::UiWidget& x, const std::vector<dg::UiWidget>& all,
       if (w.path == parent && drawn(w)) box = &w;
   }
   if (!box) return {};
+  // A label beside its parent's picture (the prize over its money pile) is not on a plate.
+  const dg::Vec2 mid = x.textExtent.center();
+  if (!box->rect.contains(mid)) return {};
   // 8 reference px at this shape's scale, at least.
   const float scale = std::sqrt(static_cast<float>(shape.width) / 1920.0f *
                                 static_cast<float>(shape.height) / 1080.0f);
