@@ -68,6 +68,8 @@ class GameManager : public dg::Component {
   std::vector<dg::Ref<dg::GameObject>> FinalZorlukMultipliers;
   /// True once the race has ended.
   static inline bool RaceFinished = false;
+  /// A time trial (Assets/TimeTrial.h): no bots, no rank, the points paid x 1 x 1.
+  bool timeTrial = false;
   /// The intro rig's follow offset as authored.
   dg::Vec3 ilk{0.0f};
   /// Last computed rank of the player (1 leads); 0 until the first computation.

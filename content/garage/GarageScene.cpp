@@ -29,6 +29,7 @@
 #include "content/garage/LabelFit.h"
 #include "content/garage/MarketUi.h"
 #include "content/garage/MenuTabs.h"
+#include "content/garage/RaceModeToggle.h"
 #include "content/garage/TrackStrip.h"
 #include "content/garage/UnlockCheer.h"
 #include "content/garage/WatchAdLabel.h"
@@ -423,6 +424,7 @@ class GarageScene : public dg::SceneBuilder {
     addDifficultyPanel(scene, root, menu);
     wireRoom(menu, market, room);
     SceneNavigator* nav = addRaceButton(scene, root, canvas);
+    addRaceModeToggle(scene, root);
     addSettings(scene);
     addProgressGuard(scene, nav);
   }

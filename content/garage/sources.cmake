@@ -3,6 +3,7 @@ list(APPEND DG_CONTENT_SOURCES
   garage/GarageScene.cpp
   garage/GarageRoom.cpp
   garage/TrackStrip.cpp
+  garage/RaceModeToggle.cpp
   garage/MarketUi.cpp
   garage/GarageLook.cpp
   garage/HoldBelowTop.cpp

@@ -185,10 +185,12 @@ void addResultCard(dg::Scene& s, RaceHud& h) {
                               RectDesc::at({0.5f, 0.5f}, {0, 0}, {kResultCardWidth, 820}),
                               Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
   dg::Transform* k = &card->transform();
-  // Boxes as wide as their words, so the record stamp in the corner stays clear of them.
+  // The title's box as wide as its words, so the record stamp in the corner stays clear of it.
   ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {800, 110}), "RACE FINISHED",
             hudText(88).singleLine().tinted(ui::palette::kGold));
-  h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -140}, {800, 80}), "",
+  // Wide: a time trial writes its longest line here ("NOT DRIVEN IN FULL: NO TIME KEPT"); it
+  // lies below the stamp.
+  h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -140}, {1100, 80}), "",
                          hudText(64).singleLine());
   addResultSum(s, h, k);
 

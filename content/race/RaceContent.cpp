@@ -24,6 +24,7 @@
 #include "content/hud/Lamps.h"
 #include "content/hud/RaceWidgets.h"
 #include "content/hud/ResultEquation.h"
+#include "content/race/TimeTrialContent.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
 #include "content/tracks/TrackWorld.h"
@@ -347,6 +348,7 @@ void buildRaceContent(TrackRefs& refs) {
   buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
   wireHomeButton(s, hud);
+  if (refs.timeTrial) buildTimeTrial(refs, hud);
 }
 
 }  // namespace content

@@ -20,11 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "Assets/GhostSplit.h"
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/StoreKeys.h"
 #include "GameContext.h"
+#include "content/garage/RaceModeToggle.h"
 #include "content/player/FirstRaceHints.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
@@ -144,6 +146,14 @@ void settingsCard(ScreenRun& r) {
   r.frames(3);
 }
 
+// A time trial on track 2 (the stored choice read when the track is built), 12 s in: the
+// no-ghost line is up in the split box.
+void timeTrialStarted(ScreenRun& r) {
+  dg::Prefs::set(StoreKeys::RaceMode, 1);
+  dg::SceneManager::loadSceneNow(2);
+  raceStarted(r);
+}
+
 const ScreenCase kScreens[] = {
     {"loading", 0, [](ScreenRun& r) { r.frames(5); }},
     {"garage-car", 1, [](ScreenRun& r) { garageItem(r, 2); }},
@@ -206,6 +216,35 @@ const ScreenCase kScreens[] = {
        // The last track chosen: the strip shows the far end with its frame and tab.
        if (auto* menu = r.game.first<MenuController>()) menu->SelectMap(4);
        r.frames(60);
+     }},
+    {"garage-time-trial", 1,
+     [](ScreenRun& r) {
+       garageItem(r, 2);
+       r.first<content::RaceModeToggle>()->Choose(true);
+       r.frames(2);
+     }},
+    {"time-trial-hud", 2, timeTrialStarted},
+    // The split box holding a split of over a minute, at the split's size.
+    {"time-trial-split", 2,
+     [](ScreenRun& r) {
+       timeTrialStarted(r);
+       for (const dg::UiWidget& w : dg::inspectUi())
+         if (w.object->name() == "GhostSplitText")
+           if (auto* t = w.object->getComponent<dg::Text>()) {
+             t->setFontSize(r.first<GhostSplit>()->splitSize);
+             t->setText("+1:05.43");
+           }
+       r.frames(2);
+     }},
+    {"time-trial-result", 2,
+     [](ScreenRun& r) {
+       timeTrialStarted(r);
+       r.key("H");
+       r.frames(60 * 6);
+       r.widest("PrizeMoneyText", "2147483647");
+       r.widest("TrialPointsText", "2,147,483,647");
+       r.widest("TrialBestText", "59:59.99");
+       r.frames(2);
      }},
     {"pause", 2,
      [](ScreenRun& r) {
