@@ -308,8 +308,10 @@ void GameManager::GameOver() {
   // The payout, and whatever else the race end stores, is one write to the store.
   dg::PrefsTransaction payout;
   const int before = dg::Prefs::get(StoreKeys::Money);
-  const int money =
-      addMoney(before, timeTrial ? TimeTrial::prize(Point) : prizeFor(Point, z, currentRank));
+  // A time trial pays its points once; a race pays them x (difficulty + 1) x (4 - rank).
+  payout_ = timeTrial ? Payout{Point, 1, 1, TimeTrial::prize(Point)}
+                      : Payout{Point, z + 1, 4 - currentRank, prizeFor(Point, z, currentRank)};
+  const int money = addMoney(before, payout_.prize);
   dg::Prefs::set(StoreKeys::Money, money);
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();

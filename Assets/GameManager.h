@@ -113,10 +113,20 @@ class GameManager : public dg::Component {
   bool countingPrize() const { return counting_; }
   /// What GameOver credited to "Money".
   int creditedPrize() const { return creditedPrize_; }
+  /// The sum GameOver paid: points x difficulty factor x rank factor = prize (before "Money"
+  /// caps it). All 0 until the race ends.
+  struct Payout {
+    int points = 0;
+    int difficultyFactor = 0;  ///< difficulty + 1: 1..3
+    int rankFactor = 0;        ///< 4 - rank: 3..1
+    int prize = 0;
+  };
+  const Payout& payout() const { return payout_; }
 
  private:
   bool gameOverDone_ = false;
   bool counting_ = false;
   bool skipCount_ = false;
   int creditedPrize_ = 0;
+  Payout payout_;
 };

@@ -1,6 +1,7 @@
 #include "content/race/TimeTrialContent.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Assets/GameManager.h"
@@ -97,12 +98,23 @@ void addCardLines(dg::Scene& s, const RaceHud& hud, TimeTrialScreens* screens) {
   retitle(card, "DifficultyLabel", "BEST");
   screens->DeltaText = hud.lastRank;  // the rank's line: a trial has none
   if (hud.lastRank) hud.lastRank->setFontSize(46.0f);
-  screens->PointsText =
-      ui::label(s, "TrialPointsText", card, RectDesc::at({0.5f, 0.5f}, {-200, 70}, {360, 80}), "",
-                hudText(40).singleLine());
-  screens->BestText =
-      ui::label(s, "TrialBestText", card, RectDesc::at({0.5f, 0.5f}, {200, 70}, {360, 80}), "",
-                hudText(40).singleLine());
+  // The best in the difficulty's column, the points in the place's (a cell as wide as the
+  // column, for any int's points); a trial's sum has no factors, so only its prize stays,
+  // counted over its pile.
+  screens->BestText = ui::label(
+      s, "TrialBestText", card,
+      RectDesc::at({0.5f, 0.5f}, {resultColumn(1), kResultValueY}, {kResultCellWidth, 80}), "",
+      hudText(40).singleLine());
+  screens->PointsText = ui::label(
+      s, "TrialPointsText", card,
+      RectDesc::at({0.5f, 0.5f}, {resultColumn(2), kResultValueY}, {kResultSumCellWidth, 80}), "",
+      hudText(40).singleLine());
+  for (dg::Transform* t : card->children()) {
+    const std::string& n = t->gameObject().name();
+    if (n == "SumPointsCaption" || n == "SumPoints" || n == "SumDifficulty" || n == "SumPlace" ||
+        n == "SumTimes" || n == "SumEquals")
+      t->gameObject().setActive(false);
+  }
   // Beside CONTINUE: the same trial again.
   if (!hud.home) return;
   dg::Transform* home = &hud.home->transform();

@@ -307,6 +307,9 @@ std::string crowded(const dg::UiWidget& x, const std::vector<dg::UiWidget>& all,
       if (w.path == parent && drawn(w)) box = &w;
   }
   if (!box) return {};
+  // A label beside its parent's picture (the prize over its money pile) is not on a plate.
+  const dg::Vec2 mid = x.textExtent.center();
+  if (!box->rect.contains(mid)) return {};
   // 8 reference px at this shape's scale, at least.
   const float scale = std::sqrt(static_cast<float>(shape.width) / 1920.0f *
                                 static_cast<float>(shape.height) / 1080.0f);
@@ -463,6 +466,48 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
   return faults;
 }
 
+// The settings card is modal, as a player expects of a settings dialog: while it is open a stray
+// touch beside it must not start a race or buy an upgrade. So every control of the screen under
+// it lies under a screen-filling surface that stops pointers, drawn between that control and the
+// card, and no control of the screen under is drawn over the card. (A card clear of every
+// control cannot be had: the garage's colours and the race's wheel and pedals sit where any card
+// big enough to read lies at some phone shape.)
+std::vector<std::string> settingsCardFaults() {
+  std::vector<dg::UiWidget> all = dg::inspectUi();
+  size_t card = all.size();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].visible && all[i].object->name() == "Card" &&
+        all[i].path.find("/SettingsPanel/Card") != std::string::npos)
+      card = i;
+  if (card == all.size()) return {"the settings card is not open"};
+  const dg::UiWidget& c = all[card];
+  const std::string cardPath = c.path;
+  const std::string panelPath = cardPath.substr(0, cardPath.size() - std::strlen("/Card"));
+  const float w = static_cast<float>(dg::Screen::width), h = static_cast<float>(dg::Screen::height);
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const dg::UiWidget& x = all[i];
+    if (!x.visible || !x.interactive || i == card || within(x.path, panelPath) ||
+        x.path == panelPath)
+      continue;
+    // A surface under the whole screen (the turntable's drag area) is behind the scrim anyway.
+    if (x.rect.width >= w - 1 && x.rect.height >= h - 1) continue;
+    bool shielded = false;
+    for (size_t j = i + 1; j < card && !shielded; ++j)
+      shielded = all[j].visible && all[j].blocksPointers && all[j].rect.width >= w - 1 &&
+                 all[j].rect.height >= h - 1;
+    // The gear and its pause button stay above the dim on purpose: they close the card.
+    const bool gear = x.path.find("SettingsButton") != std::string::npos ||
+                      x.path.find("ButtonPanel") != std::string::npos;
+    if (i < card && !shielded)
+      faults.push_back(x.path + " " + str(x.rect) + " still takes touches under the settings card");
+    if (i > card && !gear && overlap(x.rect, c.rect))
+      faults.push_back(x.path + " " + str(x.rect) + " is drawn over the settings card " +
+                       str(c.rect));
+  }
+  return faults;
+}
+
 class ScreenLayout : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(ScreenLayout, FitsTheShape) {
@@ -471,7 +516,11 @@ TEST_P(ScreenLayout, FitsTheShape) {
   ScreenRun run(shape, screen.scene);
   ASSERT_TRUE(run.ok);
   screen.reach(run);
-  for (const std::string& f : layoutFaults(shape))
+  std::vector<std::string> faults = layoutFaults(shape);
+  const std::string name = screen.name;
+  if (name == "settings" || name == "pause")
+    for (std::string& f : settingsCardFaults()) faults.push_back(std::move(f));
+  for (const std::string& f : faults)
     ADD_FAILURE() << "screen " << screen.name << " at " << shape.name << " (" << shape.width << "x"
                   << shape.height << "): " << f;
 }
