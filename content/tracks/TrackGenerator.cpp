@@ -136,10 +136,6 @@ int straightestStart(const std::vector<P2>& p) {
   return best;
 }
 
-// What a point window opened at road point g (counted from the lap line at `start`) pays a new
-// car's driver, roughly: 7 s at 30 m/s, drifting through every corner tighter than 100 m (the
-// autopilot's drift at that pace), the multiplier 2 at a drift's start and one more each tenth,
-// 1 between drifts.
 // What a point window opened at road point g pays a new car's good driver, roughly: the
 // racing line driven at its planned speeds (a new car's cruise of 34 m/s, its turn rate and
 // brake), drifting wherever the line asks for the wheel the driver commits to a drift at, the
