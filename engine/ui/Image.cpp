@@ -89,7 +89,7 @@ void Image::drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& 
   // the same and costs a software rasteriser far less than reading the texture at every pixel
   // of the panel's largest part.
   const uint32_t middle =
-      uniformMiddle(*tex, us[1], us[2], vs[2], vs[1], xs[2] - xs[1], ys[2] - ys[1]);
+      uniformMiddle(sprite.texture, us[1], us[2], vs[2], vs[1], xs[2] - xs[1], ys[2] - ys[1]);
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
@@ -114,8 +114,9 @@ uint32_t Image::modulate(uint32_t a, uint32_t b) {
   return out;
 }
 
-uint32_t Image::uniformMiddle(const Texture& tex, float u0, float u1, float v0, float v1,
-                              float width, float height) {
+uint32_t Image::uniformMiddle(const std::shared_ptr<Texture>& texture, float u0, float u1, float v0,
+                              float v1, float width, float height) {
+  const Texture& tex = *texture;
   const int tw = tex.width(), th = tex.height();
   // The texels the filter reads for the middle: one more on each side, which its edges blend
   // with. Drawn smaller than its texels (minified, mipmaps averaging in the border) it stays
@@ -129,9 +130,12 @@ uint32_t Image::uniformMiddle(const Texture& tex, float u0, float u1, float v0, 
     return 0;
   // Worked out once per sprite and texture version; a panel's middle does not change.
   const Vec4 key(u0, u1, v0, v1);
-  if (middleOf_ == &tex && middleVersion_ == tex.version() && middleKey_ == key)
-    return middleColor_;
-  middleOf_ = &tex;
+  // The same texture object, not just the same address: a sprite swapped for another whose
+  // texture was made where the old one was freed must be looked at again.
+  const bool same =
+      !middleOf_.expired() && !middleOf_.owner_before(texture) && !texture.owner_before(middleOf_);
+  if (same && middleVersion_ == tex.version() && middleKey_ == key) return middleColor_;
+  middleOf_ = texture;
   middleVersion_ = tex.version();
   middleKey_ = key;
   middleColor_ = 0;

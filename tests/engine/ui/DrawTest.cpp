@@ -204,6 +204,14 @@ TEST_F(DrawTest, ASlicedPanelsOneColourMiddleIsDrawnPlainAndLooksTheSame) {
     }
     img->gameObject().setActive(false);
   }
+  // The same image given another sprite looks at the new texture's middle.
+  dg::Image* img = box("swapped", RectDesc::at({0, 0}, {0, 0}, {900, 150}));
+  img->sprite = dg::Sprite::roundedRect(16);
+  img->sliced = true;
+  scene.activate();
+  EXPECT_EQ(commandOf(draw(), 4)->texture, nullptr);
+  img->sprite = striped;
+  EXPECT_EQ(commandOf(draw(), 4)->texture, striped.texture.get());
 }
 
 TEST_F(DrawTest, SteadyStateBuildsDoNotAllocate) {
