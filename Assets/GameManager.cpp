@@ -13,6 +13,7 @@
 #include "Assets/RaceClock.h"
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
+#include "Assets/TimeTrial.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Events.h"
 #include "engine/core/Format.h"
@@ -236,6 +237,10 @@ dg::Routine GameManager::RankUpdater() {
 }
 
 void GameManager::UpdateRank() {
+  if (timeTrial) {
+    currentRank = 1;  // alone on the road: nothing to rank, announce or pulse
+    return;
+  }
   RaceCarController* player = RaceCarController::instance.get();
   if (!player) return;
   const int p = player->paces;
@@ -301,17 +306,21 @@ void GameManager::GameOver() {
     dg::Log::warning("stored difficulty %d is out of range; paying as %d", z, std::clamp(z, 0, 2));
     z = std::clamp(z, 0, 2);
   }
-  if (static_cast<size_t>(z) < FinalZorlukMultipliers.size())
+  // A time trial pays no difficulty and no place: its card shows the points instead.
+  if (!timeTrial && static_cast<size_t>(z) < FinalZorlukMultipliers.size())
     if (dg::GameObject* badge = FinalZorlukMultipliers[static_cast<size_t>(z)].get())
       badge->setActive(true);
-  if (static_cast<size_t>(currentRank - 1) < FinalRankMultipliers.size())
+  if (!timeTrial && static_cast<size_t>(currentRank - 1) < FinalRankMultipliers.size())
     if (dg::GameObject* badge = FinalRankMultipliers[static_cast<size_t>(currentRank - 1)].get())
       badge->setActive(true);
 
   // The payout, and whatever else the race end stores, is one write to the store.
   dg::PrefsTransaction payout;
   const int before = dg::Prefs::get(StoreKeys::Money);
-  const int money = addMoney(before, prizeFor(Point, z, currentRank));
+  // A time trial pays its points once; a race pays them x (difficulty + 1) x (4 - rank).
+  payout_ = timeTrial ? Payout{Point, 1, 1, TimeTrial::prize(Point)}
+                      : Payout{Point, z + 1, 4 - currentRank, prizeFor(Point, z, currentRank)};
+  const int money = addMoney(before, payout_.prize);
   dg::Prefs::set(StoreKeys::Money, money);
   // The lap and race records are settled with the payout, in the same store transaction.
   RaceClock* clock = RaceClock::instance.get();

@@ -68,6 +68,8 @@ class GameManager : public dg::Component {
   std::vector<dg::Ref<dg::GameObject>> FinalZorlukMultipliers;
   /// True once the race has ended.
   static inline bool RaceFinished = false;
+  /// A time trial (Assets/TimeTrial.h): no bots, no rank, the points paid x 1 x 1.
+  bool timeTrial = false;
   /// The intro rig's follow offset as authored.
   dg::Vec3 ilk{0.0f};
   /// Last computed rank of the player (1 leads); 0 until the first computation.
@@ -107,10 +109,20 @@ class GameManager : public dg::Component {
   bool countingPrize() const { return counting_; }
   /// What GameOver credited to "Money".
   int creditedPrize() const { return creditedPrize_; }
+  /// The sum GameOver paid: points x difficulty factor x rank factor = prize (before "Money"
+  /// caps it). All 0 until the race ends.
+  struct Payout {
+    int points = 0;
+    int difficultyFactor = 0;  ///< difficulty + 1: 1..3
+    int rankFactor = 0;        ///< 4 - rank: 3..1
+    int prize = 0;
+  };
+  const Payout& payout() const { return payout_; }
 
  private:
   bool gameOverDone_ = false;
   bool counting_ = false;
   bool skipCount_ = false;
   int creditedPrize_ = 0;
+  Payout payout_;
 };

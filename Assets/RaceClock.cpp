@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Assets/GhostSplit.h"
 #include "Assets/RaceCarController.h"
 #include "engine/core/Events.h"
 #include "engine/core/GameObject.h"
@@ -120,10 +121,13 @@ int RaceClock::OnLapLine(int lap, bool complete) {
 }
 
 void RaceClock::OnCheckpoint() {
-  if (!finished_ && ticks_ <= respawnUntil_) {
+  if (finished_) return;
+  if (ticks_ <= respawnUntil_) {
     respawnSkip_ = true;
     lapSkipped_ = true;
+    return;  // flown there: no split against the ghost either
   }
+  if (GhostSplit* split = GhostSplit::instance.get()) split->OnCheckpoint(seconds());
 }
 
 void RaceClock::OnRespawn(float flightSeconds) {
@@ -158,6 +162,7 @@ RaceRecords::Outcome RaceClock::Settle() {
   race.allCheckpoints = completeLaps_ >= lapsNeeded;
   race.respawnSkip = respawnSkip_;
   o = RaceRecords::settle(race, best_);
+  outcome_ = o;
   RaceRecords::store(track, car, o, day);
   if (!o.eligible)
     dg::Log::info("race %d:%02d.%02d sets no record (%s)", race.time / 6000, (race.time / 100) % 60,

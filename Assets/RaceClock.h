@@ -56,7 +56,7 @@ class RaceClock : public dg::Component {
   /// The player crossed the lap line for the lap-th time; complete: every checkpoint of the
   /// lap was passed. Returns the lap's time in hundredths (0 once the race is over).
   int OnLapLine(int lap, bool complete);
-  /// The player was credited a checkpoint.
+  /// The player was credited a checkpoint (a time trial's split against the ghost is taken).
   void OnCheckpoint();
   /// A respawn flight of `seconds` starts now.
   void OnRespawn(float seconds);
@@ -80,6 +80,8 @@ class RaceClock : public dg::Component {
   int bestLapOfRace() const { return bestLap_; }
   const RaceRecords::Best& storedBest() const { return best_; }
   bool settled() const { return settled_; }
+  /// What Settle() found (empty before it ran).
+  const RaceRecords::Outcome& outcome() const { return outcome_; }
   bool respawnSkipped() const { return respawnSkip_; }
   /// For scripts: the running clock's seconds, -1 without a race.
   static double readSeconds();
@@ -91,6 +93,7 @@ class RaceClock : public dg::Component {
   void showSplit(int lap, int lapTime, int reference);
 
   RaceRecords::Best best_;
+  RaceRecords::Outcome outcome_;
   int64_t ticks_ = 0;
   int64_t lapStart_ = 0;
   int64_t respawnUntil_ = -1;

@@ -24,6 +24,9 @@ inline constexpr dg::IntKey SelectedMap{"SelectedMap", 1};
 inline constexpr dg::IntKey RealSelectedMap{"RealSelectedMap", 2};
 /// The bots' difficulty: 0 easy, 1 medium, 2 hard.
 inline constexpr dg::IntKey Zorluk{"Zorluk", 0};
+/// What the garage's start button and a race's restart start: 0 a race against the bots, 1 a
+/// time trial alone against the ghost (Assets/TimeTrial.h).
+inline constexpr dg::IntKey RaceMode{"RaceMode", 0};
 
 /// 1 once car `car` is unlocked (car 0 always is): "isCarLocked<car>".
 inline dg::IntKey carUnlocked(int car) {

@@ -4,5 +4,6 @@ list(APPEND DG_GAME_SOURCES
   RaceClock.cpp
   GhostFile.cpp
   GhostCar.cpp
+  GhostSplit.cpp
   TrackBestTimes.cpp
 )

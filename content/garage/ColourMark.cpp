@@ -16,8 +16,12 @@ void ColourMark::LateUpdate() {
   dg::RectTransform* t = tick.get();
   const MenuController* m = menu.get();
   if (!t || !m) return;
-  const bool show =
-      m->iteratorCar == car && m->selectedCar == car && variant >= 0 && variant < kVariantCount;
+  // A locked car on show wears the colour it will race in once unlocked: the tick says which.
+  // The choice is one for every car: a strip coming into view takes it from the store.
+  const bool onShow = m->iteratorCar == car;
+  if (onShow && !onShow_) variant = dg::Prefs::get(StoreKeys::SelectedVariant);
+  onShow_ = onShow;
+  const bool show = onShow && variant >= 0 && variant < kVariantCount;
   if (t->gameObject().activeSelf() != show) t->gameObject().setActive(show);
   const float x = firstX + step * static_cast<float>(variant);
   if (show && t->anchoredPosition().x != x) t->setAnchoredPosition({x, t->anchoredPosition().y});

@@ -7,8 +7,8 @@ class MenuController;
 
 namespace content {
 
-/// The tick under the colour the car wears, on the strip of the selected car (a locked car on
-/// show has no colour of its own yet). The buttons move it; it starts at the stored choice.
+/// The tick under the colour the car on show wears: the selected car's, or the one a locked
+/// car will race in once unlocked. The buttons move it; it starts at the stored choice.
 class ColourMark : public dg::Component {
  public:
   dg::Ref<MenuController> menu;
@@ -18,6 +18,9 @@ class ColourMark : public dg::Component {
   float firstX = 0.0f, step = 0.0f;  // centre of button 0 and the spacing, reference px
   void Start() override;
   void LateUpdate() override;
+
+ private:
+  bool onShow_ = false;
 };
 
 }  // namespace content

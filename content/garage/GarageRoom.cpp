@@ -1,5 +1,6 @@
 #include "content/garage/GarageRoom.h"
 
+#include <memory>
 #include <string>
 
 #include "content/player/Cars.h"
@@ -166,14 +167,34 @@ void buildUpgradeStand(dg::Scene& scene, GarageRoom& room) {
   room.dust->gravityModifier = 0.4f;
 }
 
+// The screen's picture: one quad facing +x, where the desk's camera looks at it, 2.7 m by 1.5 m
+// like the 16:9 track pictures. A box's faces map their texture along the box's own axes, which
+// on a face seen from +x lays a picture on its side; here the picture's top row (the sky) is at
+// the top and its left column on the left as the camera sees them (-z is screen left).
+std::shared_ptr<dg::Mesh> pictureQuad() {
+  constexpr float kHalfWidth = 1.35f, kHalfHeight = 0.75f, kFront = 0.01f;
+  auto m = std::make_shared<dg::Mesh>();
+  m->positions = {{kFront, kHalfHeight, -kHalfWidth},
+                  {kFront, kHalfHeight, kHalfWidth},
+                  {kFront, -kHalfHeight, kHalfWidth},
+                  {kFront, -kHalfHeight, -kHalfWidth}};
+  m->normals.assign(4, Vec3(1.0f, 0.0f, 0.0f));
+  m->colors.assign(4, Color(1.0f, 1.0f, 1.0f, 1.0f));
+  // Texture row 0 is the picture's top.
+  m->uvs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+  // Wound so the face's normal is +x, as the box builder winds its faces.
+  m->indices = {0, 1, 2, 0, 2, 3};
+  m->recalculateBounds();
+  return m;
+}
+
 // The computer desk on the left; the screen's second material shows the chosen track.
 dg::MeshRenderer* buildComputer(dg::Scene& scene) {
   block(scene, "Desk", nullptr, {3.6f, 1.0f, 1.6f}, {-9.5f, 0.5f, 3.0f},
         Color(0.35f, 0.25f, 0.18f, 1.0f));
   auto screenMesh = std::make_shared<dg::Mesh>();
   screenMesh->append(*dg::MeshBuilder::box({0.16f, 1.7f, 2.9f}), dg::Mat4(1.0f));
-  screenMesh->append(*dg::MeshBuilder::box({0.02f, 1.5f, 2.7f}),
-                     glm::translate(dg::Mat4(1.0f), Vec3(0.09f, 0.0f, 0.0f)));
+  screenMesh->append(*pictureQuad(), glm::translate(dg::Mat4(1.0f), Vec3(0.09f, 0.0f, 0.0f)));
   auto frame = dg::Material::create(dg::ShaderKind::Lit, Color(0.10f, 0.10f, 0.12f, 1.0f));
   auto picture = dg::Material::create(dg::ShaderKind::Lit, Color(0.05f, 0.05f, 0.05f, 1.0f));
   picture->setColor("_Emission", Color(1.0f, 1.0f, 1.0f, 1.0f));

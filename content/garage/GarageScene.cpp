@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Assets/AdManager.h"
 #include "Assets/CylinderDragRotator.h"
@@ -16,13 +18,18 @@
 #include "Assets/SoundManager.h"
 #include "Assets/StoreKeys.h"
 #include "content/audio/Sounds.h"
+#include "content/garage/CarCard.h"
+#include "content/garage/ClearOf.h"
 #include "content/garage/ColourMark.h"
 #include "content/garage/GarageLayout.h"
 #include "content/garage/GarageLook.h"
 #include "content/garage/GarageRoom.h"
 #include "content/garage/HoldBelowTop.h"
 #include "content/garage/HugLeftOf.h"
+#include "content/garage/LabelFit.h"
 #include "content/garage/MarketUi.h"
+#include "content/garage/MenuTabs.h"
+#include "content/garage/RaceModeToggle.h"
 #include "content/garage/TrackStrip.h"
 #include "content/garage/UnlockCheer.h"
 #include "content/garage/WatchAdLabel.h"
@@ -112,39 +119,81 @@ dg::Text* addMoney(dg::Scene& scene, dg::Transform* root) {
   return money;
 }
 
-// Menu arrows on both screen edges.
+// The menu items' titles, index = menu item.
+constexpr const char* kItemTitles[4] = {"UPGRADES", "TRACK", "YOUR CAR", "OUTSIDE"};
+
+// The menu's tabs on both screen edges: orange, square-cornered to the edge, a chevron over the
+// name of the item they lead to. They move between screens; the round buttons on an item
+// browse what it shows.
 void addMenuArrows(dg::Scene& scene, dg::Transform* root, dg::Ref<MenuController> mc) {
-  ui::keepSafe(ui::button(scene, "MenuLeftButton", root,
-                          RectDesc::at({0.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                          kGarageAccent, kButtonRadius, "<", plainText(100.0f, kWhite), [mc] {
-                            if (mc) mc->ChangeMenuItem(false);
-                          }));
-  ui::keepSafe(ui::button(scene, "MenuRightButton", root,
-                          RectDesc::at({1.0f, 0.5f}, {0.0f, 120.0f}, {kArrowWidth, 170.0f}),
-                          kGarageAccent, kButtonRadius, ">", plainText(100.0f, kWhite), [mc] {
-                            if (mc) mc->ChangeMenuItem(true);
-                          }));
+  auto* tabs = scene.createObject("MenuTabs")->addComponent<MenuTabs>();
+  tabs->menu = mc;
+  for (int right = 0; right < 2; ++right) {
+    const float edge = right ? 1.0f : 0.0f;
+    dg::Button* b =
+        ui::keepSafe(ui::button(scene, right ? "MenuRightButton" : "MenuLeftButton", root,
+                                RectDesc::at({edge, 0.5f}, {0.0f, 0.0f}, {kArrowWidth, kTabHeight}),
+                                kGarageAccent, kButtonRadius, "", {}, [mc, right] {
+                                  if (mc) mc->ChangeMenuItem(right != 0);
+                                }));
+    dg::Text* chevron = ui::label(scene, "Chevron", &b->transform(),
+                                  RectDesc::at({0.5f, 1.0f}, {0.0f, -6.0f}, {kArrowWidth, 120.0f}),
+                                  right ? ">" : "<", plainText(96.0f, kWhite).singleLine());
+    dg::Text* name = ui::label(scene, "Label", &b->transform(),
+                               RectDesc::at({0.5f, 0.0f}, {0.0f, 30.0f}, {kArrowWidth, 40.0f}),
+                               kItemTitles[0], plainText(20.0f, kWhite).singleLine());
+    (right ? tabs->rightName : tabs->leftName) = name;
+    (right ? tabs->rightChevron : tabs->leftChevron) = chevron;
+    (right ? tabs->rightFace : tabs->leftFace) = b->gameObject().getComponent<dg::Image>();
+  }
+  // One size for every name, the longest fitting the tab with room to spare.
+  float size = 20.0f;
+  for (const char* title : kItemTitles) {
+    tabs->leftName->setFontSize(20.0f);
+    tabs->leftName->setText(title);
+    fitLabel(*tabs->leftName, kArrowWidth, 12.0f);
+    size = std::min(size, tabs->leftName->fontSize());
+  }
+  tabs->leftName->setFontSize(size);
+  tabs->rightName->setFontSize(size);
+  for (int i = 0; i < 4; ++i) tabs->titles[static_cast<size_t>(i)] = kItemTitles[i];
 }
 
-// A pair of "<" ">" buttons on a menu item, for what the item browses.
+// A pair of round "<" ">" buttons on a menu item, for what the item browses: dark discs with a
+// white chevron, unlike the menu's orange tabs.
 void addBrowseButtons(dg::Scene& scene, dg::Transform* item, const char* left, const char* right,
                       const RectDesc& leftRect, const RectDesc& rightRect,
                       std::function<void(bool)> browse) {
-  ui::button(scene, left, item, leftRect, kGarageIdle, kButtonRadius, "<", plainText(90.0f),
-             [browse] { browse(false); });
-  ui::button(scene, right, item, rightRect, kGarageIdle, kButtonRadius, ">", plainText(90.0f),
-             [browse] { browse(true); });
+  for (int r = 0; r < 2; ++r) {
+    const RectDesc& rect = r ? rightRect : leftRect;
+    dg::Button* b = ui::button(scene, r ? right : left, item, rect, kBrowseRing,
+                               static_cast<int>(rect.sizeDelta.x / 2.0f), "", {},
+                               [browse, r] { browse(r != 0); });
+    // The ring makes the disc read as a button over the light floor and over the dark screen.
+    RectDesc inset = RectDesc::stretch();
+    inset.sizeDelta = {-10.0f, -10.0f};
+    ui::image(scene, "Disc", &b->transform(), inset,
+              dg::Sprite::roundedRect(static_cast<int>(rect.sizeDelta.x / 2.0f) - 5), kBrowseDisc,
+              ui::Fit::Sliced);
+    // The chevron sits a little toward its side, as the glyph's ink is off centre.
+    ui::label(scene, "Label", &b->transform(),
+              RectDesc::at({0.5f, 0.5f}, {r ? 4.0f : -4.0f, 6.0f}, rect.sizeDelta), r ? ">" : "<",
+              plainText(rect.sizeDelta.x * 0.56f, kWhite).singleLine());
+  }
 }
 
 // The strip of a locked car: above the car, so the car it locks stays in full view, with the
 // button of the ad that unlocks it.
 void addCarLock(dg::Scene& scene, dg::Transform* strip, dg::Transform* carItem,
                 MenuController* menu) {
+  dg::RectTransform* card =
+      carItem->find("CarCard")->gameObject().getComponent<dg::RectTransform>();
   dg::Image* lock =
       ui::panel(scene, "CarLock", strip,
                 RectDesc::at({0.5f, 1.0f}, {0.0f, 330.0f}, {880.0f, 130.0f}), kLockStrip, 40);
   auto* hold = lock->gameObject().addComponent<HoldBelowTop>();
   hold->area = carItem->gameObject().getComponent<dg::RectTransform>();
+  lock->gameObject().addComponent<ClearOf>()->other = card;
   ui::label(scene, "Locked", &lock->transform(),
             RectDesc::at({0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 90.0f}), "LOCKED",
             plainText(50.0f, kLocked).singleLine());
@@ -160,8 +209,10 @@ void addCarLock(dg::Scene& scene, dg::Transform* strip, dg::Transform* carItem,
 
 // The colour buttons of car `c` with the tick under the chosen one, and for a car that can be
 // locked its lock; shown while the car is.
-void addColourStrip(dg::Scene& scene, dg::Transform* carItem, MenuController* menu, int c) {
+void addColourStrip(dg::Scene& scene, dg::Transform* carItem, MenuController* menu, int c,
+                    LockedCarShow* show) {
   dg::Ref<MenuController> mc = menu;
+  dg::Ref<LockedCarShow> showRef = show;
   dg::Image* sel =
       ui::panel(scene, ("ColorSelector" + std::to_string(c)).c_str(), carItem,
                 RectDesc::at({0.5f, 0.0f}, {0.0f, 185.0f}, {720.0f, 140.0f}), kSwatchTray, 40);
@@ -172,9 +223,10 @@ void addColourStrip(dg::Scene& scene, dg::Transform* carItem, MenuController* me
         ui::button(scene, ("ColorButton" + std::to_string(v)).c_str(), &sel->transform(),
                    RectDesc::at({0.0f, 0.5f}, {25.0f + 140.0f * static_cast<float>(v), 0.0f},
                                 {110.0f, 110.0f}),
-                   swatch(c, v), kButtonRadius, "", {}, [mc, v, markRef] {
+                   swatch(c, v), kButtonRadius, "", {}, [mc, v, markRef, showRef] {
                      if (mc) mc->PickColor(v);
                      if (ColourMark* m = markRef.get()) m->variant = v;
+                     if (LockedCarShow* s = showRef.get()) s->picked(v);
                    });
     // Car 1 wears a livery: its buttons show the pattern itself, stripes and all. (Car 1 takes
     // no colour from its button images, so the extra image changes no choice.)
@@ -213,6 +265,8 @@ void addUnlockCheer(dg::Scene& scene, dg::Transform* carItem, MenuController* me
             ui::cardText(64.0f).tinted(kMoneyText));
   auto* hold = cheerRect->gameObject().addComponent<HoldBelowTop>();
   hold->area = carItem->gameObject().getComponent<dg::RectTransform>();
+  cheerRect->gameObject().addComponent<ClearOf>()->other =
+      carItem->find("CarCard")->gameObject().getComponent<dg::RectTransform>();
   auto* cheer = scene.createObject("UnlockCheerer", carItem)->addComponent<UnlockCheer>();
   cheer->banner = group;
   for (auto& l : menu->CarLocks) cheer->locks.push_back(l);
@@ -226,7 +280,12 @@ void buildCarItem(dg::Scene& scene, dg::Transform* carItem, MenuController* menu
                    RectDesc::at({0.5f, 0.5f}, {520.0f, 0.0f}, {150.0f, 150.0f}), [mc](bool right) {
                      if (mc) mc->ChangeSelectedCar(right);
                    });
-  for (int c = 0; c < kCarCount; ++c) addColourStrip(scene, carItem, menu, c);
+  buildCarCard(scene, carItem, menu);
+  std::vector<std::vector<Color>> faces(kCarCount);
+  for (int c = 0; c < kCarCount; ++c)
+    for (int v = 0; v < kVariantCount; ++v) faces[static_cast<size_t>(c)].push_back(swatch(c, v));
+  LockedCarShow* show = buildLockedCarShow(scene, carItem, menu, std::move(faces));
+  for (int c = 0; c < kCarCount; ++c) addColourStrip(scene, carItem, menu, c, show);
   addUnlockCheer(scene, carItem, menu);
 }
 
@@ -238,6 +297,7 @@ void addDifficultyPanel(dg::Scene& scene, dg::Transform* root, MenuController* m
       kGaragePanel, kPanelRadius));
   const char* diffButtons[3] = {"EasyButton", "MediumButton", "HardButton"};
   const char* diffNames[3] = {"EASY", "MEDIUM", "HARD"};
+  std::array<dg::Text*, 3> labels{};
   for (int z = 0; z < 3; ++z) {
     dg::Button* b = ui::button(
         scene, diffButtons[z], &diff->transform(),
@@ -246,6 +306,7 @@ void addDifficultyPanel(dg::Scene& scene, dg::Transform* root, MenuController* m
         kGarageIdle, kButtonRadius, diffNames[z], plainText(34.0f).singleLine(), [mc, z] {
           if (mc) mc->PickZorluk(z);
         });
+    labels[z] = b->gameObject().getComponentInChildren<dg::Text>();
     dg::Image* tick =
         ui::panel(scene, "Tick", &b->transform(),
                   RectDesc::at({0.5f, 0.0f}, {0.0f, 8.0f}, {120.0f, 12.0f}), kGarageAccent, 6);
@@ -253,6 +314,13 @@ void addDifficultyPanel(dg::Scene& scene, dg::Transform* root, MenuController* m
     tick->gameObject().setActive(false);
     menu->ZorlukTicks.push_back(&tick->gameObject());
   }
+  // One size for the three, the longest name ("MEDIUM") clear of its button's sides.
+  float size = labels[0]->fontSize();
+  for (dg::Text* t : labels) {
+    fitLabel(*t, 160.0f, 16.0f);
+    size = std::min(size, t->fontSize());
+  }
+  for (dg::Text* t : labels) t->setFontSize(size);
 }
 
 // The menu drives the room's cameras, lights, cars, door and screen.
@@ -339,18 +407,24 @@ class GarageScene : public dg::SceneBuilder {
     buildMarket(scene, items[0], market, money);
     addMenuArrows(scene, root, mc);
     buildCarItem(scene, &items[2]->transform(), menu);
-    // Computer item: the track arrows (the screen in the room shows the track).
+    // Computer item: the track arrows on the picture's sides (the screen in the room shows the
+    // track; the view keeps its vertical field of view, so the picture spans the same reference
+    // px at every shape).
     addBrowseButtons(scene, &items[1]->transform(), "MapLeftButton", "MapRightButton",
-                     RectDesc::at({0.5f, 0.0f}, {-200.0f, 250.0f}, {260.0f, 150.0f}),
-                     RectDesc::at({0.5f, 0.0f}, {200.0f, 250.0f}, {260.0f, 150.0f}),
+                     RectDesc::at({0.5f, 0.5f}, {-490.0f, 0.0f}, {140.0f, 140.0f}),
+                     RectDesc::at({0.5f, 0.5f}, {490.0f, 0.0f}, {140.0f, 140.0f}),
                      [mc](bool right) {
                        if (mc) mc->ChangeMap(right);
                      });
+    for (const char* side : {"MapLeftButton", "MapRightButton"})
+      items[1]->transform().find(side)->gameObject().addComponent<HoldBeside>()->share =
+          side[3] == 'L' ? -kPictureHalfWidth : kPictureHalfWidth;
     // The race set-up strip at the bottom: tracks and difficulty, on every item.
     buildTrackStrip(scene, root, menu);
     addDifficultyPanel(scene, root, menu);
     wireRoom(menu, market, room);
     SceneNavigator* nav = addRaceButton(scene, root, canvas);
+    addRaceModeToggle(scene, root);
     addSettings(scene);
     addProgressGuard(scene, nav);
   }

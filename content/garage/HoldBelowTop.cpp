@@ -25,3 +25,17 @@ void HoldBelowTop::place() {
 }
 
 }  // namespace content
+
+namespace content {
+
+void HoldBeside::place() {
+  auto* rt = gameObject().getComponent<dg::RectTransform>();
+  dg::Transform* up = transform().parent();
+  auto* parent = up ? up->gameObject().getComponent<dg::RectTransform>() : nullptr;
+  if (!rt || !parent) return;
+  const float x = share * parent->rect().height;
+  const dg::Vec2 pos = rt->anchoredPosition();
+  if (std::fabs(pos.x - x) > 0.01f) rt->setAnchoredPosition({x, pos.y});
+}
+
+}  // namespace content

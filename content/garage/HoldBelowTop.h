@@ -20,3 +20,20 @@ class HoldBelowTop : public dg::Component {
 };
 
 }  // namespace content
+
+namespace content {
+
+/// Holds a rect's x `share` of its parent's height from its anchor: beside something in the 3D
+/// view (the computer's picture), which spans the same share of the screen's height at every
+/// shape, as the view keeps its vertical field of view.
+class HoldBeside : public dg::Component {
+ public:
+  float share = 0.0f;
+  void Start() override { place(); }
+  void LateUpdate() override { place(); }
+
+ private:
+  void place();
+};
+
+}  // namespace content

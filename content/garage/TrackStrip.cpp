@@ -6,6 +6,7 @@
 
 #include "Assets/MenuController.h"
 #include "content/garage/GarageLayout.h"
+#include "content/garage/LabelFit.h"
 #include "content/records/RaceClockHud.h"
 #include "content/shell/ScenePictures.h"
 #include "content/tracks/TrackCatalog.h"
@@ -162,9 +163,11 @@ void buildTrackStrip(dg::Scene& scene, dg::Transform* root, MenuController* menu
         ui::image(scene, (id + "Mark").c_str(), &strip->transform(),
                   RectDesc::at({0.0f, 0.5f}, {kFirstX - 6.0f, 17.0f}, {224.0f, 171.0f}),
                   dg::Sprite::roundedRect(26), kGarageAccent, ui::Fit::Sliced);
-    ui::label(scene, "Name", &mark->transform(),
-              RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}), trackTitle(track),
-              plainText(26.0f, kWhite).singleLine());
+    // Names come from the track files: each is fitted to its tab and its strip.
+    fitLabel(*ui::label(scene, "Name", &mark->transform(),
+                        RectDesc::at({0.5f, 1.0f}, {0.0f, -3.0f}, {212.0f, 34.0f}),
+                        trackTitle(track), plainText(26.0f, kWhite).singleLine()),
+             212.0f, 12.0f);
     mark->gameObject().setActive(false);
     if (menu) menu->MapMarks.push_back(&mark->gameObject());
     dg::Button* b = ui::button(scene, (id + "Button").c_str(), &strip->transform(),
@@ -181,8 +184,9 @@ void buildTrackStrip(dg::Scene& scene, dg::Transform* root, MenuController* menu
     top.anchorMax = dg::Vec2(1.0f, 1.0f);
     dg::Image* nameStrip =
         ui::image(scene, "NameStrip", &pic->transform(), top, dg::Sprite{}, Color{0, 0, 0, 0.55f});
-    ui::label(scene, "Name", &nameStrip->transform(), RectDesc::stretch(), trackTitle(track),
-              plainText(22.0f, kWhite).singleLine());
+    fitLabel(*ui::label(scene, "Name", &nameStrip->transform(), RectDesc::stretch(),
+                        trackTitle(track), plainText(22.0f, kWhite).singleLine()),
+             200.0f, 10.0f);
     view->names.emplace_back(&nameStrip->gameObject());
     view->buttons.emplace_back(b->gameObject().getComponent<dg::RectTransform>());
     view->marks.emplace_back(mark->gameObject().getComponent<dg::RectTransform>());

@@ -3,6 +3,7 @@ list(APPEND DG_CONTENT_SOURCES
   garage/GarageScene.cpp
   garage/GarageRoom.cpp
   garage/TrackStrip.cpp
+  garage/RaceModeToggle.cpp
   garage/MarketUi.cpp
   garage/GarageLook.cpp
   garage/HoldBelowTop.cpp
@@ -11,4 +12,8 @@ list(APPEND DG_CONTENT_SOURCES
   garage/HugLeftOf.cpp
   garage/ChosenUpgrade.cpp
   garage/WatchAdLabel.cpp
+  garage/CarCard.cpp
+  garage/ClearOf.cpp
+  garage/MenuTabs.cpp
+  garage/LabelFit.cpp
 )

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <memory>
-#include <tuple>
+#include <string>
 
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
@@ -61,7 +61,8 @@ dg::Sprite moneyPile(int bundles) {
 
 dg::GameObject* badge(dg::Scene& s, const char* name, dg::Transform* parent, Vec2 pos,
                       const char* text, Color c) {
-  dg::Image* img = ui::panel(s, name, parent, RectDesc::at({0.5f, 0.5f}, pos, {300, 90}), c, 24);
+  dg::Image* img = ui::panel(s, name, parent,
+                             RectDesc::at({0.5f, 0.5f}, pos, {kResultCellWidth - 20, 84}), c, 24);
   img->raycastTarget = false;
   ui::label(s, "Label", &img->transform(), RectDesc::stretch(), text, hudText(44));
   img->gameObject().setActive(false);
@@ -118,25 +119,61 @@ void addCountDown(dg::Scene& s, RaceHud& h) {
                               ui::TextStyle::outlined(240, 1.0f).tinted(Color{1, 0.9f, 0.2f, 1}));
 }
 
-// The result card's two multiplier badges, one of each shown at the end.
-void addResultBadges(dg::Scene& s, RaceHud& h, dg::Transform* k) {
-  // Each badge's caption stands over it, on one line with the time's and the best lap's.
-  for (const auto& [name, x, caption] : {std::tuple{"RankBonusLabel", -200.0f, "RANK BONUS"},
-                                         std::tuple{"DifficultyLabel", 200.0f, "DIFFICULTY"}})
-    ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, 140}, {300, 40}), caption,
-              hudText(32).singleLine().tinted(ui::palette::kCaption));
-  const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
-      bronze{0.65f, 0.4f, 0.2f, 1};
-  h.rankBadges = {badge(s, "Rank1Badge", k, {-200, 70}, "1st  x3", gold),
-                  badge(s, "Rank2Badge", k, {-200, 70}, "2nd  x2", silver),
-                  badge(s, "Rank3Badge", k, {-200, 70}, "3rd  x1", bronze)};
-  h.zorlukBadges = {
-      badge(s, "EasyBadge", k, {200, 70}, "Easy  x1", Color{0.2f, 0.6f, 0.3f, 1}),
-      badge(s, "MediumBadge", k, {200, 70}, "Medium  x2", Color{0.8f, 0.55f, 0.1f, 1}),
-      badge(s, "HardBadge", k, {200, 70}, "Hard  x3", Color{0.75f, 0.2f, 0.2f, 1})};
+dg::Text* resultLabel(dg::Scene& s, const char* name, dg::Transform* k, float x, float y,
+                      float width, float height, const char* text, const ui::TextStyle& style) {
+  return ui::label(s, name, k, RectDesc::at({0.5f, 0.5f}, {x, y}, {width, height}), text, style);
 }
 
-// End of the race: final rank, the two multiplier badges, the counted prize, the way back.
+// The card's two rows share four evenly spaced columns: the time, the difficulty and place
+// badges and the best lap above; below, the sum that made the prize, each factor under its
+// badge: points x difficulty x place = prize, the prize counted over its growing money pile.
+void addResultSum(dg::Scene& s, RaceHud& h, dg::Transform* k) {
+  const ui::TextStyle caption = hudText(30).singleLine().tinted(ui::palette::kCaption);
+  resultLabel(s, "DifficultyLabel", k, resultColumn(1), kResultCaptionY, kResultCellWidth, 40,
+              "DIFFICULTY", caption);
+  resultLabel(s, "RankBonusLabel", k, resultColumn(2), kResultCaptionY, kResultCellWidth, 40,
+              "PLACE", caption);
+  const Color gold{0.85f, 0.65f, 0.1f, 1}, silver{0.6f, 0.62f, 0.68f, 1},
+      bronze{0.65f, 0.4f, 0.2f, 1};
+  const Vec2 zorlukAt{resultColumn(1), kResultValueY}, rankAt{resultColumn(2), kResultValueY};
+  h.zorlukBadges = {badge(s, "EasyBadge", k, zorlukAt, "Easy", Color{0.2f, 0.6f, 0.3f, 1}),
+                    badge(s, "MediumBadge", k, zorlukAt, "Medium", Color{0.8f, 0.55f, 0.1f, 1}),
+                    badge(s, "HardBadge", k, zorlukAt, "Hard", Color{0.75f, 0.2f, 0.2f, 1})};
+  h.rankBadges = {badge(s, "Rank1Badge", k, rankAt, "1st", gold),
+                  badge(s, "Rank2Badge", k, rankAt, "2nd", silver),
+                  badge(s, "Rank3Badge", k, rankAt, "3rd", bronze)};
+
+  resultLabel(s, "SumPointsCaption", k, resultColumn(0), kResultSumCaptionY, kResultCellWidth, 40,
+              "POINTS", caption);
+  resultLabel(s, "SumPrizeCaption", k, resultColumn(3), kResultSumCaptionY, kResultCellWidth, 40,
+              "PRIZE", caption);
+  const ui::TextStyle value = hudText(42).singleLine();
+  dg::Text** factors[] = {&h.sumPoints, &h.sumDifficulty, &h.sumRank};
+  const char* names[] = {"SumPoints", "SumDifficulty", "SumPlace"};
+  for (int c = 0; c < 3; ++c) {
+    dg::Text* t = resultLabel(s, names[c], k, resultColumn(c), kResultSumY, kResultSumCellWidth, 60,
+                              "0", value);
+    t->reserveGlyphs(16);
+    *factors[c] = t;
+  }
+  for (int c = 0; c < 3; ++c)
+    resultLabel(s, c == 2 ? "SumEquals" : "SumTimes", k,
+                (resultColumn(c) + resultColumn(c + 1)) * 0.5f, kResultSumY, 30, 60,
+                c == 2 ? "=" : "\xC3\x97", value.tinted(ui::palette::kCaption));
+
+  // The prize counts in the sum's last cell, over its money pile: the count swaps the pile for
+  // a bigger one every 500 (the pile is the prize label's parent, where the count looks).
+  const auto& piles = moneyPileSprites();
+  dg::Image* pile =
+      ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {resultColumn(3), -175}, {210, 110}),
+                piles.front(), Color{}, ui::Fit::Aspect);
+  h.prize = ui::label(s, "PrizeMoneyText", &pile->transform(),
+                      RectDesc::at({0.5f, 0.5f}, {0, kResultSumY + 175}, {kResultSumCellWidth, 60}),
+                      "0", value.tinted(ui::palette::kMoneyText));
+  h.moneyPiles = piles;
+}
+
+// End of the race: final rank, the two badges, the sum with its counted prize, the way back.
 void addResultCard(dg::Scene& s, RaceHud& h) {
   dg::Transform* c = canvas(s, "GameOverCanvas", 50);
   dg::Image* dim =
@@ -144,27 +181,18 @@ void addResultCard(dg::Scene& s, RaceHud& h) {
   h.gameOver = dim->gameObject().addComponent<dg::PanelGroup>(0.0f, false, false);
   // A long prize counts for a minute: a tap anywhere on the screen finishes the count.
   h.skipCount = dim->gameObject().addComponent<dg::Button>();
-  dg::Image* card =
-      ui::panel(s, "ResultCard", &dim->transform(), RectDesc::at({0.5f, 0.5f}, {0, 0}, {1200, 820}),
-                Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
+  dg::Image* card = ui::panel(s, "ResultCard", &dim->transform(),
+                              RectDesc::at({0.5f, 0.5f}, {0, 0}, {kResultCardWidth, 820}),
+                              Color{0.1f, 0.12f, 0.18f, 0.95f}, 40);
   dg::Transform* k = &card->transform();
-  ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {1100, 110}), "RACE FINISHED",
-            hudText(88).tinted(ui::palette::kGold));
-  h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -150}, {1100, 90}), "",
-                         hudText(68));
-  addResultBadges(s, h, k);
-  ui::label(s, "PrizeLabel", k, RectDesc::at({0.5f, 0.5f}, {0, -40}, {1100, 50}), "PRIZE",
-            hudText(36).regular().tinted(ui::palette::kCaption));
-  const auto& piles = moneyPileSprites();
-  dg::Image* pile =
-      ui::image(s, "MoneyPile", k, RectDesc::at({0.5f, 0.5f}, {-190, -150}, {240, 160}),
-                piles.front(), Color{}, ui::Fit::Aspect);
-  RectDesc prizeRect = RectDesc::at({1, 0.5f}, {30, 0}, {600, 140});
-  prizeRect.pivot = {0, 0.5f};  // grows to the right of the pile
-  h.prize = ui::label(
-      s, "PrizeMoneyText", &pile->transform(), prizeRect, "0",
-      hudText(76).singleLine().aligned(dg::TextAlign::MiddleLeft).tinted(ui::palette::kMoneyText));
-  h.moneyPiles = piles;
+  // The title's box as wide as its words, so the record stamp in the corner stays clear of it.
+  ui::label(s, "Title", k, RectDesc::at({0.5f, 1}, {0, -30}, {800, 110}), "RACE FINISHED",
+            hudText(88).singleLine().tinted(ui::palette::kGold));
+  // Wide: a time trial writes its longest line here ("NOT DRIVEN IN FULL: NO TIME KEPT"); it
+  // lies below the stamp.
+  h.lastRank = ui::label(s, "LastRankText", k, RectDesc::at({0.5f, 1}, {0, -140}, {1100, 80}), "",
+                         hudText(64).singleLine());
+  addResultSum(s, h, k);
 
   dg::Text* hint =
       ui::label(s, "SkipHint", k, RectDesc::at({0.5f, 0}, {0, 70}, {480, 70}), "Tap to skip",
@@ -172,7 +200,7 @@ void addResultCard(dg::Scene& s, RaceHud& h) {
   h.skipHint = &hint->gameObject();
   h.skipHint->setActive(false);
   RectTransform* homeRoot =
-      ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 130}));
+      ui::box(s, "RetunHomeCanvasGroup", k, RectDesc::at({0.5f, 0}, {0, 40}, {480, 120}));
   h.home = homeRoot->gameObject().addComponent<dg::PanelGroup>(0.0f, false, true);
   h.homeButton = ui::clicks(ui::button(s, "HomeButton", &homeRoot->transform(), RectDesc::stretch(),
                                        Color{0.2f, 0.7f, 0.35f, 1}, 40, "CONTINUE", hudText(56)));

@@ -1,5 +1,7 @@
 #include "content/hud/RaceWidgets.h"
 
+#include "content/hud/GaugeScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +15,10 @@
 #include "Assets/GaugeController.h"
 #include "Assets/MiniMap.h"
 #include "Assets/ParticlesFollow.h"
+#include "Assets/PlayerSO.h"
 #include "Assets/ScreenEffects.h"
 #include "Assets/WorldCanvasFollower.h"
+#include "content/hud/GaugeScale.h"
 #include "content/ui/Palette.h"
 #include "content/ui/TextStyles.h"
 #include "content/ui/UiKit.h"
@@ -113,34 +117,39 @@ void buildGauge(TrackRefs& refs, dg::Transform* parent) {
       ui::image(s, "SpeedGauge", parent, RectDesc::at({0.5f, 0.0f}, {0, 0}, {460, 136}),
                 dg::Sprite::roundedRect(36), ui::palette::kHudPanel, ui::Fit::Sliced);
   dg::Transform* d = &dial->transform();
-  // The needle's pivot sits low in the dial; the ticks sweep the upper half round it.
-  constexpr float kTickRadius = 86.0f;
+  // The needle's pivot sits low in the dial; the ticks sweep the upper half round it, the
+  // figures inside them.
   RectTransform* hub =
-      RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {-116, 28}, {0, 0}));
-  for (int k = 0; k <= 8; ++k) {
-    const float angle = 90.0f - 22.5f * static_cast<float>(k);
-    // Every tick ends on the same outer circle round the pivot.
-    const bool major = k % 2 == 0;
-    const float length = major ? 18.0f : 11.0f;
-    RectDesc t =
-        centred({0, 0}, {major ? 7.0f : 4.0f, length}, {0.5f, -(kTickRadius - length) / length});
-    t.rotation = angle;
-    ui::image(s, "Tick", &hub->transform(), t, dg::Sprite::roundedRect(3),
-              k >= 7 ? Color::rgb(255, 90, 60) : Color{1, 1, 1, 0.85f}, ui::Fit::Sliced);
-  }
-  RectDesc needle = centred({0, 0}, {9, 82}, {0.5f, 0.08f});
+      RectTransform::create(s, "Hub", d, RectDesc::at({0.5f, 0.0f}, {-120, 24}, {0, 0}));
+  auto* scale = dial->gameObject().addComponent<GaugeScale>();
+  scale->Player = refs.playerRecord;
+  scale->tickRadius = 96.0f;
+  scale->figureRadius = 66.0f;
+  for (int k = 0; k < 14; ++k)
+    scale->ticks.emplace_back(ui::image(s, "Tick", &hub->transform(), centred({0, 0}, {4, 11}),
+                                        dg::Sprite::roundedRect(3), Color{1, 1, 1, 0.85f},
+                                        ui::Fit::Sliced));
+  RectDesc needle = centred({0, 0}, {9, 90}, {0.5f, 0.08f});
   dg::Image* ibre = ui::image(s, "Ibre", &hub->transform(), needle, dg::Sprite::roundedRect(5),
                               Color::rgb(255, 140, 30), ui::Fit::Sliced);
   ibre->transform().setLocalEulerAngles({0, 0, 90});
   ui::image(s, "Cap", &hub->transform(), centred({0, 0}, {26, 26}), dg::Sprite::circle(64),
             Color{0.9f, 0.92f, 0.95f, 1});
-  dg::Text* speed = ui::label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {55, 38}, {180, 76}), "0",
+  // The figures over the needle, so that it never hides the one it points at.
+  for (int k = 0; k < 5; ++k) {
+    dg::Text* figure = ui::label(s, "Figure", &hub->transform(), centred({0, 0}, {52, 26}), "",
+                                 widgetText(18).tinted(Color{1, 1, 1, 0.9f}));
+    figure->reserveGlyphs(4);
+    scale->figures.emplace_back(figure);
+  }
+  scale->layOut(refs.playerRecord ? refs.playerRecord->maxSpeed * 3.6f : 0.0f);
+  dg::Text* speed = ui::label(s, "Speed", d, RectDesc::at({0.5f, 0.0f}, {55, 40}, {180, 76}), "0",
                               widgetText(66).aligned(dg::TextAlign::MiddleRight));
-  ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {183, 44}, {70, 50}), "km/h",
+  ui::label(s, "Unit", d, RectDesc::at({0.5f, 0.0f}, {183, 46}, {70, 50}), "km/h",
             widgetText(26).aligned(dg::TextAlign::LowerLeft).tinted(Color{1, 1, 1, 0.8f}));
-  ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {110, 20}, {200, 10}),
+  ui::image(s, "FillBack", d, RectDesc::at({0.5f, 0.0f}, {110, 22}, {200, 10}),
             dg::Sprite::roundedRect(5), Color{1, 1, 1, 0.18f}, ui::Fit::Sliced);
-  dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {110, 20}, {200, 10}),
+  dg::Image* fill = ui::image(s, "Color", d, RectDesc::at({0.5f, 0.0f}, {110, 22}, {200, 10}),
                               dg::Sprite::roundedRect(5), Color::rgb(255, 140, 30));
   fill->fillMethod = dg::FillMethod::Horizontal;
   fill->setFillAmount(0.0f);

@@ -23,6 +23,8 @@
 #include "content/hud/Hud.h"
 #include "content/hud/Lamps.h"
 #include "content/hud/RaceWidgets.h"
+#include "content/hud/ResultEquation.h"
+#include "content/race/TimeTrialContent.h"
 #include "content/records/RaceClockHud.h"
 #include "content/settings/SettingsUi.h"
 #include "content/tracks/TrackWorld.h"
@@ -286,6 +288,11 @@ GameManager* addGameManager(TrackRefs& refs, const RaceHud& hud, dg::VirtualCame
   gm->ParaSprites = hud.moneyPiles;
   for (dg::GameObject* b : hud.rankBadges) gm->FinalRankMultipliers.emplace_back(b);
   for (dg::GameObject* b : hud.zorlukBadges) gm->FinalZorlukMultipliers.emplace_back(b);
+  auto* sum = gm->gameObject().addComponent<ResultEquation>();
+  sum->race = gm;
+  sum->points = hud.sumPoints;
+  sum->difficulty = hud.sumDifficulty;
+  sum->rank = hud.sumRank;
   return gm;
 }
 
@@ -341,6 +348,7 @@ void buildRaceContent(TrackRefs& refs) {
   buildLamps(refs, refs.data ? lampSettingsFor(*refs.data) : LampSettings{});
   addSettings(s, {.raceControls = true});
   wireHomeButton(s, hud);
+  if (refs.timeTrial) buildTimeTrial(refs, hud);
 }
 
 }  // namespace content

@@ -68,23 +68,30 @@ void buildHudWidgets(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
                                 "", 56, dg::TextAlign::MiddleCenter);
 }
 
-// Time and best lap flank the two badges of the result card; the record stamp sits by the
-// time, above the prize.
+// Time and best lap take the outer columns of the result card's top row, beside the two
+// badges; the record stamp sits on the card's corner above the time, clear of every text.
 void buildResultLines(dg::Scene& s, const RaceHud& hud, RaceClock* clock) {
   dg::Transform* card = hud.gameOver ? hud.gameOver->transform().find("ResultCard") : nullptr;
   if (!card) return;
-  const float x = 465.0f;
-  label(s, "RaceTimeCaption", card, RectDesc::at({0.5f, 0.5f}, {-x, 140}, {220, 40}), "TIME", 32,
-        dg::TextAlign::MiddleCenter, kCaption);
-  clock->ResultTimeText =
-      label(s, "ResultTimeText", card, RectDesc::at({0.5f, 0.5f}, {-x, 72}, {220, 60}), "", 44,
-            dg::TextAlign::MiddleCenter);
-  label(s, "BestLapCaption", card, RectDesc::at({0.5f, 0.5f}, {x, 140}, {220, 40}), "BEST LAP", 32,
-        dg::TextAlign::MiddleCenter, kCaption);
-  clock->ResultBestLapText =
-      label(s, "ResultBestLapText", card, RectDesc::at({0.5f, 0.5f}, {x, 72}, {220, 60}), "", 44,
-            dg::TextAlign::MiddleCenter);
-  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-x - 5, -20}, {220, 62});
+  struct Column {
+    const char* caption;
+    const char* captionText;
+    const char* value;
+    int column;
+    dg::Ref<dg::Text>* text;
+  };
+  for (const Column& c :
+       {Column{"RaceTimeCaption", "TIME", "ResultTimeText", 0, &clock->ResultTimeText},
+        Column{"BestLapCaption", "BEST LAP", "ResultBestLapText", 3, &clock->ResultBestLapText}}) {
+    const float x = resultColumn(c.column);
+    label(s, c.caption, card,
+          RectDesc::at({0.5f, 0.5f}, {x, kResultCaptionY}, {kResultCellWidth, 40}), c.captionText,
+          30, dg::TextAlign::MiddleCenter, kCaption);
+    *c.text = label(s, c.value, card,
+                    RectDesc::at({0.5f, 0.5f}, {x, kResultValueY}, {kResultCellWidth, 60}), "", 44,
+                    dg::TextAlign::MiddleCenter);
+  }
+  RectDesc stamp = RectDesc::at({0.5f, 0.5f}, {-kResultCardWidth * 0.5f + 140.0f, 358}, {240, 64});
   stamp.rotation = 8.0f;
   dg::Image* badge = panel(s, "NewRecord", card, stamp, Color{0.95f, 0.72f, 0.1f, 1}, 24);
   clock->NewRecordText =
@@ -172,8 +179,9 @@ void addTrackBestTimes(dg::Scene& s, const std::vector<dg::Transform*>& pictures
     foot.anchorMin = dg::Vec2(0.0f, 0.0f);
     foot.anchorMax = dg::Vec2(1.0f, 0.0f);
     dg::Image* strip = panel(s, "BestTimeStrip", pic, foot, Color{0, 0, 0, 0.6f}, 0);
+    // "NO TIME YET", the longest it shows, keeps clear of the picture's sides.
     times->labels.emplace_back(label(s, "BestTimeText", &strip->transform(), RectDesc::stretch(),
-                                     "", 26, dg::TextAlign::MiddleCenter));
+                                     "", 23, dg::TextAlign::MiddleCenter));
   }
 }
 

@@ -103,7 +103,7 @@ Cell makeCell(dg::Scene& scene, const char* name, dg::Transform* card, dg::Vec2 
   img->sliced = true;
   auto* button = rt->gameObject().addComponent<dg::Button>();
   RectTransform* lr = RectTransform::create(scene, "Label", &rt->transform(), RectDesc::stretch());
-  auto* label = lr->gameObject().addComponent<dg::Text>("", 26.0f, dg::TextAlign::MiddleCenter);
+  auto* label = lr->gameObject().addComponent<dg::Text>("", 24.0f, dg::TextAlign::MiddleCenter);
   label->setBold(true);
   label->raycastTarget = false;
   label->effect = dg::TextEffect::Shadow;
@@ -130,9 +130,10 @@ void addQualityCell(dg::Scene& scene, dg::Transform* card, dg::Vec2 at, dg::Vec2
 
 }  // namespace
 
-void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX,
-                       float width) {
+void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX, float width,
+                       float rowStep) {
   constexpr float kH = 76.0f, kGap = 16.0f;
+  if (rowStep <= 0.0f) rowStep = kH + kGap;
   const float kW = width > 0.0f ? (width - kGap) * 0.5f : 300.0f;
   const int switches = static_cast<int>(std::size(kSwitches));
   const int cells = switches + 1;  // the switches, then the quality
@@ -149,7 +150,7 @@ void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float c
       row = i / 3;
       x = (static_cast<float>(i % 3) - 1.0f) * (kW + kGap);
     }
-    return dg::Vec2(x, -top - static_cast<float>(row) * (kH + kGap) - kH * 0.5f);
+    return dg::Vec2(x, -top - static_cast<float>(row) * rowStep - kH * 0.5f);
   };
   for (int i = 0; i < switches; ++i) {
     const Switch& sw = kSwitches[i];

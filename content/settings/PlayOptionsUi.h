@@ -14,8 +14,9 @@ inline constexpr float kPlayOptionsHeight = 190.0f;
 
 /// Adds the switches under `card`, their block's top `top` px below the card's top edge. With
 /// `width` > 0 they fill a column of that width centred `centreX` px right of the card's
-/// centre, two a row; otherwise three a row, centred.
+/// centre, two a row; otherwise three a row, centred. Rows lie rowStep apart (0: the switches'
+/// own spacing).
 void addPlayOptionRows(dg::Scene& scene, dg::Transform* card, float top, float centreX = 0.0f,
-                       float width = 0.0f);
+                       float width = 0.0f, float rowStep = 0.0f);
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include "Assets/FPSDisplay.h"
 #include "Assets/GameManager.h"
 #include "Assets/GhostCar.h"
+#include "Assets/GhostSplit.h"
 #include "Assets/Market.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
@@ -37,6 +38,7 @@ void resetGameStatics() {
   FPSDisplay::mainCam.reset();
   RaceClock::instance.reset();
   GhostCar::instance.reset();
+  GhostSplit::instance.reset();
   KeyHints::fingerSeen = false;
   WorldCanvasFollower::forgetPlacedLabels();
   // The designer's values come back with the next track's set-up (content/player/Cars.cpp).

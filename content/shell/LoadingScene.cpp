@@ -5,6 +5,7 @@
 #include "Assets/LoadingScreenController.h"
 #include "content/shell/NavigatorUi.h"
 #include "content/shell/ScenePictures.h"
+#include "content/shell/SharpPicture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -33,6 +34,10 @@ class LoadingScene : public dg::SceneBuilder {
     controller->progressBar = view.bar;
     controller->progressText = view.label;
     controller->mapSprites = scenePictures();
+    // The picture it shows fills the screen: drawn for this screen, not magnified from the
+    // thumbnail the garage's track strip uses.
+    auto* sharp = view.background->gameObject().addComponent<SharpPicture>();
+    sharp->image = view.background;
     // The ad manager starts with the game and stays for the whole run; later copies (the
     // garage makes one for runs that start there) remove themselves.
     scene.createObject("AdManager")->addComponent<AdManager>();

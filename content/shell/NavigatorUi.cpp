@@ -84,6 +84,9 @@ SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
   nav->mapSprites = scenePictures();
   nav->backgroundImage = view.background;
   view.background->sprite = nav->mapSprites.front();
+  // The overlay fades its thumbnail in for under half a second; the loading scene then shows
+  // the picture drawn for the screen. A full-screen copy here would be held on top of a race's
+  // own memory at its heaviest, when the player leaves it.
   return nav;
 }
 

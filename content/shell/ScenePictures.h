@@ -11,11 +11,15 @@ namespace content {
 
 inline constexpr int kPictureWidth = 480;
 inline constexpr int kPictureHeight = 270;
+/// The widest a full-screen picture is drawn: larger screens magnify it (smoothly), which keeps a
+/// loading screen's picture at 3.5 MB on any phone.
+inline constexpr int kScreenPictureWidth = 1280;
 /// Scenes with a picture: build indices 1 to kScenePictures.
 inline constexpr int kScenePictures = 5;
 
 /// Paints the picture of build index `scene` (1..5) once: RGBA8, kPictureWidth x
-/// kPictureHeight, row 0 at the top. Safe to call from a loader thread; later calls do nothing.
+/// kPictureHeight, row 0 at the top, every edge anti-aliased. Safe to call from a loader thread;
+/// later calls do nothing.
 void paintScenePicture(int scene);
 
 /// Paints the scene pictures one a call, for a scene whose preparation needs them: true once
@@ -39,5 +43,10 @@ class ScenePicturePainter {
 /// index them. Every caller shares the same textures, made on the first call from the
 /// painted pixels (which they take over, so the pictures are in memory once). Main thread.
 std::vector<dg::Sprite> scenePictures();
+
+/// The picture of build index `scene` (1..5) drawn afresh for a screen of this size: as many
+/// pixels as it covers the screen with, up to kScreenPictureWidth wide. A texture of its own,
+/// freed with the last sprite that holds it. Main thread.
+dg::Sprite screenPicture(int scene, int screenWidth, int screenHeight);
 
 }  // namespace content

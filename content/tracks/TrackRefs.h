@@ -27,6 +27,7 @@ struct TrackRefs {
   dg::Scene* scene = nullptr;
   const TrackData* data = nullptr;
   int buildIndex = 2;
+  bool timeTrial = false;                ///< alone against the ghost: no bots are built
   dg::GameObject* road = nullptr;        ///< the road surface, on kRoadLayer
   dg::GameObject* playerCar = nullptr;   ///< "PlayerCar"
   RaceCarController* player = nullptr;   ///< its driving component

@@ -6,6 +6,7 @@
 #include "Assets/PlayerManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
+#include "Assets/TimeTrial.h"
 #include "content/bots/BotContent.h"
 #include "content/player/Cars.h"
 #include "content/player/PlayerAidsUi.h"
@@ -224,12 +225,13 @@ class TrackSceneBuilder : public dg::SceneBuilder {
     refs.scene = &scene;
     refs.data = &data_;
     refs.buildIndex = buildIndex_;
+    refs.timeTrial = TimeTrial::chosen();
     buildTrackWorld(refs);
     buildPlayerCar(refs);
     buildCarAudio(refs);
     buildCameras(refs);
     buildRaceControls(refs);
-    buildBotContent(refs);
+    if (!refs.timeTrial) buildBotContent(refs);
     buildNightLights(refs);
     buildRaceContent(refs);
     buildPlayerAids(refs);

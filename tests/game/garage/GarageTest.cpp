@@ -330,8 +330,8 @@ TEST_F(GarageTest, ColourGoesToTheSelectedCarWhileALockedOneIsShown) {
   EXPECT_EQ(stand->material(0)->color(), menu()->SelectedCarColor);
 }
 
-// The colour the car wears has a tick under its button; the strip of a locked car on show has
-// none, though its buttons still paint the selected car.
+// The colour the car wears has a tick under its button; on a locked car on show the tick marks
+// the colour it will race in once unlocked (the one chosen last).
 TEST_F(GarageTest, TheWornColourWearsATick) {
   start(1);
   dg::Prefs::set(StoreKeys::SelectedVariant,
@@ -360,7 +360,11 @@ TEST_F(GarageTest, TheWornColourWearsATick) {
   EXPECT_NEAR(tickX(0), buttonX(0, 4), 0.5f);
   tap("Canvas/CarPanel/CarRightButton");
   frame();
-  EXPECT_FALSE(shown("Canvas/CarPanel/ColorSelector1/ColourTick"));
+  EXPECT_TRUE(shown("Canvas/CarPanel/ColorSelector1/ColourTick"));
+  EXPECT_NEAR(tickX(1), buttonX(1, 4), 0.5f);
+  tap("Canvas/CarPanel/ColorSelector1/ColorButton1");
+  frame();
+  EXPECT_NEAR(tickX(1), buttonX(1, 1), 0.5f);
 }
 
 // Every colour button shows what it paints: no two buttons of a car look alike, and car 1's

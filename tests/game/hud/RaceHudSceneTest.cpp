@@ -177,18 +177,25 @@ TEST_P(RaceHudScene, NoSeeThroughPanelBehindAHudText) {
   scene->findAll(texts, true);
   int checked = 0;
   for (dg::Text* t : texts) {
+    // The panel behind a text is its nearest ancestor with a picture (the gauge's figures sit
+    // on an empty hub inside the gauge).
     dg::Transform* up = t->transform().parent();
-    auto* back = up ? up->gameObject().getComponent<dg::Image>() : nullptr;
-    if (!back || back->color.a <= 0.0f) continue;  // a text on its own, or in an empty box
-    // Only the race's canvases: the settings card and the result card have their own looks.
+    dg::Image* back = nullptr;
+    for (; up; up = up->parent())
+      if ((back = up->gameObject().getComponent<dg::Image>()) && back->color.a > 0.0f) break;
+    if (!up || !back) continue;  // a text on its own
+    // The race's canvases, the result card and its badges and the pause card: each reads over
+    // the moving scene.
     const std::string& name = up->gameObject().name();
+    const bool badge = name.size() > 5 && name.compare(name.size() - 5, 5, "Badge") == 0;
     if (name != "RankPanel" && name != "PointPanel" && name != "driftGroup" &&
-        name != "SpeedGauge" && name != "Plate" && name != "LapTimePanel")
+        name != "SpeedGauge" && name != "Plate" && name != "LapTimePanel" && name != "ResultCard" &&
+        name != "Card" && name != "NewRecord" && !badge)
       continue;
     ++checked;
     EXPECT_GE(back->color.a, 0.85f) << name << " behind " << t->gameObject().name();
   }
-  EXPECT_GE(checked, 4);
+  EXPECT_GE(checked, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceHudScene, ::testing::Values(2, 3));

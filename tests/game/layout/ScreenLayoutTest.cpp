@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,13 +17,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Assets/GhostSplit.h"
 #include "Assets/Market.h"
 #include "Assets/MenuController.h"
 #include "Assets/SettingsManager.h"
 #include "Assets/StoreKeys.h"
 #include "GameContext.h"
+#include "content/garage/RaceModeToggle.h"
 #include "content/player/FirstRaceHints.h"
 #include "content/ui/UiKit.h"
 #include "engine/ads/AdOverlay.h"
@@ -142,6 +146,14 @@ void settingsCard(ScreenRun& r) {
   r.frames(3);
 }
 
+// A time trial on track 2 (the stored choice read when the track is built), 12 s in: the
+// no-ghost line is up in the split box.
+void timeTrialStarted(ScreenRun& r) {
+  dg::Prefs::set(StoreKeys::RaceMode, 1);
+  dg::SceneManager::loadSceneNow(2);
+  raceStarted(r);
+}
+
 const ScreenCase kScreens[] = {
     {"loading", 0, [](ScreenRun& r) { r.frames(5); }},
     {"garage-car", 1, [](ScreenRun& r) { garageItem(r, 2); }},
@@ -205,6 +217,35 @@ const ScreenCase kScreens[] = {
        if (auto* menu = r.game.first<MenuController>()) menu->SelectMap(4);
        r.frames(60);
      }},
+    {"garage-time-trial", 1,
+     [](ScreenRun& r) {
+       garageItem(r, 2);
+       r.first<content::RaceModeToggle>()->Choose(true);
+       r.frames(2);
+     }},
+    {"time-trial-hud", 2, timeTrialStarted},
+    // The split box holding a split of over a minute, at the split's size.
+    {"time-trial-split", 2,
+     [](ScreenRun& r) {
+       timeTrialStarted(r);
+       for (const dg::UiWidget& w : dg::inspectUi())
+         if (w.object->name() == "GhostSplitText")
+           if (auto* t = w.object->getComponent<dg::Text>()) {
+             t->setFontSize(r.first<GhostSplit>()->splitSize);
+             t->setText("+1:05.43");
+           }
+       r.frames(2);
+     }},
+    {"time-trial-result", 2,
+     [](ScreenRun& r) {
+       timeTrialStarted(r);
+       r.key("H");
+       r.frames(60 * 6);
+       r.widest("PrizeMoneyText", "2147483647");
+       r.widest("TrialPointsText", "2,147,483,647");
+       r.widest("TrialBestText", "59:59.99");
+       r.frames(2);
+     }},
     {"pause", 2,
      [](ScreenRun& r) {
        raceStarted(r);
@@ -249,6 +290,95 @@ bool followsTheWorld(const dg::UiWidget& w) {
   return w.object->name() == "BotLabel";
 }
 
+// A centred label on a button or a plate (drawn by the label's own object or its parent) keeps
+// some room from the plate's sides: letters that run edge to edge read as squeezed in. Labels
+// aligned to a side are placed against that side on purpose.
+std::string crowded(const dg::UiWidget& x, const std::vector<dg::UiWidget>& all,
+                    const Shape& shape) {
+  const dg::TextAlign a = x.text->alignment();
+  if (a != dg::TextAlign::MiddleCenter && a != dg::TextAlign::UpperCenter &&
+      a != dg::TextAlign::LowerCenter)
+    return {};
+  auto drawn = [](const dg::UiWidget& w) { return w.image && w.image->color.a >= 0.5f; };
+  const dg::UiWidget* box = drawn(x) ? &x : nullptr;
+  if (!box) {
+    const std::string parent = x.path.substr(0, x.path.rfind('/'));
+    for (const dg::UiWidget& w : all)
+      if (w.path == parent && drawn(w)) box = &w;
+  }
+  if (!box) return {};
+  // A label beside its parent's picture (the prize over its money pile) is not on a plate.
+  const dg::Vec2 mid = x.textExtent.center();
+  if (!box->rect.contains(mid)) return {};
+  // 8 reference px at this shape's scale, at least.
+  const float scale = std::sqrt(static_cast<float>(shape.width) / 1920.0f *
+                                static_cast<float>(shape.height) / 1080.0f);
+  const float need = 8.0f * scale;
+  const float left = x.textExtent.x - box->rect.x;
+  const float right = box->rect.x + box->rect.width - (x.textExtent.x + x.textExtent.width);
+  if (left >= need && right >= need) return {};
+  char b[64];
+  std::snprintf(b, sizeof b, " (%.0f and %.0f px, %.0f wanted)", left, right, need);
+  return "text \"" + x.text->text() + "\" " + str(x.textExtent) + " touches the sides of " +
+         box->path + " " + str(box->rect) + b;
+}
+
+// Arrow buttons (a "<" or ">" on them) come in kinds, a kind being the buttons of one face
+// colour and shape. Where a screen has more than one kind, they must not be told apart by
+// colour alone: their shapes differ, and all kinds but one say where they lead (a label beside
+// the chevron), so a player knows which arrows change the screen and which browse.
+std::vector<std::string> arrowFaults(const std::vector<dg::UiWidget>& all, size_t from) {
+  struct Arrow {
+    const dg::UiWidget* w;
+    bool named = false;
+  };
+  std::vector<Arrow> arrows;
+  for (size_t i = from; i < all.size(); ++i) {
+    const dg::UiWidget& x = all[i];
+    if (!x.visible || !x.interactive || !x.image || !x.object->getComponent<dg::Button>()) continue;
+    bool chevron = false, named = false;
+    for (size_t j = i + 1; j < all.size() && within(all[j].path, x.path); ++j)
+      if (all[j].text && all[j].visible) {
+        const std::string& t = all[j].text->text();
+        (t == "<" || t == ">" ? chevron : named) = true;
+      }
+    if (chevron) arrows.push_back({&x, named});
+  }
+  auto sameKind = [](const dg::UiWidget& a, const dg::UiWidget& b) {
+    const dg::Color ca = a.image->color, cb = b.image->color;
+    return std::fabs(ca.r - cb.r) + std::fabs(ca.g - cb.g) + std::fabs(ca.b - cb.b) < 0.1f &&
+           std::fabs(a.rect.width - b.rect.width) < 2.0f &&
+           std::fabs(a.rect.height - b.rect.height) < 2.0f;
+  };
+  std::vector<std::vector<const Arrow*>> kinds;
+  for (const Arrow& a : arrows) {
+    auto k = std::find_if(kinds.begin(), kinds.end(),
+                          [&](const auto& kind) { return sameKind(*kind.front()->w, *a.w); });
+    if (k == kinds.end())
+      kinds.push_back({&a});
+    else
+      k->push_back(&a);
+  }
+  std::vector<std::string> faults;
+  if (kinds.size() < 2) return faults;
+  int unnamed = 0;
+  for (const auto& kind : kinds)
+    unnamed +=
+        std::all_of(kind.begin(), kind.end(), [](const Arrow* a) { return a->named; }) ? 0 : 1;
+  if (unnamed > 1)
+    faults.push_back(std::to_string(unnamed) + " kinds of arrow buttons say nowhere they lead (" +
+                     kinds[0].front()->w->path + ", " + kinds[1].front()->w->path + ")");
+  auto aspect = [](const dg::UiWidget& w) { return w.rect.width / std::max(1.0f, w.rect.height); };
+  for (size_t i = 0; i < kinds.size(); ++i)
+    for (size_t j = i + 1; j < kinds.size(); ++j) {
+      const float a = aspect(*kinds[i].front()->w), b = aspect(*kinds[j].front()->w);
+      if (std::fabs(a / b - 1.0f) < 0.15f)
+        faults.push_back("the arrow buttons " + kinds[i].front()->w->path + " and " +
+                         kinds[j].front()->w->path + " differ in colour only");
+    }
+  return faults;
+}
+
 // Everything wrong with what is on the screen now, one line each.
 std::vector<std::string> layoutFaults(const Shape& shape) {
   const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
@@ -282,6 +412,8 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
       if (x.textBrokeWord || !inside(x.textExtent, x.rect, 2.0f))
         faults.push_back("text \"" + x.text->text() + "\" " + str(x.textExtent) +
                          " overflows its box " + x.path + " " + str(x.rect));
+      else if (const std::string c = crowded(x, all, shape); !c.empty())
+        faults.push_back(c);
     }
     // Gauge fills stretch by design; every other picture keeps its shape.
     if (const dg::Image* img = x.image;
@@ -330,6 +462,49 @@ std::vector<std::string> layoutFaults(const Shape& shape) {
         faults.push_back("text \"" + texts[i]->text->text() + "\" of " + texts[i]->path + " " +
                          str(texts[i]->textExtent) + " runs into \"" + texts[j]->text->text() +
                          "\" of " + texts[j]->path + " " + str(texts[j]->textExtent));
+  for (std::string& f : arrowFaults(all, top)) faults.push_back(std::move(f));
+  return faults;
+}
+
+// The settings card is modal, as a player expects of a settings dialog: while it is open a stray
+// touch beside it must not start a race or buy an upgrade. So every control of the screen under
+// it lies under a screen-filling surface that stops pointers, drawn between that control and the
+// card, and no control of the screen under is drawn over the card. (A card clear of every
+// control cannot be had: the garage's colours and the race's wheel and pedals sit where any card
+// big enough to read lies at some phone shape.)
+std::vector<std::string> settingsCardFaults() {
+  std::vector<dg::UiWidget> all = dg::inspectUi();
+  size_t card = all.size();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].visible && all[i].object->name() == "Card" &&
+        all[i].path.find("/SettingsPanel/Card") != std::string::npos)
+      card = i;
+  if (card == all.size()) return {"the settings card is not open"};
+  const dg::UiWidget& c = all[card];
+  const std::string cardPath = c.path;
+  const std::string panelPath = cardPath.substr(0, cardPath.size() - std::strlen("/Card"));
+  const float w = static_cast<float>(dg::Screen::width), h = static_cast<float>(dg::Screen::height);
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const dg::UiWidget& x = all[i];
+    if (!x.visible || !x.interactive || i == card || within(x.path, panelPath) ||
+        x.path == panelPath)
+      continue;
+    // A surface under the whole screen (the turntable's drag area) is behind the scrim anyway.
+    if (x.rect.width >= w - 1 && x.rect.height >= h - 1) continue;
+    bool shielded = false;
+    for (size_t j = i + 1; j < card && !shielded; ++j)
+      shielded = all[j].visible && all[j].blocksPointers && all[j].rect.width >= w - 1 &&
+                 all[j].rect.height >= h - 1;
+    // The gear and its pause button stay above the dim on purpose: they close the card.
+    const bool gear = x.path.find("SettingsButton") != std::string::npos ||
+                      x.path.find("ButtonPanel") != std::string::npos;
+    if (i < card && !shielded)
+      faults.push_back(x.path + " " + str(x.rect) + " still takes touches under the settings card");
+    if (i > card && !gear && overlap(x.rect, c.rect))
+      faults.push_back(x.path + " " + str(x.rect) + " is drawn over the settings card " +
+                       str(c.rect));
+  }
   return faults;
 }
 
@@ -341,7 +516,11 @@ TEST_P(ScreenLayout, FitsTheShape) {
   ScreenRun run(shape, screen.scene);
   ASSERT_TRUE(run.ok);
   screen.reach(run);
-  for (const std::string& f : layoutFaults(shape))
+  std::vector<std::string> faults = layoutFaults(shape);
+  const std::string name = screen.name;
+  if (name == "settings" || name == "pause")
+    for (std::string& f : settingsCardFaults()) faults.push_back(std::move(f));
+  for (const std::string& f : faults)
     ADD_FAILURE() << "screen " << screen.name << " at " << shape.name << " (" << shape.width << "x"
                   << shape.height << "): " << f;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,8 +56,12 @@ TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
                           "SteeringWheel", "RespawnButton",  "fpsText"};
   const char* cardLines[] = {"RaceTimeCaption", "ResultTimeText", "BestLapCaption",
                              "ResultBestLapText", "NewRecord"};
-  const char* cardOthers[] = {"Rank1Badge",           "EasyBadge",   "MoneyPile", "PrizeMoneyText",
+  const char* cardOthers[] = {"Rank1Badge",           "EasyBadge",   "MoneyPile",
+                              "PrizeMoneyText",       "SumPoints",   "SumPointsCaption",
                               "RetunHomeCanvasGroup", "LastRankText"};
+  // The record stamp touches no text of the card: not the time it marks, nor the title.
+  const char* stampClear[] = {"RaceTimeCaption",   "ResultTimeText", "BestLapCaption",
+                              "ResultBestLapText", "LastRankText",   "DifficultyLabel"};
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     dg::Screen::width = s.w;
@@ -89,6 +95,24 @@ TEST(ClockLayout, ClockWidgetsFitBesideTheOthersAtEveryPhoneShape) {
       t->setText(was);
     }
     const dg::UiRect card = rectOf("ResultCard");
+    const dg::UiRect stamp = rectOf("NewRecord");
+    for (const char* other : stampClear)
+      EXPECT_FALSE(overlaps(stamp, rectOf(other))) << "NewRecord / " << other;
+    dg::GameObject* title =
+        scene->find("ResultCard", false)->transform().find("Title")
+            ? &scene->find("ResultCard", false)->transform().find("Title")->gameObject()
+            : nullptr;
+    ASSERT_NE(title, nullptr);
+    auto* titleText = title->getComponent<dg::Text>();
+    titleText->layout(1.0f);
+    const dg::UiRect titleRect = title->getComponent<dg::RectTransform>()->screenRect();
+    // The title's letters, centred in its box.
+    const float letters =
+        titleText->preferredSize().x *
+        (titleRect.width / std::max(1.0f, title->getComponent<dg::RectTransform>()->rect().width));
+    const dg::UiRect titleLetters{titleRect.x + (titleRect.width - letters) * 0.5f, titleRect.y,
+                                  letters, titleRect.height};
+    EXPECT_FALSE(overlaps(stamp, titleLetters)) << "NewRecord / the title's letters";
     for (const char* line : cardLines) {
       const dg::UiRect r = rectOf(line);
       EXPECT_TRUE(inside(r, card, 0.0f)) << line;

@@ -92,7 +92,9 @@ TEST_F(SettingsTest, AFingerOnTheLeftEndOfTheMusicSliderAlmostSilencesTheMusic) 
   frame();
   settings()->StopGame();
   frame();
-  tap("SettingsCanvas/SettingsPanel/Card/MusicVolume/Slider", {0.0f, 0.5f});
+  // Just inside the bar's left end (its very edge may round outside it on the way to screen
+  // pixels): still left of where the handle's travel begins.
+  tap("SettingsCanvas/SettingsPanel/Card/MusicVolume/Slider", {0.02f, 0.5f});
   const float stored = dg::Prefs::get(StoreKeys::MusicVolume, -1.0f);
   EXPECT_GE(stored, 0.0f);
   EXPECT_LT(stored, 0.1f);

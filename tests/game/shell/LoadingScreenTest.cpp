@@ -1,15 +1,20 @@
 // The loading scene: which scene it loads, its picture, and how the bar follows the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <semaphore>
 
 #include "Assets/LoadingScreenController.h"
 #include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
 #include "content/shell/ScenePictures.h"
+#include "content/shell/SharpPicture.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -54,8 +59,19 @@ TEST_P(LaunchTest, LoadsTheStoredSceneBehindItsPictureAfterAFullBarRun) {
   LoadingScreenController* loading = loadingScreen();
   ASSERT_NE(loading, nullptr);
   ASSERT_EQ(loading->mapSprites.size(), static_cast<size_t>(content::kScenePictures));
-  EXPECT_EQ(loading->backgroundImage->sprite.texture,
-            loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
+  // The scene's picture, drawn for the screen in place of its thumbnail.
+  auto* sharp = loading->backgroundImage->gameObject().getComponent<content::SharpPicture>();
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_EQ(sharp->drawnScene(), c.expectedPicture + 1);
+  const auto& shown = loading->backgroundImage->sprite.texture;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown, loading->mapSprites[static_cast<size_t>(c.expectedPicture)].texture);
+  // As wide as the picture covers the screen with, up to the cap.
+  const float cover = std::max(static_cast<float>(dg::Screen::width) / content::kPictureWidth,
+                               static_cast<float>(dg::Screen::height) / content::kPictureHeight);
+  const float wide =
+      std::min(cover * content::kPictureWidth, static_cast<float>(content::kScreenPictureWidth));
+  EXPECT_NEAR(shown->width(), std::max(wide, static_cast<float>(content::kPictureWidth)), 1.0f);
 
   // These scenes prepare within a frame, so what shows is the one-second run from 0 to 100 %.
   std::vector<float> bar;
@@ -146,6 +162,46 @@ TEST_F(SlowLoadTest, BarFollowsTheLoadThenHoldsActivationForTheRun) {
   const int frames = runUntilScene(2);
   EXPECT_GE(frames, 55);
   EXPECT_LE(frames, 64);
+}
+
+// The same drawing at any size: a picture drawn at twice the thumbnail's size, averaged back
+// down 2x2, is the thumbnail to within a shade, and its edges are smooth (anti-aliased), not
+// blocks of the thumbnail's pixels.
+TEST(ScenePictures, EveryPictureIsOneDrawingAtAnySizeWithSmoothEdges) {
+  for (int scene = 1; scene <= content::kScenePictures; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    content::paintScenePicture(scene);
+    const dg::Sprite thumb = content::scenePictures()[static_cast<size_t>(scene - 1)];
+    const dg::Sprite big =
+        content::screenPicture(scene, 2 * content::kPictureWidth, 2 * content::kPictureHeight);
+    ASSERT_EQ(big.texture->width(), 2 * content::kPictureWidth);
+    ASSERT_EQ(big.texture->height(), 2 * content::kPictureHeight);
+    const auto& a = thumb.texture->pixels();
+    const auto& b = big.texture->pixels();
+    const int w = content::kPictureWidth, h = content::kPictureHeight, bw = 2 * w;
+    double diff = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+          auto at = [&](int bx, int by) {
+            return static_cast<int>(b[(static_cast<size_t>(by) * bw + bx) * 4 + k]);
+          };
+          const int mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                            at(2 * x + 1, 2 * y + 1) + 2) /
+                           4;
+          diff += std::abs(mean - static_cast<int>(a[(static_cast<size_t>(y) * w + x) * 4 + k]));
+        }
+    EXPECT_LT(diff / (w * h * 3.0), 3.0) << "mean difference per channel, of 255";
+    // Pixel art magnified 2x repeats each pixel in 2x2 blocks; a drawing made at the size has
+    // its own detail: many blocks whose four pixels differ.
+    int detailed = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t p = (static_cast<size_t>(2 * y) * bw + 2 * x) * 4;
+        if (b[p] != b[p + 4] || b[p] != b[p + bw * 4]) ++detailed;
+      }
+    EXPECT_GT(detailed, w * h / 50);
+  }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ const IntCase kIntKeys[] = {
     {StoreKeys::HandSwap, "HandSwap", 0},
     {StoreKeys::Vibration, "Vibration", 1},
     {StoreKeys::HintsDone, "HintsDone", 0},
+    {StoreKeys::RaceMode, "RaceMode", 0},
     {StoreKeys::RenderQuality, "RenderQuality", 0},  // the engine's, listed with the game's
 };
 

@@ -2,7 +2,10 @@
 // fading to nothing far), the cars' lights, and a road as sound as the generated ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Assets/LampManager.h"
 #include "Assets/ProximityLamp.h"
@@ -14,9 +17,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -112,6 +117,62 @@ TEST(NightTrackScene, EveryLampFollowsTheRulesAndEveryCarCarriesLights) {
   EXPECT_EQ(beams, headlights);
   EXPECT_EQ(trails, 2 * headlights);
   EXPECT_EQ(lampsAhead, 1);
+  game.stop();
+}
+
+// Share of pixels whose colour moved by more than a rounding step in any channel.
+double changedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return -1.0;
+  size_t changed = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > 2) {
+        ++changed;
+        break;
+      }
+  return static_cast<double>(changed) / static_cast<double>(a.size() / 4);
+}
+
+// The lamps are what lights the harbour: the same frame of the race drawn with their light
+// switched off differs in a large share of its pixels (on the dusk tracks it was under 1 %).
+// Drawn offscreen at the weak-device shape; skipped where no GL context can be made.
+TEST(NightTrackScene, TheLampsLightALargeShareOfTheFrame) {
+  gametest::GameContext game{"nightlamps"};
+  dg::EngineOptions o = game.raceOptions();  // the autopilot drives
+  o.startScene = content::kNightTrackScene;
+  o.headless = false;
+  o.width = 1280;
+  o.height = 720;
+  if (!game.start(o)) GTEST_SKIP() << "no offscreen GL here";
+  game.run(20.0);              // 12 s into the race
+  dg::Time::timeScale = 0.0f;  // the same frame from here on
+  std::vector<uint8_t> lit, again, dark;
+  int w = 0, h = 0;
+  game.frame(2);
+  ASSERT_TRUE(dg::Renderer::readPixels(lit, w, h));
+  game.frame(1);
+  ASSERT_TRUE(dg::Renderer::readPixels(again, w, h));
+  std::vector<ProximityLamp*> lamps;
+  game.scene().findAll<ProximityLamp>(lamps, true);
+  ASSERT_GT(lamps.size(), 60u);
+  int lightsOn = 0;
+  for (ProximityLamp* lamp : lamps)
+    if (dg::Light* l = lamp->lampLight.get()) {
+      lightsOn += l->isActiveAndEnabled() && l->intensity > 0.0f;
+      l->setEnabled(false);
+    }
+  game.frame(2);
+  ASSERT_TRUE(dg::Renderer::readPixels(dark, w, h));
+  const double still = changedShare(lit, again), share = changedShare(lit, dark);
+  std::printf(
+      "lamp light: %d lamps lit, %.1f %% of %dx%d pixels change without it (%.2f %% "
+      "between two draws of the same frame)\n",
+      lightsOn, share * 100.0, w, h, still * 100.0);
+  RecordProperty("changed_percent", std::to_string(share * 100.0));
+  EXPECT_LT(still, 0.005) << "the frame held still";
+  EXPECT_GT(lightsOn, 0);
+  EXPECT_GT(share, 0.2);
+  dg::Time::timeScale = 1.0f;
   game.stop();
 }
 
