@@ -390,6 +390,26 @@ BENCHMARK(BM_FrameByPixels)
     ->UseRealTime()
     ->MinTime(3.0);
 
+/// The same sizes and cores at a fixed 3D scale (range(2), percent): what each step of the
+/// adaptive scale buys at each size, and what stays fixed (UI, upscale, present).
+void BM_FrameByPixelsScale(benchmark::State& state) {
+  static constexpr int kSizes[][2] = {{640, 360}, {1280, 720}, {2400, 1080}};
+  const auto* size = kSizes[state.range(0)];
+  PinnedCores pin(static_cast<int>(state.range(1)));
+  if (!pin.ok()) {
+    state.SkipWithError("cannot pin the cores");
+    return;
+  }
+  state.SetLabel(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " cores " + pin.cores());
+  raceFrames(state, false, RenderQuality::High, static_cast<float>(state.range(2)) / 100.0f,
+             size[0], size[1], 20);
+}
+BENCHMARK(BM_FrameByPixelsScale)
+    ->ArgsProduct({{1, 2}, {2}, {100, 85, 70, 60, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
 BENCHMARK(BM_PhoneFrameOneCore)
     ->Arg(0)
     ->Arg(50)

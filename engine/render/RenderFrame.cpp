@@ -505,8 +505,10 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
     s.uiGpu[i] = {v.x, v.y, v.u, v.v, v.rgba, kUiColour, {0, 0, 0}};
   }
   orderUiCommands(ui, nIdx, nVert);
-  // The mode travels with the vertices, so only a change of texture ends a draw; plain colour
-  // quads join whichever texture is bound.
+  // The mode travels with the vertices, so only a change of texture ends a draw. Plain colour
+  // quads have a program of their own that reads no texture (without it they join whichever
+  // texture is bound).
+  const bool plainApart = s.uiPlain != 0;
   s.uiBatches.clear();
   s.uiIndices.clear();
   for (const uint32_t o : s.uiOrder) {
@@ -524,7 +526,7 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
       s.uiIndices.push_back(vi);
     }
     UiBatch* last = s.uiBatches.empty() ? nullptr : &s.uiBatches.back();
-    if (last && (!tex || !last->texture || last->texture == tex)) {
+    if (last && (last->texture == tex || (!plainApart && (!tex || !last->texture)))) {
       last->indexCount += info.count;
       if (!last->texture) last->texture = tex;
     } else {
@@ -535,12 +537,29 @@ void drawUiList(const UiDrawList& ui, int w, int h, StreamRing& stream) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (plainApart) {
+    glUseProgram(s.uiPlain);
+    glUniform2f(s.uiPlainScreen, static_cast<float>(w), static_cast<float>(h));
+  }
   glUseProgram(s.ui);
   glUniform2f(s.uiScreen, static_cast<float>(w), static_cast<float>(h));
   stream.upload(s.fences, s.uiGpu.data(), nVert * sizeof(UiGpuVertex), s.uiIndices.data(),
                 s.uiIndices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
+  GLuint program = s.ui;
   for (const UiBatch& b : s.uiBatches) {
+    const GLuint want = plainApart && !b.texture ? s.uiPlain : s.ui;
+    if (want != program) {
+      glUseProgram(want);
+      program = want;
+    }
+    if (want == s.uiPlain) {
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+      ++s.stats.drawCalls;
+      continue;
+    }
     glBindTexture(GL_TEXTURE_2D,
                   textureName(b.texture ? const_cast<Texture*>(b.texture) : s.white.get()));
     glDrawElements(
@@ -642,10 +661,18 @@ void Renderer::render(const UiDrawList& ui) {
   // The effect is soft: drawn at the 3D resolution, it costs less as the scale drops.
   drawPasses(w3, h3);
   glViewport(0, 0, w, h);
-  if (scaled) {
+  if (scaled && s.blitUpscale) {
+    // One filtered copy that overwrites the whole frame. On a software rasteriser this is the
+    // cheapest full-screen pass there is: no fragment program, and no clear before it (a clear
+    // is a second full-screen write there, not a free tile flag).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w3, h3, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else if (scaled) {
     // Upscale with one textured triangle (no depth, no blending): the full frame is overwritten.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // Clearing first costs nothing in a tiled rasteriser and spares it loading the old frame.
+    // Clearing first costs nothing in a tiled GPU and spares it loading the old frame.
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

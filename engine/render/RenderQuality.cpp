@@ -80,11 +80,14 @@ float AdaptiveRenderScale::update(float periodMs, float busyMs) {
     holdMs_ = kBaseHoldMs;
   }
   if (windowMs_ < kWindowMs && frames_ < kMaxSamples) return scale();
+  const int frames = frames_;
+  const double meanPeriod = windowMs_ / frames;
   const double period = upperQuartile(periods_, frames_), busy = upperQuartile(busy_, frames_);
   frames_ = 0;
   windowMs_ = 0;
   if (settling_) {
     settling_ = false;
+    missedWindows_ = 0;
     return scale();
   }
   auto change = [&](int to) {
@@ -113,8 +116,17 @@ float AdaptiveRenderScale::update(float periodMs, float busyMs) {
     return scale();
   }
   const bool floored = floor_ >= 0 && level_ >= floor_ && clockMs_ < floorUntilMs_;
-  const bool over = period > budgetMs_ * 1.1;
-  if (over && level_ + 1 < kLevels && !floored) {
+  // Frames are missed when they come slower than the display's rate on the whole (fewer frames
+  // in the window than it had intervals) and the slow ones are not a few hitches. Either alone
+  // is not: a browser's animation frames arrive unevenly while still keeping the display's
+  // rate, and a hitch (a scene object being built) lengthens the mean for one window only.
+  const bool over = period > budgetMs_ * 1.1 && meanPeriod > budgetMs_ * 1.1;
+  missedWindows_ = over ? missedWindows_ + 1 : 0;
+  // A blurrier picture is taken only for misses that last: two windows in a row, or one with
+  // frames plainly slow throughout (enough of them to tell).
+  const bool missing =
+      over && (missedWindows_ >= 2 || (meanPeriod > budgetMs_ * 1.5 && frames >= kClearFrames));
+  if (missing && level_ + 1 < kLevels && !floored) {
     if (upPending_) holdMs_ = std::min(holdMs_ * 2, kMaxHoldMs);
     upPending_ = false;
     if (descentFrom_ < 0) {

@@ -83,6 +83,8 @@ class AdaptiveRenderScale {
   int probeFrom_ = -1;            // back at descentFrom_ on trial, from this level
   float probeBusy_ = 0.0f;        // busy time judged there
   double probeHoldMs_ = kBaseHoldMs;
+  static constexpr int kClearFrames = 8;
+  int missedWindows_ = 0;    // windows in a row whose frames came slower than the budget
   int floor_ = -1;           // a level whose steps down did not pay (-1: none)
   double floorUntilMs_ = 0;  // no step down from it or below until then
   double floorHoldMs_ = kFloorHoldMs;

@@ -71,11 +71,18 @@ bool Renderer::init() {
     return false;
   }
   detail::setCurrentContext(++s.contextCounter);
+  GLint samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  s.blitUpscale = !s.es && samples == 0;
   s.skyInv = glGetUniformLocation(s.sky, "u_invViewProj");
   s.skyTop = glGetUniformLocation(s.sky, "u_top");
   s.skyHorizon = glGetUniformLocation(s.sky, "u_horizon");
   s.skyGround = glGetUniformLocation(s.sky, "u_ground");
   s.uiScreen = glGetUniformLocation(s.ui, "u_screen");
+  // Only a saving: without it plain quads are drawn by the textured program.
+  s.uiPlain = detail::buildProgram("ui plain", detail::kUiVs, detail::kUiPlainFs, "", s.es);
+  if (s.uiPlain) s.uiPlainScreen = glGetUniformLocation(s.uiPlain, "u_screen");
   glUseProgram(s.ui);
   glUniform1i(glGetUniformLocation(s.ui, "u_tex"), 0);
   glGenVertexArrays(1, &s.emptyVao);
@@ -147,9 +154,9 @@ void Renderer::shutdown() {
     if (p.id) glDeleteProgram(p.id);
     p = {};
   }
-  for (GLuint p : {s.sky, s.ui, s.blit})
+  for (GLuint p : {s.sky, s.ui, s.uiPlain, s.blit})
     if (p) glDeleteProgram(p);
-  s.sky = s.ui = s.blit = 0;
+  s.sky = s.ui = s.uiPlain = s.blit = 0;
   s.blitFailed = false;
   glDeleteVertexArrays(1, &s.emptyVao);
   if (s.fbo) glDeleteFramebuffers(1, &s.fbo);

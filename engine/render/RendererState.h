@@ -116,8 +116,14 @@ struct State {
   bool es = false;                   ///< the context takes GLSL ES
   GLuint sky = 0, ui = 0, blit = 0;  // blit: made the first time the 3D view is scaled
   bool blitFailed = false;
+  /// The reduced 3D view reaches the screen by glBlitFramebuffer rather than a drawn triangle:
+  /// desktop GL with a single-sampled window (a multisampled target cannot take a scaled blit,
+  /// and on a browser's GPU the triangle costs nothing).
+  bool blitUpscale = false;
   GLint skyInv, skyTop, skyHorizon, skyGround;
   GLint uiScreen, blitTex;
+  GLuint uiPlain = 0;  ///< the UI's plain colour quads; 0: they share the textured program
+  GLint uiPlainScreen = -1;
   GLuint emptyVao = 0;
   FrameFences fences;
   StreamRing dynStream, uiStream, effectStream, overlayStream;

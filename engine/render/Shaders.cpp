@@ -184,6 +184,14 @@ void main() {
 }
 )";
 
+// Plain colour quads alone: a software rasteriser runs a program's texture read for every
+// pixel whatever the branch says, and the HUD's panels are most of its area.
+const char* const kUiPlainFs = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
 // Upscale of a reduced-resolution 3D frame.
 const char* const kBlitFs = R"(
 in vec2 v_uv;

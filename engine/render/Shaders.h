@@ -12,6 +12,7 @@ extern const char* const kSkyFs;
 extern const char* const kPassVs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
+extern const char* const kUiPlainFs;
 extern const char* const kBlitFs;
 
 /// Compiles and links a program from a vertex and fragment body with optional #define lines

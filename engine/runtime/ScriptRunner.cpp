@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -228,6 +229,12 @@ struct ScriptCommands {
         {"print timescale",
          [](R& r, const C&) {
            r.print("timescale", "", number(Time::timeScale));
+           return true;
+         }},
+        {"print renderscale",
+         [](R& r, const C&) {
+           // The 3D scale drawn at (quality auto moves it): the browser checks read it.
+           r.print("renderscale", "", number(RenderSettings::renderScale));
            return true;
          }},
         {"print audiotime",

@@ -85,6 +85,11 @@ void Image::drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& 
   const float ys[4] = {r.y, r.y + b.y * sy, r.y + r.height - b.w * sy, r.y + r.height};
   const float us[4] = {uv.x, uv.x + b.x / tw, uv.z - b.z / tw, uv.z};
   const float vs[4] = {uv.w, uv.w - b.y / th, uv.y + b.w / th, uv.y};  // bottom to top
+  // The middle of a panel is usually one colour: drawn as a plain quad of that colour it looks
+  // the same and costs a software rasteriser far less than reading the texture at every pixel
+  // of the panel's largest part.
+  const uint32_t middle =
+      uniformMiddle(sprite.texture, us[1], us[2], vs[2], vs[1], xs[2] - xs[1], ys[2] - ys[1]);
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
@@ -92,9 +97,67 @@ void Image::drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& 
           {xs[i], ys[j + 1]}, {xs[i + 1], ys[j + 1]}, {xs[i + 1], ys[j]}, {xs[i], ys[j]}};
       const Vec2 uvs[4] = {
           {us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}, {us[i], vs[j]}};
-      emitQuad(out, ctx, tex, false, local, uvs, rgba);
+      if (i == 1 && j == 1 && middle != 0)
+        emitQuad(out, ctx, nullptr, false, local, uvs, modulate(rgba, middle));
+      else
+        emitQuad(out, ctx, tex, false, local, uvs, rgba);
     }
   }
+}
+
+uint32_t Image::modulate(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t x = (a >> shift) & 0xffu, y = (b >> shift) & 0xffu;
+    out |= ((x * y + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+uint32_t Image::uniformMiddle(const std::shared_ptr<Texture>& texture, float u0, float u1, float v0,
+                              float v1, float width, float height) {
+  const Texture& tex = *texture;
+  const int tw = tex.width(), th = tex.height();
+  // The texels the filter reads for the middle: one more on each side, which its edges blend
+  // with. Drawn smaller than its texels (minified, mipmaps averaging in the border) it stays
+  // textured.
+  const int x0 = std::max(0, static_cast<int>(std::floor(u0 * static_cast<float>(tw))) - 1);
+  const int x1 = std::min(tw - 1, static_cast<int>(std::ceil(u1 * static_cast<float>(tw))));
+  const int y0 = std::max(0, static_cast<int>(std::floor(v0 * static_cast<float>(th))) - 1);
+  const int y1 = std::min(th - 1, static_cast<int>(std::ceil(v1 * static_cast<float>(th))));
+  if (x1 < x0 || y1 < y0 || width < static_cast<float>(x1 - x0 + 1) ||
+      height < static_cast<float>(y1 - y0 + 1))
+    return 0;
+  // Worked out once per sprite and texture version; a panel's middle does not change.
+  const Vec4 key(u0, u1, v0, v1);
+  // The same texture object, not just the same address: a sprite swapped for another whose
+  // texture was made where the old one was freed must be looked at again.
+  const bool same =
+      !middleOf_.expired() && !middleOf_.owner_before(texture) && !texture.owner_before(middleOf_);
+  if (same && middleVersion_ == tex.version() && middleKey_ == key) return middleColor_;
+  middleOf_ = texture;
+  middleVersion_ = tex.version();
+  middleKey_ = key;
+  middleColor_ = 0;
+  if (tex.format() != TextureFormat::Rgba8 ||
+      tex.pixels().size() < static_cast<size_t>(tw) * static_cast<size_t>(th) * 4)
+    return 0;
+  const uint8_t* px = tex.pixels().data();
+  uint32_t first = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const uint8_t* p =
+          px + (static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * 4;
+      const uint32_t c = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+      if (x == x0 && y == y0)
+        first = c;
+      else if (c != first)
+        return 0;
+    }
+  // 0 doubles as "not one colour": a transparent middle stays textured, which draws nothing.
+  middleColor_ = first;
+  return first;
 }
 
 // A fan of triangles from the centre over the swept part of the rect. The edge points are the

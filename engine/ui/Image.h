@@ -1,5 +1,7 @@
 #pragma once
 // A coloured quad, optionally textured by a Sprite, optionally partly filled (gauges, timers).
+#include <memory>
+
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -35,7 +37,17 @@ class Image : public Graphic {
  private:
   void drawSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r, uint32_t rgba);
   void drawRadial(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r, uint32_t rgba);
+  /// The one colour (0xAABBGGRR) of the texels a sliced sprite's middle reads, 0 when they are
+  /// not all one colour.
+  uint32_t uniformMiddle(const std::shared_ptr<Texture>& texture, float u0, float u1, float v0,
+                         float v1, float width, float height);
+  /// Per channel a x b / 255, as the UI program multiplies a texel by the vertex colour.
+  static uint32_t modulate(uint32_t a, uint32_t b);
   float fillAmount_ = 1.0f;
+  std::weak_ptr<Texture> middleOf_;
+  uint32_t middleVersion_ = 0;
+  Vec4 middleKey_{-1.0f};
+  uint32_t middleColor_ = 0;
 };
 
 }  // namespace dg

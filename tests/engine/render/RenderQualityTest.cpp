@@ -154,6 +154,51 @@ TEST(AdaptiveRenderScale, AStepDownThatSavesNothingIsTakenBack) {
   EXPECT_FLOAT_EQ(b.scale(), 0.7f);
 }
 
+TEST(AdaptiveRenderScale, LowersTheScaleOnlyForFramesActuallyMissed) {
+  // Fixed sequences of frame periods as a browser's animation frames deliver them (the work
+  // of each frame well under its period, as when the page waits for the display), whatever the
+  // scale: the scale chosen after each, and how soon it first dropped.
+  const struct {
+    const char* what;
+    float seconds;
+    float (*period)(int frame);
+    float expected;
+    float firstDropBeforeMs;  // 0: must never drop
+  } cases[] = {
+      {"uneven frames at the display's rate (10 and 23.3 ms in turn) keep full resolution", 30,
+       [](int i) { return i % 2 ? 23.3f : 10.0f; }, 1.0f, 0},
+      {"one in three frames late but the next one early keeps it too", 30,
+       [](int i) { return i % 3 == 2 ? 26.0f : 12.0f; }, 1.0f, 0},
+      {"a scene being built (one 400 ms frame, then six slow ones) is no trend", 30,
+       [](int i) { return i == 60            ? 400.0f
+                          : i > 60 && i < 67 ? 33.3f
+                                             : 16.7f; }, 1.0f, 0},
+      {"half a second of 50 frames a second, then the display's rate again", 30,
+       [](int i) { return i >= 60 && i < 85 ? 20.0f : 16.7f; }, 1.0f, 0},
+      {"50 frames a second for good: a step down after the second window", 2,
+       [](int) { return 20.0f; }, 0.85f, 1100},
+      {"every other frame missed (30 a second): a step down after one window", 0.7f,
+       [](int) { return 33.3f; }, 0.85f, 600},
+  };
+  for (const auto& c : cases) {
+    AdaptiveRenderScale a(kBudget);
+    double t = 0, firstDrop = 0;
+    for (int i = 0; t < c.seconds * 1000.0; ++i) {
+      const float p = c.period(i);
+      a.update(p, 5.0f);
+      t += p;
+      if (firstDrop == 0 && a.scale() < 1.0f) firstDrop = t;
+    }
+    EXPECT_FLOAT_EQ(a.scale(), c.expected) << c.what;
+    if (c.firstDropBeforeMs == 0) {
+      EXPECT_EQ(a.changes(), 0) << c.what;
+    } else {
+      EXPECT_GT(firstDrop, 0) << c.what;
+      EXPECT_LT(firstDrop, c.firstDropBeforeMs) << c.what;
+    }
+  }
+}
+
 TEST(AdaptiveRenderScale, NonsenseFrameTimesAreIgnored) {
   AdaptiveRenderScale a(kBudget);
   for (float bad : {-1.0f, 0.0f, NAN, INFINITY, 5000.0f})

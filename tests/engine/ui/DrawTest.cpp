@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "UiFixture.h"
+#include "engine/render/Texture.h"
 
 // Counts heap allocations so the steady-state draw test can see them.
 namespace {
@@ -156,6 +158,60 @@ TEST_F(DrawTest, SlicedRoundedRectKeepsCornersAndPreserveAspectCentres) {
   ASSERT_EQ(list.vertices.size(), 4u);
   EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 100, 0.01f);
   EXPECT_NEAR(list.vertices[0].x, 250, 0.01f);
+}
+
+TEST_F(DrawTest, ASlicedPanelsOneColourMiddleIsDrawnPlainAndLooksTheSame) {
+  // The middle of a panel is its largest part; drawn without its texture it costs a software
+  // rasteriser no texture read. Only where the filter would read one colour there anyway.
+  const auto commandOf = [](const dg::UiDrawList& l, uint32_t quad) -> const dg::UiDrawCmd* {
+    for (const dg::UiDrawCmd& c : l.commands)
+      if (quad * 6 >= c.firstIndex && quad * 6 < c.firstIndex + c.indexCount) return &c;
+    return nullptr;
+  };
+  std::vector<uint8_t> stripes(8 * 8 * 4, 255);
+  for (int i = 0; i < 8 * 8; ++i) stripes[static_cast<size_t>(i) * 4] = (i % 8) * 30;
+  dg::Sprite striped;
+  striped.texture = std::make_shared<dg::Texture>(8, 8, std::move(stripes), false, true);
+  striped.border = dg::Vec4(2.0f);
+  const struct {
+    const char* what;
+    dg::Sprite sprite;
+    Vec2 size;  // reference pixels (x 2/3 on screen)
+    bool plain;
+  } cases[] = {
+      {"a rounded panel: white middle", dg::Sprite::roundedRect(16), {900, 150}, true},
+      {"a striped middle keeps its texture", striped, {900, 150}, false},
+      {"drawn smaller than its middle's texels (minified) it keeps its texture",
+       dg::Sprite::roundedRect(4, 64),
+       {60, 60},
+       false},
+  };
+  for (const auto& c : cases) {
+    dg::Image* img = box(c.what, RectDesc::at({0, 0}, {0, 0}, c.size));
+    img->sprite = c.sprite;
+    img->sliced = true;
+    img->color = {1.0f, 0.5f, 0.25f, 0.8f};
+    scene.activate();
+    const dg::UiDrawList list = draw();
+    ASSERT_EQ(list.vertices.size(), 9u * 4u) << c.what;
+    for (uint32_t q = 0; q < 9; ++q) {
+      const dg::UiDrawCmd* cmd = commandOf(list, q);
+      ASSERT_NE(cmd, nullptr) << c.what;
+      const bool plain = q == 4 && c.plain;
+      EXPECT_EQ(cmd->texture, plain ? nullptr : c.sprite.texture.get()) << c.what << " quad " << q;
+      // White texels times the tint: the colour the textured quad would have drawn.
+      EXPECT_EQ(list.vertices[q * 4].rgba, dg::packRgba(1.0f, 0.5f, 0.25f, 0.8f)) << c.what;
+    }
+    img->gameObject().setActive(false);
+  }
+  // The same image given another sprite looks at the new texture's middle.
+  dg::Image* img = box("swapped", RectDesc::at({0, 0}, {0, 0}, {900, 150}));
+  img->sprite = dg::Sprite::roundedRect(16);
+  img->sliced = true;
+  scene.activate();
+  EXPECT_EQ(commandOf(draw(), 4)->texture, nullptr);
+  img->sprite = striped;
+  EXPECT_EQ(commandOf(draw(), 4)->texture, striped.texture.get());
 }
 
 TEST_F(DrawTest, SteadyStateBuildsDoNotAllocate) {
