@@ -242,6 +242,8 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
     uint64_t drawCalls = 0, triangles = 0, frames = 0;
     double renderCpuMs = 0.0, scaleSum = 0.0;
     const int changesBefore = engine.adaptiveScale().changes();
+    const int detailBefore = engine.adaptiveDetail().changes();
+    double reducedFrames = 0.0;
     // Each frame's period, for the p95 (reserved: the loop allocates nothing).
     std::vector<double> periods;
     periods.reserve(4096);
@@ -250,6 +252,7 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
     for (auto _ : state) {
       engine.frame(kFrame);
       scaleSum += RenderSettings::renderScale;
+      if (!RenderSettings::screenVignette) reducedFrames += 1.0;
       if (finishEachFrame) Renderer::finish();
       const RenderStats st = Renderer::stats();
       drawCalls += st.drawCalls;
@@ -273,8 +276,11 @@ void raceFrames(benchmark::State& state, bool finishEachFrame,
       std::nth_element(periods.begin(), periods.begin() + static_cast<long>(at), periods.end());
       state.counters["p95Ms"] = periods[at];
     }
-    if (quality == RenderQuality::Auto)
+    if (quality == RenderQuality::Auto) {
       state.counters["scaleChanges"] = engine.adaptiveScale().changes() - changesBefore;
+      state.counters["detailChanges"] = engine.adaptiveDetail().changes() - detailBefore;
+      state.counters["reducedShare"] = reducedFrames / n;
+    }
     engine.shutdown();  // closes the window too
   }
   std::remove(prefs.c_str());

@@ -583,6 +583,7 @@ void drawPasses(int w, int h) {
     p.speed = m->getFloat("_Speed");
     p.circle = m->getFloat("_Circle");
     p.time = Time::time;
+    p.vignette = RenderSettings::screenVignette;
     p.width = w;
     p.height = h;
     if (const Color* c = prop(m->colors(), "_Color")) p.color = *c;

@@ -174,4 +174,72 @@ float AdaptiveRenderScale::update(float periodMs, float busyMs) {
   return scale();
 }
 
+AdaptiveDetail::AdaptiveDetail(float budgetMs)
+    : budgetMs_(std::isfinite(budgetMs) && budgetMs > 1.0f ? budgetMs : 1000.0f / 60.0f) {}
+
+void AdaptiveDetail::reset() {
+  *this = AdaptiveDetail(budgetMs_);
+}
+
+bool AdaptiveDetail::update(float periodMs, bool mayStep) {
+  // Nonsense times (a clock jump, a paused process) say nothing about the device.
+  if (!std::isfinite(periodMs) || periodMs <= 0.0f || periodMs > 1000.0f) return reduced_;
+  clockMs_ += periodMs;
+  windowMs_ += periodMs;
+  periods_[frames_] = periodMs;
+  ++frames_;
+  if (windowMs_ < kWindowMs && frames_ < kMaxSamples) return reduced_;
+  const double meanPeriod = windowMs_ / frames_;
+  const double slowQuarter = upperQuartile(periods_, frames_);
+  frames_ = 0;
+  windowMs_ = 0;
+  if (settling_) {
+    settling_ = false;
+    missedWindows_ = 0;
+    return reduced_;
+  }
+  auto change = [&](bool to) {
+    reduced_ = to;
+    lastChangeMs_ = clockMs_;
+    settling_ = true;
+    ++changes_;
+  };
+  // Milder than the scale's test: a quarter of the frames late and the display's rate not held
+  // on the whole (a browser's uneven animation frames at 60 Hz keep the mean at the budget).
+  // This step is cheaper to the eye than a blur, and where it saves nothing it is taken back
+  // after one window.
+  const bool over = slowQuarter > budgetMs_ * 1.1 && meanPeriod > budgetMs_ * 1.01;
+  missedWindows_ = over ? missedWindows_ + 1 : 0;
+  if (!reduced_) {
+    if (missedWindows_ >= 2 && mayStep && clockMs_ >= retryAfterMs_) {
+      // Taken back soon after the last step up: wait longer before the next trial.
+      holdMs_ =
+          clockMs_ - lastUpMs_ < kFailWithinMs ? std::min(holdMs_ * 2, kMaxHoldMs) : kBaseHoldMs;
+      periodFull_ = meanPeriod;
+      gainKnown_ = false;
+      change(true);
+    }
+    return reduced_;
+  }
+  if (!gainKnown_) {
+    gainKnown_ = true;
+    saving_ = periodFull_ - meanPeriod;
+    if (saving_ < periodFull_ * kMinGain) {
+      // Nothing gained for what it took away: back, and not tried again for a while.
+      retryAfterMs_ = clockMs_ + retryMs_;
+      retryMs_ = std::min(retryMs_ * 2, kMaxRetryMs);
+      change(false);
+      return reduced_;
+    }
+    retryMs_ = kRetryMs;
+  }
+  // The period is what the player sees; behind a display's pacing it cannot show room to
+  // spare, so there the detail stays down as long as it keeps the rate.
+  if (clockMs_ - lastChangeMs_ >= holdMs_ && meanPeriod + saving_ < budgetMs_ * 0.85) {
+    lastUpMs_ = clockMs_;
+    change(false);
+  }
+  return reduced_;
+}
+
 }  // namespace dg

@@ -60,6 +60,9 @@ class AdaptiveRenderScale {
   void setBudgetMs(float ms);
   /// Number of scale changes so far (benchmarks and tests watch it for flicker).
   int changes() const { return changes_; }
+  /// Steps down from the current scale have been found to save nothing: the scale can do no
+  /// more for slow frames here.
+  bool lowerScalesDoNotPay() const { return floor_ >= 0 && level_ == floor_; }
   void reset();
 
  private:
@@ -88,6 +91,54 @@ class AdaptiveRenderScale {
   int floor_ = -1;           // a level whose steps down did not pay (-1: none)
   double floorUntilMs_ = 0;  // no step down from it or below until then
   double floorHoldMs_ = kFloorHoldMs;
+};
+
+/// What auto quality gives up before (or, where the scale can do no more, beside) the 3D
+/// resolution: the screen effect's dark vignette, the largest blend of a frame and one a player
+/// hardly misses (the speed lines stay). On a software rasteriser pixels, not resolution, are
+/// the cost there: a lower scale's upscale costs what the smaller picture saves. Judged per half
+/// second from the fed frame times, never the wall clock: two windows in a row whose slow
+/// quarter is over the budget x 1.1 while the mean is over it too turn the detail down. It
+/// comes back after a hold (10 s, doubling up to a minute each time it is taken back within
+/// 8 s) once the mean period plus what the step was measured to save fits with 15 % to spare. A
+/// step that saves under 3 % of the frame is taken back at once and not tried again for 30 s
+/// (doubling up to 8 minutes).
+class AdaptiveDetail {
+ public:
+  static constexpr double kWindowMs = 500;
+  static constexpr double kBaseHoldMs = 10000;
+  static constexpr double kMaxHoldMs = 60000;
+  static constexpr double kFailWithinMs = 8000;
+  static constexpr double kMinGain = 0.03;
+  static constexpr double kRetryMs = 30000;
+  static constexpr double kMaxRetryMs = 480000;
+  explicit AdaptiveDetail(float budgetMs = 1000.0f / 60.0f);
+  static constexpr int kMaxSamples = 120;
+  /// One frame: periodMs from this frame's start to the next one's; mayStep: the 3D is at full
+  /// scale, or the scale's steps down do not pay. Returns whether the detail is reduced.
+  bool update(float periodMs, bool mayStep);
+  bool reduced() const { return reduced_; }
+  int changes() const { return changes_; }
+  void reset();
+
+ private:
+  float budgetMs_;
+  bool reduced_ = false;
+  double clockMs_ = 0;
+  double windowMs_ = 0;
+  float periods_[kMaxSamples] = {};
+  int frames_ = 0;
+  int missedWindows_ = 0;
+  bool settling_ = false;  // the first window after a change is not judged
+  bool gainKnown_ = true;  // the saving of the current step down is measured
+  double periodFull_ = 0;  // mean period judged just before stepping down
+  double saving_ = 0;      // what the step down was measured to save
+  double lastChangeMs_ = 0;
+  double lastUpMs_ = -1e18;
+  double holdMs_ = kBaseHoldMs;
+  double retryAfterMs_ = 0;  // no step down before then (the last one saved nothing)
+  double retryMs_ = kRetryMs;
+  int changes_ = 0;
 };
 
 }  // namespace dg

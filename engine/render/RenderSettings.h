@@ -26,6 +26,9 @@ struct RenderSettings {
   static inline float pointLightScale = 0.01f;
   /// Point lights considered per draw (at most 8).
   static inline int maxPointLightsPerDraw = 8;
+  /// The screen effect's dark vignette (the speed lines stay). Auto quality turns it off where a
+  /// lower 3D scale saves nothing: it blends over a large part of the screen.
+  static inline bool screenVignette = true;
 
   /// Every value above back to its start (the engine's start and shutdown).
   static void reset() {
@@ -41,6 +44,7 @@ struct RenderSettings {
     renderScale = 1.0f;
     pointLightScale = 0.01f;
     maxPointLightsPerDraw = 8;
+    screenVignette = true;
   }
 };
 

@@ -44,7 +44,7 @@ bool buildScreenEffect(const ScreenEffectParams& p, UiDrawList& out) {
   const float r = std::max(0.0f, circle) * corner / 6.0f;
   const float lineStart = r * 0.6f;
   const bool lines = s >= 0.005f;
-  if (alpha <= 0.0f || (!lines && r >= corner)) return false;
+  if (alpha <= 0.0f || (!lines && (r >= corner || !p.vignette))) return false;
 
   const int64_t tick = static_cast<int64_t>(std::floor(p.time * 12.0));
   const float onAbove = 1.0f - s * 0.22f;
@@ -85,7 +85,7 @@ bool buildScreenEffect(const ScreenEffectParams& p, UiDrawList& out) {
     const uint32_t base = static_cast<uint32_t>(out.vertices.size());
     for (int i = 0; i < n; ++i) {
       const float d = radii[i];
-      const float vig = smoothstep(r, r + kRamp, d) * 0.7f;
+      const float vig = p.vignette ? smoothstep(r, r + kRamp, d) * 0.7f : 0.0f;
       const float line = on ? smoothstep(lineStart, lineStart + kRamp, d) * s : 0.0f;
       const float a = std::clamp(vig + line * 0.4f, 0.0f, 1.0f) * alpha;
       const float t = line / (line + vig + 1e-4f);

@@ -16,6 +16,8 @@ struct ScreenEffectParams {
   int height = 0;
   Color color{1, 1, 1, 1};  ///< colour of the lines
   float alpha = 1.0f;
+  /// false: the lines alone. The vignette is most of the pixels the effect blends.
+  bool vignette = true;
 };
 
 /// Appends the effect's triangles (target pixels, plain colour) to out. Returns false, adding

@@ -171,6 +171,7 @@ bool Engine::init() {
   // 60 frames a second is the goal; a faster display does not make the game draw worse.
   adaptive_ = AdaptiveRenderScale(
       1000.0f / static_cast<float>(std::clamp(Window::targetFrameRate(), 30, 60)));
+  detail_ = AdaptiveDetail(adaptive_.budgetMs());
   RenderSettings::renderScale = pinnedRenderScale(quality_);
   haveFrameStart_ = false;
 
@@ -350,7 +351,9 @@ void Engine::setRenderQuality(RenderQuality q) {
   quality_ = q;
   Prefs::set(EngineKeys::RenderQuality, static_cast<int>(q));
   adaptive_.reset();
+  detail_.reset();
   RenderSettings::renderScale = pinnedRenderScale(q);
+  RenderSettings::screenVignette = true;
 }
 
 void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) {
@@ -361,6 +364,8 @@ void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) 
     const double periodMs =
         std::chrono::duration<double, std::milli>(frameStart - lastFrameStart_).count() - pacingMs_;
     adaptive_.update(static_cast<float>(periodMs), static_cast<float>(lastBusyMs_));
+    detail_.update(static_cast<float>(periodMs),
+                   adaptive_.level() == 0 || adaptive_.lowerScalesDoNotPay());
   }
   lastFrameStart_ = frameStart;
   haveFrameStart_ = true;
@@ -368,6 +373,7 @@ void Engine::applyRenderScale(std::chrono::steady_clock::time_point frameStart) 
   RenderSettings::renderScale = options_.renderScale > 0.0f ? std::min(options_.renderScale, 1.0f)
                                 : adapting                  ? adaptive_.scale()
                                                             : pinnedRenderScale(quality_);
+  RenderSettings::screenVignette = !adapting || !detail_.reduced();
 }
 
 void Engine::frame(float dt) {

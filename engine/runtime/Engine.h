@@ -82,6 +82,7 @@ class Engine {
   RenderQuality renderQuality() const { return quality_; }
   void setRenderQuality(RenderQuality q);
   const AdaptiveRenderScale& adaptiveScale() const { return adaptive_; }
+  const AdaptiveDetail& adaptiveDetail() const { return detail_; }
 
  private:
   friend void resetProcessState();
@@ -93,6 +94,7 @@ class Engine {
   void applyRenderScale(std::chrono::steady_clock::time_point frameStart);
   RenderQuality quality_ = RenderQuality::Auto;
   AdaptiveRenderScale adaptive_;
+  AdaptiveDetail detail_;
   std::chrono::steady_clock::time_point frameStart_{};  ///< when this frame began
   std::chrono::steady_clock::time_point lastFrameStart_{};
   bool haveFrameStart_ = false;

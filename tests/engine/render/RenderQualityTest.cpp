@@ -230,3 +230,119 @@ TEST(RenderQuality, NamesStoredValuesAndPinnedScales) {
 }
 
 }  // namespace
+
+TEST(AdaptiveDetail, GivesUpTheVignetteOnlyWhereItPaysAndFramesAreReallyLate) {
+  // A device modelled by its frame period with the vignette drawn and without (the fixed
+  // frame times a run would measure), whether the scale lets the detail step, and the state
+  // after the run.
+  struct Device {
+    float (*full)(int frame);
+    float (*reduced)(int frame);
+  };
+  const struct {
+    const char* what;
+    float seconds;
+    Device device;
+    bool mayStep;
+    bool expectedReduced;
+    int expectedChanges;
+    float firstStepBeforeMs;  // 0: no limit checked
+  } cases[] = {
+      {"uneven frames at the display's rate (10 and 23.3 ms in turn) keep it",
+       30,
+       {[](int i) { return i % 2 ? 23.3f : 10.0f; }, [](int) { return 10.0f; }},
+       true,
+       false,
+       0,
+       0},
+      {"a scene being built (one 400 ms frame, then six slow ones) is no trend",
+       30,
+       {[](int i) { return i == 60            ? 400.0f
+                           : i > 60 && i < 67 ? 33.3f
+                                              : 16.7f; },
+        [](int) { return 12.0f; }},
+       true,
+       false,
+       0,
+       0},
+      {"software GL at a wide screen: late frames, the step saves 2 ms, it stays",
+       60,
+       {[](int i) { return i % 4 == 3 ? 24.0f : 16.0f; },
+        [](int i) { return i % 4 == 3 ? 21.0f : 14.0f; }},
+       true,
+       true,
+       1,
+       1200},
+      {"a GPU where the vignette costs nothing: taken back after one window, tried every so "
+       "often (30 s, then 60 s)",
+       60,
+       {[](int) { return 20.0f; }, [](int) { return 20.0f; }},
+       true,
+       false,
+       4,
+       1200},
+      {"the scale still steps down and pays: the detail is left alone",
+       30,
+       {[](int) { return 20.0f; }, [](int) { return 15.0f; }},
+       false,
+       false,
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    AdaptiveDetail a(kBudget);
+    double t = 0, firstStep = 0;
+    for (int i = 0; t < c.seconds * 1000.0; ++i) {
+      const float p = a.reduced() ? c.device.reduced(i) : c.device.full(i);
+      a.update(p, c.mayStep);
+      t += p;
+      if (firstStep == 0 && a.changes() > 0) firstStep = t;
+    }
+    EXPECT_EQ(a.reduced(), c.expectedReduced) << c.what;
+    EXPECT_EQ(a.changes(), c.expectedChanges) << c.what;
+    if (c.firstStepBeforeMs > 0) {
+      EXPECT_LT(firstStep, c.firstStepBeforeMs) << c.what;
+    }
+  }
+}
+
+TEST(AdaptiveDetail, ComesBackOnceTheFramesHaveRoomAndHoldsLongerAfterAFailedTry) {
+  AdaptiveDetail a(kBudget);
+  double t = 0;
+  auto run = [&](double untilMs, float full, float reduced) {
+    while (t < untilMs) {
+      const float p = a.reduced() ? reduced : full;
+      a.update(p, true);
+      t += p;
+    }
+  };
+  // Slow for 3 s: down, saving 4 ms.
+  run(3000, 20.0f, 16.0f);
+  ASSERT_TRUE(a.reduced());
+  EXPECT_EQ(a.changes(), 1);
+  // The load goes: 9 ms with the vignette off, 13 with it. Not back before the 10 s hold...
+  run(9000, 13.0f, 9.0f);
+  EXPECT_TRUE(a.reduced());
+  // ...and back once held (9 + 4 < 14.2 ms).
+  run(14000, 13.0f, 9.0f);
+  EXPECT_FALSE(a.reduced());
+  EXPECT_EQ(a.changes(), 2);
+  // Slow again 3 s after: down again at 15 s (saving 8 ms), and as that try failed within 8 s,
+  // the hold before the next one is doubled to 20 s.
+  run(17000, 20.0f, 12.0f);
+  ASSERT_TRUE(a.reduced());
+  const int changes = a.changes();
+  run(33000, 12.0f, 5.0f);  // 5 + 8 fits, but 20 s have not passed
+  EXPECT_TRUE(a.reduced());
+  EXPECT_EQ(a.changes(), changes);
+  run(40000, 12.0f, 5.0f);
+  EXPECT_FALSE(a.reduced());
+}
+
+TEST(AdaptiveDetail, NonsenseFrameTimesAreIgnored) {
+  AdaptiveDetail a(kBudget);
+  for (float bad : {-1.0f, 0.0f, NAN, INFINITY, 5000.0f})
+    for (int i = 0; i < 200; ++i) a.update(bad, true);
+  EXPECT_FALSE(a.reduced());
+  EXPECT_EQ(a.changes(), 0);
+}
