@@ -36,9 +36,9 @@ dg::Routine BotFlippingState::FlippingProtocol() {
       if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Rebounding);
       co_return;
     }
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     const float t = gerekenSaniye > 0.0f ? elapsedTime / gerekenSaniye : 1.0f;
     transform().setRotation(dg::math::lerp(firstRot, hedefRot, t));
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }

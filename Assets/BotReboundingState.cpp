@@ -81,9 +81,9 @@ dg::Routine BotReboundingState::FlippingProtocol() {
       dir == dg::Vec3(0.0f) ? firstRot : dg::math::lookRotation(dir, dg::math::kUp);
   for (;;) {
     if (elapsedTime >= 1.0f) co_return;
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     transform().setRotation(dg::math::lerp(firstRot, hedefRot, elapsedTime));
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }
 
@@ -94,20 +94,18 @@ dg::Routine BotReboundingState::ReboundToTarget() {
 
   for (const dg::Vec3& point : reboundPathPoints) {
     for (;;) {
-      // Each frame's move goes on from the last one, applied at the next physics step or not
-      // yet: at 120 Hz most frames fall between two steps, and a move from where the body
-      // stands would drop the one before it, slowing the rebound with the frame rate.
+      // One move a physics step, each on from the last one's target (applied by this step).
       dg::Rigidbody* rb = Bot->rigidbody.get();
       const dg::Vec3 pos = rb ? rb->movePositionTarget() : transform().position();
       if (glm::distance(pos, point) <= 0.1f) break;
-      const float dt = dg::Time::deltaTime;
+      const float dt = dg::Time::fixedDeltaTime;
       const dg::Vec3 dir = directionTo(pos, point);
       const dg::Vec3 next =
           dg::math::moveTowards(pos, point, std::max(Bot->speed, kMinReboundSpeed) * dt);
       const dg::Quat current = rb ? rb->moveRotationTarget() : transform().rotation();
       const dg::Quat aim =
           dir == dg::Vec3(0.0f) ? current : dg::math::lookRotation(dir, dg::math::kUp);
-      // 5 x the frame time of the turn each frame, as tuned at 60 Hz.
+      // 5 x the frame time of the turn each 60 Hz frame it was tuned at, taken a step at a time.
       const dg::Quat turned =
           dg::math::slerp(current, aim, dg::math::frameEase(5.0f * dg::math::kFrame60, dt));
       if (rb) {
@@ -116,7 +114,7 @@ dg::Routine BotReboundingState::ReboundToTarget() {
       } else {
         transform().setPositionAndRotation(next, turned);
       }
-      co_await dg::nextFrame();
+      co_await dg::nextFixedStep();
     }
   }
   if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Speeding);

@@ -1,5 +1,6 @@
 #include "Assets/DriftTraces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,7 +64,9 @@ void DriftTraces::OnEnable() {
   a.kill();
   if (auto* group = driftGroup.get()) a = group->fade(1.0f, 0.3f);
   dg::Events::emit("drift_start");
-  startRoutine(Timer());
+  // The first count comes with the drift (a fresh drift shows 2 X at once), the next 0.1 s on.
+  sinceCount_ = 0;
+  count();
 }
 
 void DriftTraces::OnDisable() {
@@ -81,42 +84,34 @@ void DriftTraces::OnDisable() {
   }
   a.kill();
   if (auto* group = driftGroup.get()) a = group->fade(0.0f, 0.3f);
-  stopAllRoutines();
   dg::Events::emit("drift_end", {{"multiplier", multiplier}});
   multiplier = 1;
 }
 
-dg::Routine DriftTraces::Timer() {
+int DriftTraces::stepsPerCount() {
+  const double step = static_cast<double>(dg::Time::fixedDeltaTime);
+  return step > 0.0 ? std::max(1, static_cast<int>(std::lround(0.1 / step))) : 1;
+}
+
+void DriftTraces::count() {
+  multiplier += 1;
+  if (dg::Text* text = driftBonusText.get()) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%d X", multiplier);
+    text->setText(buf);
+  }
   dg::Transform* label = driftBonusText ? &driftBonusText->transform() : nullptr;
-  char buf[24];
-  // A step every 0.1 s of game time from the drift's start, however the frames fall.
-  double next = dg::Time::time;
-  for (;;) {
-    if (!dg::gameTimeReached(next)) {
-      co_await dg::gameTimeAt(next);
-      continue;
-    }
-    next += 0.1;
-    multiplier += 1;
-    if (dg::Text* text = driftBonusText.get()) {
-      std::snprintf(buf, sizeof buf, "%d X", multiplier);
-      text->setText(buf);
-    }
-    if (label && driftBonusText) {
-      label->setLocalScale(dg::Vec3(1.0f));
-      b.kill();
-      b = dg::Tween::vec3To(
-          label, [label] { return label->localScale(); },
-          [label](const dg::Vec3& s) { label->setLocalScale(s); }, dg::Vec3(1.2f), 0.1f);
-    }
+  if (label) {
+    label->setLocalScale(dg::Vec3(1.0f));
+    b.kill();
+    b = dg::Tween::vec3To(
+        label, [label] { return label->localScale(); },
+        [label](const dg::Vec3& s) { label->setLocalScale(s); }, dg::Vec3(1.2f), 0.1f);
   }
 }
 
-void DriftTraces::Update() {
-  PlaceDriftTraces();
-}
-
-void DriftTraces::PlaceDriftTraces() {
+void DriftTraces::FixedStep() {
+  if (!isActiveAndEnabled()) return;
   RaceCarController* car = RaceCarController::instance.get();
   if (!Player || !car) return;
   dg::Rigidbody* body = Player->CarRB.get();
@@ -130,6 +125,19 @@ void DriftTraces::PlaceDriftTraces() {
     setEnabled(false);
     return;
   }
+  if (sinceCount_ == stepsPerCount()) {
+    count();
+    sinceCount_ = 0;
+  }
+  ++sinceCount_;
+}
+
+void DriftTraces::Update() {
+  PlaceDriftTraces();
+}
+
+void DriftTraces::PlaceDriftTraces() {
+  if (!Player) return;
   auto lay = [&](dg::Transform* wheel, dg::LineRenderer* trail, dg::Vec3& last) {
     if (!wheel || !trail) return;
     if (glm::distance(wheel->position(), last) <= Player->trailTreshold) return;

@@ -7,7 +7,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Physics.h"
-#include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 
 namespace dg {
@@ -43,7 +42,12 @@ class DriftTraces : public dg::Component {
   void Update() override;
 
   void PlaceDriftTraces();
-  dg::Routine Timer();
+  /// One physics step of the drift, run by the car's controller after it judged the start: ends
+  /// the drift when the slide no longer holds, else counts the multiplier on every 0.1 s of
+  /// steps since the drift began.
+  void FixedStep();
+  /// Physics steps between two counts of the multiplier (0.1 s).
+  static int stepsPerCount();
 
   /// Angle in degrees between a velocity and a forward axis, 0 for a standstill.
   static float driftAngle(const dg::Vec3& velocity, const dg::Vec3& forward);
@@ -59,4 +63,8 @@ class DriftTraces : public dg::Component {
   // next drift starts afresh. Without this a wheel snapped from lock to lock within a frame keeps
   // the body's shown yaw past the angle forever and one drift lasts a whole straight.
   int side_ = 0;
+  // Steps since the multiplier last counted. The count runs on the physics' steps, as the slide
+  // does, so a drift pays alike at 30, 60 or 120 frames a second.
+  int sinceCount_ = 0;
+  void count();
 };

@@ -94,7 +94,6 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  startRoutine(PointCount());
   startRoutine(RankUpdater());
   if (dg::PanelGroup* cover = baslangicCanvasGroup.get()) cover->fade(0.0f, 0.4f);
 
@@ -116,7 +115,6 @@ void GameManager::Start() {
     dg::Log::warning("GameManager: the intro rig has no orbital body; the orbit is skipped");
   }
   startRoutine(ValueChanger(turnSeconds));
-  startRoutine(PointIsle());
 }
 
 void GameManager::Update() {
@@ -200,30 +198,23 @@ void GameManager::ActivateScripts() {
   if (!scriptsToEnable.empty())
     if (dg::Component* first = scriptsToEnable[0].get())
       if (auto* body = first->gameObject().getComponent<dg::Rigidbody>()) body->setKinematic(false);
+  pointSteps = 0;
   dg::Events::emit("start");
 }
 
-dg::Routine GameManager::PointCount() {
-  for (;;) {
-    pointTimer -= dg::Time::deltaTime;
-    co_await dg::nextFrame();
-  }
-}
-
-dg::Routine GameManager::PointIsle() {
-  // Ten ticks a second of game time, whatever the frame rate: each tick is due 0.1 s after the
-  // one before rather than 0.1 s after the frame that ran it, which at 45 or 75 Hz comes late
-  // and would pay a window a tenth fewer ticks.
-  double next = dg::Time::time;
-  for (;;) {
-    for (; dg::gameTimeReached(next); next += 0.1) {
-      if (pointTimer > 0.0f) {
-        Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
-        setNumber(PointText.get(), Point);
-      }
+void GameManager::FixedUpdate() {
+  // Ten ticks a second on the physics' steps, as the drift's multiplier counts: the window pays
+  // the same for the same drive whatever the frame rate, and a gate passed mid-frame opens its
+  // window at the step that passed it. The ticks count from the start signal, as the cars do:
+  // the signal comes at a frame, a little sooner or later with the frame rate.
+  if (++pointSteps >= DriftTraces::stepsPerCount()) {
+    pointSteps = 0;
+    if (pointTimer > 0.0f) {
+      Point = saturate(static_cast<int64_t>(Point) + DriftTraces::multiplier);
+      setNumber(PointText.get(), Point);
     }
-    co_await dg::gameTimeAt(next);
   }
+  pointTimer -= dg::Time::fixedDeltaTime;
 }
 
 dg::Routine GameManager::RankUpdater() {

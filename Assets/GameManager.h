@@ -82,12 +82,13 @@ class GameManager : public dg::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  /// The point window runs on the physics' steps: its 0.1 s ticks pay the multiplier, and it
+  /// closes after its seconds of steps.
+  void FixedUpdate() override;
 
   dg::Routine ValueChanger(float turnSeconds);
   dg::Routine CountDown(int seconds);
   void ActivateScripts();
-  dg::Routine PointCount();
-  dg::Routine PointIsle();
   dg::Routine RankUpdater();
   void UpdateRank();
   void GameOver();
@@ -95,6 +96,9 @@ class GameManager : public dg::Component {
   /// A tap on the result screen while the prize counts: the count jumps to the whole prize
   /// (already credited when the count began) and the way back is shown at once.
   void SkipPrizeCount();
+
+  /// Physics steps since the point window's last tick (counted from the start signal).
+  int pointSteps = 0;
 
   /// Money after crediting a prize: never wraps, saturates at the int range.
   static int addMoney(int stored, int64_t prize);

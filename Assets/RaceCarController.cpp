@@ -7,6 +7,7 @@
 
 #include "Assets/DriftTraces.h"
 #include "Assets/Market.h"
+#include "Assets/PlayerManager.h"
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceClock.h"
 #include "Assets/SteeringWheelController.h"
@@ -88,8 +89,23 @@ void RaceCarController::Start() {
 }
 
 void RaceCarController::FixedUpdate() {
+  judgeDrift();
   HandleMotor();
+  brakeStep();
   holdAtBarriers();
+}
+
+void RaceCarController::brakeStep() {
+  if (!Player || !Player->isBraking) return;
+  dg::Rigidbody* rb = Player->CarRB.get();
+  if (!rb) return;
+  // The brake bites brakeForce x 0.01 of the speed each 60 Hz frame it was tuned at, taken here
+  // on the physics' steps at the bite that brakes as hard per second: bitten once a frame, the
+  // same brake slowed the car at different moments between two steps at 30, 60 or 120 Hz.
+  const float k = dg::math::frameEase(
+      dg::math::clamp01(Player->brakeForce * dg::math::kFrame60 * 0.01f), dg::Time::fixedDeltaTime);
+  const Vec3 vel = rb->velocity();
+  rb->setVelocity(vel + (Vec3(0.0f) - vel) * k);
 }
 
 void RaceCarController::holdAtBarriers() {
@@ -192,12 +208,6 @@ void RaceCarController::UpdateVisuals() {
     Player->isDustOn = false;
   }
   if (Player->isBraking) {
-    // The brake takes brakeForce x 0.01 of the speed per second, in as many bites as there are
-    // frames: tuned at 60 Hz, and at other frame rates the bite that brakes as hard per second.
-    const float k = dg::math::frameEase(
-        dg::math::clamp01(Player->brakeForce * dg::math::kFrame60 * 0.01f), dg::Time::deltaTime);
-    const Vec3 vel = rb->velocity();
-    rb->setVelocity(vel + (Vec3(0.0f) - vel) * k);
     extendTrail(Player->rearLeftTransform.get(), Player->tyreTrail.get(), lastpos);
     extendTrail(Player->rearRightTransform.get(), Player->tyreTrail2.get(), lastpos2);
   }
@@ -225,6 +235,20 @@ void RaceCarController::DriftControl() {
   }
 }
 
+void RaceCarController::judgeDrift() {
+  // A drift starts, ends and counts on the physics' steps, where the slide changes: judged once
+  // a frame, a 30 Hz frame saw two steps' slide as one and a drift began up to a frame late, so
+  // the points a race paid moved with the frame rate. The car is judged as it stands after the
+  // last step: on the ground, its speed, and the body shown at the wheel's angle.
+  if (!Player || flying_) return;
+  if (auto* probe = gameObject().getComponent<PlayerManager>()) probe->CheckUnder();
+  if (dg::Rigidbody* rb = Player->CarRB.get()) Player->speed = glm::length(rb->velocity());
+  if (dg::Transform* body = MainCar.get())
+    body->setLocalEulerAngles({0.0f, -2.0f * currentSteerAngle, 0.0f});
+  DriftControl();
+  if (auto* traces = gameObject().getComponent<DriftTraces>()) traces->FixedStep();
+}
+
 void RaceCarController::Update() {
   if (pendingGas_) {
     pendingGas_ = false;
@@ -235,7 +259,6 @@ void RaceCarController::Update() {
     StartBrake();
   }
   UpdateVisuals();
-  DriftControl();
   if (dg::Input::getKeyDown("Space")) StartBrake();
   if (dg::Input::getKeyUp("Space")) EndBrake();
   if (dg::Input::getKey("G") && Player && Player->speed <= Player->maxSpeed && isGrounded) {

@@ -70,6 +70,10 @@ class RaceCarController : public dg::Component {
   dg::Routine RespawnCurve(float time, dg::RaycastHit hit);
   void UpdateVisuals();
   void DriftControl();
+  /// Each physics step: the drift's start, end and count, judged on the car after the last step.
+  void judgeDrift();
+  /// Each physics step while the brake is held: the brake's bite of the speed.
+  void brakeStep();
   void HandleMotor();
   void HandleSteeringVisuals();
   dg::Routine starting();

@@ -98,11 +98,11 @@ dg::Routine BotManager::StopBot(BotRecord bot) {
   const float ilkMax = bot->maxSpeed;
   bot->minSpeed = 0.0f;
   while (elapsedTime < gerekenSure) {
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     const float t = dg::math::clamp01(elapsedTime / gerekenSure);
     bot->speed = dg::math::lerp(ilkHiz, 0.0f, t);
     bot->maxSpeed = dg::math::lerp(ilkMax, 0.0f, t);
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }
 
@@ -150,13 +150,13 @@ dg::Routine BotManager::PutDown(BotRecord bot) {
   const float drop = std::max(start.y - ground, 0.0f);
   float fallen = 0.0f, speed = 0.0f;
   for (;;) {
-    const float dt = dg::Time::deltaTime;
+    const float dt = dg::Time::fixedDeltaTime;
     speed += kGravity * dt;
     fallen = std::min(drop, fallen + speed * dt);
     const float share = drop > 0.0f ? fallen / drop : 1.0f;
     t.setPositionAndRotation({start.x, ground + (drop - fallen), start.z},
                              dg::math::slerp(tilted, upright, share));
     if (share >= 1.0f) co_return;
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }

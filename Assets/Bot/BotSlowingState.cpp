@@ -1,5 +1,8 @@
 #include "Assets/Bot/BotSlowingState.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Assets/Bot/BotBrain.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -28,17 +31,16 @@ void BotSlowingState::OnDisable() {
 }
 
 dg::Routine BotSlowingState::check() {
-  // Every 3 s of game time from the state's start, however the frames fall.
-  double next = dg::Time::time + 3.0;
-  co_await dg::gameTimeAt(next);
+  // Every 3 s of physics steps from the state's start: the bot's pace follows the race as the
+  // cars drive it, whatever the frame rate.
+  const int steps = std::max(1, static_cast<int>(std::lround(3.0 / dg::Time::fixedDeltaTime)));
   for (;;) {
+    for (int k = 0; k < steps; ++k) co_await dg::nextFixedStep();
     if (Bot->paces < BotBrain::playerPaces())
       if (auto* brain = Bot->controller.get()) {
         brain->ChangeState(BotBrain::states::Speeding);
         co_return;
       }
-    next += 3.0;
-    co_await dg::gameTimeAt(next);
   }
 }
 
@@ -46,9 +48,9 @@ dg::Routine BotSlowingState::Yavasla() {
   const float botHizi = Bot->speed;
   float elapsedTime = 0.0f;
   while (elapsedTime < YavaslamaSuresi) {
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     Bot->speed = dg::math::lerp(botHizi, Bot->minSpeed, elapsedTime / YavaslamaSuresi);
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }
 

@@ -1,5 +1,8 @@
 #include "Assets/Bot/BotSpeedingState.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Assets/Bot/BotBrain.h"
 #include "Assets/BotFindDestination.h"
 #include "engine/anim/Animator.h"
@@ -32,17 +35,16 @@ void BotSpeedingState::OnDisable() {
 }
 
 dg::Routine BotSpeedingState::check() {
-  // Every 3 s of game time from the state's start, however the frames fall.
-  double next = dg::Time::time + 3.0;
-  co_await dg::gameTimeAt(next);
+  // Every 3 s of physics steps from the state's start: the bot's pace follows the race as the
+  // cars drive it, whatever the frame rate.
+  const int steps = std::max(1, static_cast<int>(std::lround(3.0 / dg::Time::fixedDeltaTime)));
   for (;;) {
+    for (int k = 0; k < steps; ++k) co_await dg::nextFixedStep();
     if (BotBrain::playerPaces() < Bot->paces)
       if (auto* brain = Bot->controller.get()) {
         brain->ChangeState(BotBrain::states::Slowing);
         co_return;
       }
-    next += 3.0;
-    co_await dg::gameTimeAt(next);
   }
 }
 
@@ -50,9 +52,9 @@ dg::Routine BotSpeedingState::Hizlan() {
   const float botHizi = Bot->speed;
   float elapsedTime = 0.0f;
   while (elapsedTime < HizlanmaSuresi) {
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     Bot->speed = dg::math::lerp(botHizi, Bot->maxSpeed, elapsedTime / HizlanmaSuresi);
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }
 

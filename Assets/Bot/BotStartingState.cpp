@@ -26,12 +26,12 @@ dg::Routine BotStartingState::Starting() {
   if (!Bot) co_return;
   float elapsedTime = 0.0f;
   while (elapsedTime < DragTime) {
-    elapsedTime += dg::Time::deltaTime;
+    elapsedTime += dg::Time::fixedDeltaTime;
     Bot->speed = curveA.evaluate(elapsedTime / DragTime) * Bot->minSpeed;
     if (Bot->speed >= Bot->minSpeed) {
       if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Speeding);
       co_return;
     }
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }

@@ -43,6 +43,6 @@ dg::Routine BotStunnedState::StunProtocol() {
       if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Flipping);
       co_return;
     }
-    co_await dg::nextFrame();
+    co_await dg::nextFixedStep();
   }
 }

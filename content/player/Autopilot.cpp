@@ -49,6 +49,10 @@ class Pilot {
   }
 
   void tick() {
+    // The motor steers this step by the wheel as it stood after the last decision: at 30 Hz two
+    // steps share a frame, and without this the second would still steer by the frame before's.
+    if (RaceCarController* car = RaceCarController::instance.get())
+      if (holding_ && car->isActiveAndEnabled()) car->HandleSteeringVisuals();
     holding_ = false;
     dg::Scene* scene = dg::SceneManager::activeScene();
     if (!scene) return;

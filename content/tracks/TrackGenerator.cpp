@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/tracks/RacingLine.h"
 #include "content/tracks/TrackWorld.h"
 #include "engine/core/Log.h"
 
@@ -135,6 +136,79 @@ int straightestStart(const std::vector<P2>& p) {
   return best;
 }
 
+// What a point window opened at road point g pays a new car's good driver, roughly: the
+// racing line driven at its planned speeds (a new car's cruise of 34 m/s, its turn rate and
+// brake), drifting wherever the line asks for the wheel the driver commits to a drift at, the
+// multiplier 2 at a drift's start and one more each tenth, 1 between drifts. `straight`: the
+// window's tenths between drifts, where a wheel flicked from side to side scores a new 2 X.
+struct WindowPay {
+  int pay = 0, straight = 0;
+};
+
+WindowPay windowPay(const RacingLine& line, int g) {
+  // A new car: 30 degrees of lock at 2.5 turns it 1.31 rad/s; the driver plans corners at 70 %
+  // of that and brakes at 80 % of its 0.47 a second, and drifts where the line asks for 40 of
+  // the wheel's 180 degrees at over 22 m/s.
+  constexpr float kTurnRate = 2.5f * 30.0f * 0.0174533f;
+  constexpr float kDriftAsk = 40.0f / 180.0f * kTurnRate;
+  const int n = line.size();
+  WindowPay w;
+  int at = line.wrap(g - 12), multiplier = 1;
+  float s = line.s[static_cast<size_t>(at)];
+  bool drifting = false;
+  // One tenth of a second: the drift as the line asks for it here, then on along the line.
+  auto tenth = [&] {
+    const size_t k = static_cast<size_t>(at);
+    const float v = std::max(5.0f, line.vmax[k]);
+    const bool now = v > 22.0f && std::fabs(v * line.kappa[k]) >= kDriftAsk;
+    multiplier = now ? (drifting ? multiplier + 1 : 2) : 1;
+    drifting = now;
+    float left = v * 0.1f;
+    for (int guard = 0; guard < n && left > 0.0f; ++guard) {
+      const int next = line.wrap(at + 1);
+      float ds = line.s[static_cast<size_t>(next)] - s;
+      if (ds <= 0.0f) ds += line.length;
+      if (left < ds) {
+        s += left;
+        break;
+      }
+      left -= ds;
+      at = next;
+      s = line.s[static_cast<size_t>(at)];
+    }
+  };
+  // From a little before the gate, so a drift under way as the window opens counts as it stands.
+  for (int guard = 0; guard < 200 && at != line.wrap(g); ++guard) tenth();
+  for (int tick = 0; tick < 70; ++tick) {
+    tenth();
+    w.pay += multiplier;
+    w.straight += drifting ? 0 : 1;
+  }
+  return w;
+}
+
+// The scoring gate: in the lap's middle half, the window whose pay comes nearest what the fixed
+// tracks' scoring windows pay a new car, with the fewest tenths between drifts (the straight is
+// where a trick on the wheel gains). A window met in mid-drift pays most of a long drift, one on
+// a straight next to nothing.
+int scoringGate(const TrackData& track) {
+  RacingLine line;
+  line.build(track, 2.5f);
+  line.planSpeeds(34.0f, 2.5f * 30.0f * 0.0174533f * 0.7f, (45.0f * 0.01f + 0.02f) * 0.8f);
+  const int n = line.size();
+  constexpr int kAim = 300;
+  int best = n / 2, bestMiss = 1 << 20;
+  for (int g = n / 4; g <= 3 * n / 4; ++g) {
+    const WindowPay w = windowPay(line, g);
+    const int miss = std::abs(w.pay - kAim) + 3 * w.straight;
+    if (miss < bestMiss) {
+      bestMiss = miss;
+      best = g;
+    }
+  }
+  return best;
+}
+
 TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom& r) {
   nlohmann::json j;
   j["name"] = "Today's Track";
@@ -152,8 +226,12 @@ TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom&
   j["centre"] = centre;
   std::vector<int> checkpoints, gates, lamps;
   for (int k = 0; k < 10; ++k) checkpoints.push_back(6 + k * (n - 6) / 10);
-  // Gates between the checkpoints, none in the grid's first run.
-  for (int k = 0; k < 5; ++k) gates.push_back(24 + k * (n - 30) / 5);
+  // Two gates a lap, as on the fixed tracks: one in the lap's middle half where its window meets
+  // a few seconds of a corner's drift, and one just before the lap line, so a respawn never
+  // flies ahead of the car. Five windows a lap paid a first race ten levels of upgrades.
+  // The scoring gate is chosen on the road once it is laid (below); until then, halfway.
+  gates.push_back(n / 2);
+  gates.push_back(n - 6);
   for (int i = 0; i + 4 < n; i += 8) lamps.push_back(i);
   j["checkpoints"] = checkpoints;
   j["gates"] = gates;
@@ -162,7 +240,11 @@ TrackData fromShape(const std::vector<P2>& loop, const TrackDay& day, DayRandom&
   char what[48];
   std::snprintf(what, sizeof what, "of the day %04d-%02d-%02d", day.year, day.month, day.day);
   // A shape the file checks refuse is only a try: the caller takes the day's next shape.
-  if (!t.loadText(j.dump(), what).ok()) t.centre.clear();
+  if (!t.loadText(j.dump(), what).ok()) {
+    t.centre.clear();
+    return t;
+  }
+  t.gates[0] = scoringGate(t);
   return t;
 }
 

@@ -85,6 +85,11 @@ void destroyTask(RoutineTask& t) {
 }
 
 bool due(const Routine::promise_type& p) {
+  // A fixed-step wait resumes only in a fixed step later than the one it waited in, whatever the
+  // frame: a 30 Hz frame runs two steps.
+  if (p.wait == Routine::Wait::FixedStep)
+    return Time::inFixedStep && Time::fixedTime > p.wakeAt + 1e-9;
+  if (Time::inFixedStep) return false;
   if (Time::frameCount <= p.suspendFrame) return false;
   switch (p.wait) {
     case Routine::Wait::None:
@@ -94,6 +99,8 @@ bool due(const Routine::promise_type& p) {
       return Time::time + kWakeSlack >= p.wakeAt;
     case Routine::Wait::RealTime:
       return Time::unscaledTime + kWakeSlack >= p.wakeAt;
+    case Routine::Wait::FixedStep:
+      break;
   }
   return true;
 }
@@ -161,6 +168,8 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
   p.suspendFrame = Time::frameCount;
   if (kind == Routine::Wait::GameTime) p.wakeAt = absolute ? seconds : Time::time + seconds;
   if (kind == Routine::Wait::RealTime) p.wakeAt = Time::unscaledTime + seconds;
+  // The step it waits after: the one running, or outside a step the last one run.
+  if (kind == Routine::Wait::FixedStep) p.wakeAt = Time::fixedTime;
 }
 
 RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
@@ -238,6 +247,17 @@ void RoutineScheduler::resumeDue() {
     }
   }
   s.tasks.resize(w);
+}
+
+void RoutineScheduler::resumeFixedStep() {
+  State& s = state();
+  // Routines started by this step's resumes wait for the next one (they are past n).
+  const size_t n = s.tasks.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineTask& t = *s.tasks[i];
+    if (t.finished || t.stopRequested || !t.owner) continue;
+    if (due(t.leaf.promise())) runTask(t);
+  }
 }
 
 size_t RoutineScheduler::count() {

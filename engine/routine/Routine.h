@@ -28,7 +28,7 @@ class Routine {
   struct promise_type;
   using Handle = std::coroutine_handle<promise_type>;
 
-  enum class Wait : uint8_t { None, NextFrame, GameTime, RealTime };
+  enum class Wait : uint8_t { None, NextFrame, GameTime, RealTime, FixedStep };
 
   struct promise_type {
     RoutineTask* task = nullptr;
@@ -99,6 +99,13 @@ struct WaitAwaiter {
 inline WaitAwaiter nextFrame() {
   return {Routine::Wait::NextFrame, 0.0};
 }
+/// Resumes in the next fixed step, after FixedUpdate and before the physics step. What moves or
+/// times a body waits so: it then runs with the physics at any frame rate, twice in a 30 Hz frame
+/// and not at all in some 60 Hz ones. Such a routine counts Time::fixedDeltaTime a pass, its
+/// first pass too (run at once where it was started, perhaps in a frame).
+inline WaitAwaiter nextFixedStep() {
+  return {Routine::Wait::FixedStep, 0.0};
+}
 /// Resumes once `s` seconds of game time have passed (at least one frame later).
 inline WaitAwaiter seconds(double s) {
   return {Routine::Wait::GameTime, s};
@@ -129,6 +136,9 @@ class RoutineScheduler {
   static bool isRunning(RoutineHandle handle);
   /// Resumes every routine whose wait is over. Called once a frame by the frame loop.
   static void resumeDue();
+  /// Resumes the routines waiting for the next fixed step (nextFixedStep); the frame loop calls
+  /// it in every fixed step after FixedUpdate.
+  static void resumeFixedStep();
   /// Number of routines alive (tests, overlay).
   static size_t count();
   /// Drops every routine (engine shutdown, tests).

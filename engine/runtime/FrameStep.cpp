@@ -61,6 +61,7 @@ void runFrame(FrameClock& clock, float dt, const FrameCallbacks& cb) {
     Time::deltaTime = Time::fixedDeltaTime;
     if (cb.fixedStep) cb.fixedStep();
     eachScene(cb.scene, [](Scene& s) { s.runFixedUpdate(); });
+    RoutineScheduler::resumeFixedStep();
     Physics::step(Time::fixedDeltaTime);
     Time::inFixedStep = false;
     Time::deltaTime = frameDelta;

@@ -49,8 +49,8 @@ float clampFrameTime(float measuredSeconds);
 /// One frame of dt unscaled seconds:
 ///  1. the clock (Time), then input, the axes, tools, UI pointer routing;
 ///  2. pending Starts, then fixed steps of Time::fixedDeltaTime while game time allows (at most
-///     kMaxFixedStepsPerFrame): the fixedStep callback, FixedUpdate, one physics step with its
-///     contact events;
+///     kMaxFixedStepsPerFrame): the fixedStep callback, FixedUpdate, the routines waiting for a
+///     fixed step, one physics step with its contact events;
 ///  3. pending Starts, Update, routines, tweens (game time and real time);
 ///  4. LateUpdate, camera rigs, audio, render;
 ///  5. deferred destruction, scene loads, and the input edges of this frame end.

@@ -12,6 +12,7 @@
 
 #include "Assets/GameManager.h"
 #include "content/shell/Scenes.h"
+#include "content/tracks/TrackGenerator.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Engine.h"
@@ -51,7 +52,11 @@ RaceResult readEvents(const fs::path& events) {
       auto& list = passed[car];
       if (paces >= 1 && static_cast<int>(list.size()) < paces) list.resize(paces, t);
     } else if (has(l, "\"event\":\"lap\"") && has(l, "\"car\":\"bot") && end < 0.0) {
-      if (field(l, "laps") >= 3.0) botFinish.push_back(t);
+      if (field(l, "laps") >= 3.0) {
+        botFinish.push_back(t);
+        const auto c = l.find("\"car\":\"");
+        r.order += l.substr(c + 7, l.find('"', c + 7) - c - 7) + ",";
+      }
     } else if (has(l, "\"event\":\"drift_end\"")) {
       ++r.drifts;
       r.longestDrift = std::max(r.longestDrift, static_cast<int>(field(l, "multiplier", 0.0)));
@@ -62,6 +67,7 @@ RaceResult readEvents(const fs::path& events) {
       r.points = static_cast<int>(field(l, "points"));
       r.prize = static_cast<int>(field(l, "prize"));
       r.raceSeconds = field(l, "time");
+      r.order += "player";
     }
   }
   if (!r.finished) return r;
@@ -98,6 +104,11 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
   // A fresh process of the game: nothing of an earlier race in this process counts.
   content::registerScenes();
   dg::resetProcessState();
+  if (spec.scene == 4) {
+    content::TrackDay day = content::TrackDay::today();
+    if (!spec.day.empty() && !content::TrackDay::parse(spec.day, day)) return {};
+    content::setTrackDay(day);
+  }
   if (dg::Prefs::open(prefs.string()) != dg::PrefsOpenResult::Opened) return {};
   dg::Prefs::setInt("Zorluk", spec.difficulty);
   dg::Prefs::setInt("SelectedCar", 0);
@@ -108,6 +119,7 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
   dg::EngineOptions o;
   o.headless = true;
   o.startScene = spec.scene;
+  o.fps = spec.fps;
   o.autopilot = true;
   o.autopilotStyle = spec.style;
   o.seed = spec.seed;
@@ -123,7 +135,7 @@ RaceResult runRaceHere(const RaceSpec& spec, const std::string& dir) {
       // Up to the race's end and a moment after it.
       double endAt = -1.0;
       while (!engine.quitRequested() && dg::Time::time < o.seconds) {
-        engine.frame(1.0f / 60.0f);
+        engine.frame(1.0f / static_cast<float>(spec.fps));
         if (GameManager::RaceFinished && endAt < 0.0) endAt = dg::Time::time;
         if (endAt >= 0.0 && dg::Time::time > endAt + 0.5) break;
       }
@@ -158,7 +170,7 @@ std::vector<RaceResult> runRaces(const std::vector<RaceSpec>& specs, int jobs) {
     int finished = 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
         (in >> finished >> r.rank >> r.points >> r.prize >> r.raceSeconds >> r.botGap >>
-         r.longestDrift >> r.drifts))
+         r.longestDrift >> r.drifts >> r.order))
       r.finished = finished != 0;
     return true;
   };
@@ -175,7 +187,8 @@ std::vector<RaceResult> runRaces(const std::vector<RaceSpec>& specs, int jobs) {
         const RaceResult r = runRaceHere(specs[i], dir.string());
         std::ofstream o(resultPath(i));
         o << (r.finished ? 1 : 0) << ' ' << r.rank << ' ' << r.points << ' ' << r.prize << ' '
-          << r.raceSeconds << ' ' << r.botGap << ' ' << r.longestDrift << ' ' << r.drifts << '\n';
+          << r.raceSeconds << ' ' << r.botGap << ' ' << r.longestDrift << ' ' << r.drifts << ' '
+          << (r.order.empty() ? "-" : r.order) << '\n';
         o.close();
         ::_exit(o ? 0 : 1);
       }

@@ -4,16 +4,26 @@
 // upgrade levels asked for.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace balance {
 
 struct RaceSpec {
-  int scene = 2;               ///< 2 or 3
+  RaceSpec() = default;
+  RaceSpec(int scene_, int difficulty_, int level_, std::string style_, uint64_t seed_)
+      : scene(scene_),
+        difficulty(difficulty_),
+        level(level_),
+        style(std::move(style_)),
+        seed(seed_) {}
+  int scene = 2;               ///< 2 to 5 (4: the track of the day of `day`)
   int difficulty = 0;          ///< stored "Zorluk"
   int level = 1;               ///< all three upgrades of car 0
   std::string style = "good";  ///< an --autopilot style
   uint64_t seed = 1;
+  int fps = 60;     ///< frames of 1/fps s
+  std::string day;  ///< YYYY-MM-DD for scene 4; empty: today
 };
 
 struct RaceResult {
@@ -28,6 +38,8 @@ struct RaceResult {
   double botGap = 0.0;
   int longestDrift = 0;  ///< the highest multiplier a drift reached
   int drifts = 0;
+  /// The cars in the order they finished by the race's end ("bot0", "player", ...).
+  std::string order;
 };
 
 /// Runs one race in this process (the engine must not be running) and reads its events.

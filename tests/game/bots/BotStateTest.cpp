@@ -286,12 +286,13 @@ TEST_F(BotStates, FlippingTurnsInItsTimeThenRebounds) {
   b.go->transform().setRotation(dg::math::euler(0, 0, 170));  // on its roof
   scene().activate();
   b.brain->ChangeState(S::Flipping);
-  run(0.5);
+  // The turn runs on the physics steps, its first pass (here, at once) one of them: upright
+  // after its 0.5 s, which is 24 steps on.
+  run(0.48);
   EXPECT_EQ(b.state(), S::Flipping);
   EXPECT_LT(glm::dot(b.go->transform().up(), dg::math::kUp), 1.0f + 1e-4f);
   EXPECT_GT(glm::dot(b.go->transform().up(), dg::math::kUp), 0.999f) << "upright after 0.5 s";
-  frame();
-  EXPECT_NE(b.state(), S::Flipping);
+  EXPECT_TRUE(runUntil([&] { return b.state() != S::Flipping; }, 0.05)) << "then rebounds";
 }
 
 TEST_F(BotStates, ReboundPathPointCounts) {

@@ -208,7 +208,11 @@ TEST_F(PlayerCar, BrakingDampsAndLaysMarksDustOnlyAboveWalkingPace) {
     driver().StartBrake();
     dg::Time::deltaTime = kFrame;
     driver().UpdateVisuals();
-    const float k = record->brakeForce * kFrame * 0.01f;
+    EXPECT_NEAR(rb->velocity().z, r.speed, 1e-4) << "the frame lays marks; the step brakes";
+    driver().brakeStep();
+    // The 60 Hz frame's bite, taken on a 50 Hz step at the bite that brakes as hard a second.
+    const float k =
+        dg::math::frameEase(record->brakeForce * kFrame * 0.01f, dg::Time::fixedDeltaTime);
     EXPECT_NEAR(rb->velocity().z, r.speed * (1.0f - k), 1e-4) << r.speed;
     EXPECT_EQ(record->isDustOn, r.dust) << r.speed;
     EXPECT_EQ(record->dusts[0]->isPlaying(), r.dust) << r.speed;

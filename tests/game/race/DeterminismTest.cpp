@@ -23,7 +23,7 @@ namespace {
 
 // The event log of `race()` below, hashed with fnv1a(). Update it when a change is meant to alter
 // the simulation (the failure message prints the new value).
-constexpr uint64_t kRaceLogHash = 0x62b67b4d0659797dull;
+constexpr uint64_t kRaceLogHash = 0x1e8d77b83a9e03c7ull;
 
 uint64_t fnv1a(const std::vector<std::string>& lines) {
   uint64_t h = 0xcbf29ce484222325ull;

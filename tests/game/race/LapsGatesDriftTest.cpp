@@ -345,19 +345,26 @@ struct Drift : racetest::RaceWorld {
   }
 };
 
+// The multiplier counts on the physics steps the car's controller runs the drift on (the first
+// in the step the drift began), ten times a second after the count the drift begins with.
 TEST_F(Drift, MultiplierCountsFromZeroOnceAndFromOneAfterwards) {
+  ASSERT_EQ(DriftTraces::stepsPerCount(), 5);
+  auto steps = [&](int n) {
+    for (int i = 0; i < n; ++i) traces->FixedStep();
+  };
   DriftTraces::multiplier = 0;
   traces->setEnabled(true);
   EXPECT_EQ(label->text(), "1 X");
-  step(0.1);
+  steps(5);  // the drift's step and four more: 0.08 s
+  EXPECT_EQ(label->text(), "1 X");
+  steps(1);
   EXPECT_EQ(label->text(), "2 X");
   traces->setEnabled(false);
   EXPECT_EQ(DriftTraces::multiplier, 1);
   traces->setEnabled(true);
   EXPECT_EQ(label->text(), "2 X");
-  step(1.0);
-  EXPECT_LE(DriftTraces::multiplier, 1 + 11);
-  EXPECT_GE(DriftTraces::multiplier, 1 + 10);
+  steps(51);  // 1.0 s on from the drift's step
+  EXPECT_EQ(DriftTraces::multiplier, 2 + 10);
   traces->setEnabled(false);
   EXPECT_EQ(DriftTraces::multiplier, 1);
 }
@@ -384,7 +391,7 @@ TEST_F(Drift, EndsBelowSpeedTwentyBelowTheAngleOrInTheAir) {
     body->setVelocity(c.velocity);
     car->isGrounded = c.grounded;
     traces->setEnabled(true);
-    dgtest::stepFrame(scene);
+    traces->FixedStep();
     EXPECT_EQ(traces->enabled(), c.drifting);
     EXPECT_EQ(record.isDrifting, c.drifting);
     if (!c.drifting) {
@@ -415,7 +422,7 @@ TEST_F(Drift, AWheelThrownToTheOtherSideIsANewDrift) {
     traces->setEnabled(true);
     // The steering is the driving component's; here it stands where the case puts it.
     car->currentSteerAngle = c.nowSteer;
-    dgtest::stepFrame(scene);
+    traces->FixedStep();
     EXPECT_EQ(traces->enabled(), c.drifting);
     if (!c.drifting) {
       EXPECT_EQ(DriftTraces::multiplier, 1);

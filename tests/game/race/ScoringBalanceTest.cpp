@@ -21,18 +21,19 @@ using balance::RaceSpec;
 constexpr int kJobs = 3;
 
 const char* trackName(int scene) {
-  return scene == 2 ? "track 2" : "track 3";
+  return scene == 2 ? "track 2" : scene == 3 ? "track 3" : "track 5";
 }
 
 TEST(ScoringBalance, NoTrickOnTheWheelEarnsMoreThanHalfAgainTheDriftsThroughTheCorners) {
   const char* styles[] = {"good", "snap", "saw", "zigzag", "keys"};
   std::vector<RaceSpec> specs;
-  for (int scene : {2, 3})
+  const int tracks[] = {2, 3, 5};
+  for (int scene : tracks)
     for (const char* style : styles) specs.push_back({scene, 0, 1, style, 1});
   const std::vector<RaceResult> r = balance::runRaces(specs, kJobs);
   for (size_t i = 0; i < specs.size(); ++i)
     ASSERT_TRUE(r[i].finished) << specs[i].style << " on " << trackName(specs[i].scene);
-  for (size_t t = 0; t < 2; ++t) {
+  for (size_t t = 0; t < std::size(tracks); ++t) {
     const RaceResult& good = r[t * 5];
     EXPECT_GT(good.points, 500) << trackName(specs[t * 5].scene);
     for (size_t k = 1; k < 5; ++k) {
@@ -113,6 +114,36 @@ TEST(ScoringBalance, ThePrizesBuyAProgressionThatLasts) {
   EXPECT_GE(toTen, 8);
   EXPECT_LE(toTen, 22);
   EXPECT_TRUE(toTwenty == 0 || toTwenty >= 100) << toTwenty;
+}
+
+// The first race on any track, not only the garage's first: Sunset Canyon, Harbour Nights and
+// tracks of the day whose corners the good pilot drifts. A window laid where a track's long
+// corners meet it pays most of a drift, and a first race that paid 5 to 12 levels is what this
+// catches.
+TEST(ScoringBalance, AFirstEasyRaceBuysTwoToFourLevelsOnEveryTrack) {
+  struct Track {
+    int scene;
+    const char* day;
+  } tracks[] = {{3, ""}, {5, ""}, {4, "2027-01-03"}, {4, "2027-01-11"}, {4, "2027-01-17"}};
+  std::vector<RaceSpec> specs;
+  for (const Track& t : tracks) {
+    specs.push_back({t.scene, 0, 1, "good", 1});
+    specs.back().day = t.day;
+  }
+  const std::vector<RaceResult> r = balance::runRaces(specs, kJobs);
+  for (size_t i = 0; i < specs.size(); ++i) {
+    SCOPED_TRACE(std::string("scene ") + std::to_string(specs[i].scene) + " " + specs[i].day);
+    ASSERT_TRUE(r[i].finished);
+    EXPECT_EQ(r[i].rank, 1);
+    balance::PrizeTable table;
+    table.levels = {1};
+    for (auto& p : table.prize) p = {static_cast<double>(r[i].prize)};
+    const int levels = balance::levelsAfterFirstRace(balance::simulateEconomy(table, 1));
+    std::printf("scene %d %s: %d points, prize %d, %d levels\n", specs[i].scene,
+                specs[i].day.c_str(), r[i].points, r[i].prize, levels);
+    EXPECT_GE(levels, 2) << r[i].prize;
+    EXPECT_LE(levels, 4) << r[i].prize;
+  }
 }
 
 TEST(Economy, ANewPlayerRacesEasyFirstThenWhatPaysBestAndBuysTheLowestUpgradeFirst) {

@@ -212,9 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         LapCase{"ThrownBackOverTheLine", {2, 9, 0, 0, 60, 160.0, {}, {}}},
         // One A press just after a bot crossed the line, the player behind: the attack pulls it
         // back over, and it used to be counted again (lap 3 after 10 checkpoints).
-        LapCase{"AttackAtTheLine51_75", {2, 9, 0, 0, 60, 110.0, {51.75}, {}}},
-        LapCase{"AttackAtTheLine52_00", {2, 9, 0, 0, 60, 110.0, {52.0}, {}}},
-        LapCase{"AttackAtTheLine52_25", {2, 9, 0, 0, 60, 110.0, {52.25}, {}}},
+        // (Since the easy bots' band went down to 20-28 m/s they are behind the player at the
+        // line and lap first near 110 s: the races run to 130 s so that a bot's lap is checked.)
+        LapCase{"AttackAtTheLine51_75", {2, 9, 0, 0, 60, 130.0, {51.75}, {}}},
+        LapCase{"AttackAtTheLine52_00", {2, 9, 0, 0, 60, 130.0, {52.0}, {}}},
+        LapCase{"AttackAtTheLine52_25", {2, 9, 0, 0, 60, 130.0, {52.25}, {}}},
         // Repeated attacks and respawns: the missed-checkpoint credit used to hand out a whole
         // lap at once, and a bot's count drifted off whole laps for good.
         LapCase{"CreditMadeALapTrack3Seed13", rough(3, 13, 1)},
@@ -265,8 +267,9 @@ TEST(SeededRespawns, ARespawnAfterTheLineCostsNoLapAtAnyJackLevel) {
 
 // The same race at a phone's 30, 60 and 120 Hz and at an uneven 75 Hz, whose frames do not
 // divide the game's 0.1 s ticks: the order the cars finish in, and the points and race time
-// within 2 % of the 60 fps race. The hard race's bots finish ahead of the player, the easy
-// one's behind it, so the order means something both ways.
+// within 2 % of the 60 fps race (the drift and the point window run on the physics steps, so
+// they come out the same). The hard race's bots finish ahead of the player, the easy one's
+// behind it, so the order means something both ways.
 struct FrameRateCase {
   const char* name;
   int scene, zorluk;
@@ -310,9 +313,7 @@ TEST_P(FrameRates, TheRaceEndsAlikeAt30_60_75And120Fps) {
   for (int fps : {30, 75, 120}) {
     SCOPED_TRACE(std::to_string(fps) + " fps");
     EXPECT_EQ(at[fps].order, base.order);
-    // Two point windows a lap: the points are a few drifts' worth, and a drift that starts a
-    // frame later at 30 fps reads one less at each of its ticks, a few per cent of them.
-    EXPECT_NEAR(at[fps].points, base.points, 0.05 * base.points);
+    EXPECT_NEAR(at[fps].points, base.points, 0.02 * base.points);
     EXPECT_NEAR(at[fps].time, base.time, 0.02 * base.time);
   }
 }
@@ -320,7 +321,8 @@ TEST_P(FrameRates, TheRaceEndsAlikeAt30_60_75And120Fps) {
 INSTANTIATE_TEST_SUITE_P(
     Tracks, FrameRates,
     testing::Values(FrameRateCase{"Track2Easy", 2, 0}, FrameRateCase{"Track2Hard", 2, 2},
-                    FrameRateCase{"Track3Easy", 3, 0}, FrameRateCase{"Track3Hard", 3, 2}),
+                    FrameRateCase{"Track3Easy", 3, 0}, FrameRateCase{"Track3Hard", 3, 2},
+                    FrameRateCase{"Track5Easy", 5, 0}),
     [](const testing::TestParamInfo<FrameRateCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -61,7 +61,12 @@ TEST(TrackOfTheDay, AYearOfDaysGivesValidRoadsThatNeverCrossThemselves) {
     std::string why;
     EXPECT_TRUE(content::checkTrackLayout(t, 38.0f, why)) << why;
     EXPECT_EQ(t.checkpoints.size(), 10u);
-    EXPECT_EQ(t.gates.size(), 5u);
+    // The scoring gate in the lap's middle half, the other just before the lap line.
+    ASSERT_EQ(t.gates.size(), 2u);
+    const int n = static_cast<int>(t.centre.size());
+    EXPECT_GE(t.gates[0], n / 4);
+    EXPECT_LE(t.gates[0], 3 * n / 4);
+    EXPECT_EQ(t.gates[1], n - 6);
     EXPECT_GE(t.length(), 900.0f);
     EXPECT_LE(t.length(), 2600.0f);
     for (size_t k = 1; k < t.checkpoints.size(); ++k)
