@@ -352,11 +352,14 @@ constexpr int kPictures = kScenePictures;
 // The textures are held by the scenes that show them, not here: a race, which can show only
 // the garage's picture when it leaves, does not keep the four track pictures the garage and the
 // loading screen had. A picture no scene holds any more is painted again when one asks for it
-// (the loading scene does that in its preparation, off the main thread).
+// (the loading scene does that in its preparation, off the main thread). The garage's picture
+// is the one every leaving overlay starts on, so it is kept, and a track does not paint it again
+// while it loads.
 struct Pictures {
   std::mutex lock;
   std::array<std::vector<uint8_t>, kPictures> pixels;  // painted, until a texture takes them
   std::array<std::weak_ptr<dg::Texture>, kPictures> textures;
+  std::shared_ptr<dg::Texture> garage;
 };
 Pictures& pictures() {
   (void)dg::Object::liveCount();  // the object registry must outlive the textures
@@ -403,6 +406,7 @@ dg::Sprite scenePicture(int scene) {
   s.texture =
       std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight, std::move(px), false, true);
   p.textures[i] = s.texture;
+  if (i == 0) p.garage = s.texture;
   return s;
 }
 

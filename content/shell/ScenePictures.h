@@ -40,8 +40,9 @@ class ScenePicturePainter {
 };
 
 /// The thumbnail of build index `scene` (1..5). Every holder shares one texture, made from the
-/// painted pixels (which it takes over, so a picture is in memory once); it lives as long as a
-/// sprite holds it, and is painted again when asked for after that. Main thread.
+/// painted pixels (which it takes over, so a picture is in memory once); a track's picture lives
+/// as long as a sprite holds it and is painted again when asked for after that (the garage's,
+/// on every leaving overlay, stays). Main thread.
 dg::Sprite scenePicture(int scene);
 
 /// scenePicture() of every scene, index i for build index i + 1, as the navigator and the

@@ -85,7 +85,9 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
       EXPECT_EQ(shown.texture, pictureBefore.texture);
     else
       EXPECT_EQ(shown.texture, nav->mapSprites[static_cast<size_t>(c.picture)].texture);
-    if (c.picture >= 0) EXPECT_NE(shown.texture, nullptr) << "no picture made for the leave";
+    if (c.picture >= 0) {
+      EXPECT_NE(shown.texture, nullptr) << "no picture made for the leave";
+    }
   }
 
   const int framesToLoading = runUntilScene(0, 120);
