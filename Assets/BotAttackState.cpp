@@ -40,18 +40,25 @@ void BotAttackState::OnDisable() {
 }
 
 dg::Routine BotAttackState::BotAttack() {
+  // The homing runs on the physics steps, so an attack flies the same at any frame rate. The
+  // bot's driver stays on and queues its own move in each step's FixedUpdate, before this
+  // resumes: the homing pulls that queued move towards the enemy rather than the body's pose,
+  // which the physics step would otherwise overwrite with the driver's move.
   float elapsedTime = 0.0f;
   for (;;) {
     if (elapsedTime >= gerekenSaniye) {
       if (auto* brain = Bot->controller.get()) brain->ChangeState(BotBrain::states::Flipping);
       co_return;
     }
-    elapsedTime += dg::Time::deltaTime;
+    co_await dg::nextFixedStep();
+    elapsedTime += dg::Time::fixedDeltaTime;
     dg::Transform* enemy = Bot->currentEnemy.get();
     if (!enemy) enemy = BotBrain::playerTransform();
-    if (enemy)
-      transform().setPosition(
-          dg::math::lerp(transform().position(), enemy->position(), elapsedTime / gerekenSaniye));
-    co_await dg::nextFrame();
+    if (!enemy) continue;
+    const float t = elapsedTime / gerekenSaniye;
+    if (dg::Rigidbody* rb = Bot->rigidbody.get())
+      rb->movePosition(dg::math::lerp(rb->movePositionTarget(), enemy->position(), t));
+    else
+      transform().setPosition(dg::math::lerp(transform().position(), enemy->position(), t));
   }
 }

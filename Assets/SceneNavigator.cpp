@@ -57,7 +57,9 @@ void SceneNavigator::showPicture(int spriteIndex) {
                      spriteIndex + 1);
     return;
   }
-  image->sprite = mapSprites[static_cast<size_t>(spriteIndex)];
+  dg::Sprite& picture = mapSprites[static_cast<size_t>(spriteIndex)];
+  if (!picture.texture && pictureOf) picture = pictureOf(spriteIndex + 1);
+  image->sprite = picture;
 }
 
 void SceneNavigator::fadeInAndLeave(float seconds) {

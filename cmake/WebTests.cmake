@@ -93,6 +93,8 @@ dg_web_mark(test_game_shell threads
   "^SlowLoadTest\\.BarFollowsTheLoadThenHoldsActivationForTheRun$")
 # GL: a real offscreen window and an OpenGL 3.3 context (node has no WebGL).
 dg_web_mark(test_render gl "^OffscreenRender\\.")
+dg_web_mark(test_game_tracks gl
+  "^NightTrackScene\\.TheLampsLightALargeShareOfTheFrame$")
 # Audio output: SDL's dummy device on desktop; emscripten's OpenAL plays through Web Audio, which
 # node does not have. (The voice pool's cases run there too: without a device it works silent.)
 dg_web_mark(test_audio audio "^AudioInit\\.RunsOnTheDummyOutputAndSilent$")

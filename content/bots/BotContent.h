@@ -4,11 +4,14 @@
 namespace content {
 
 /// Speed bands of the bots per difficulty, metres per second. Each bot draws its own
-/// maxSpeed / minSpeed from these, -2 .. +1.
+/// maxSpeed / minSpeed from these, -2 .. +1. A bot behind the player drives at its max, one
+/// ahead at its min: the max is how close a winning driver is chased, the min how hard a bot
+/// ahead is to pass. Medium and hard chase alike (an upgraded good driver wins with the first
+/// bot within about 10 s); hard's bots keep a far higher pace when ahead.
 struct BotSpeedBands {
   float easyMin = 20.0f, easyMax = 28.0f;
-  float midMin = 36.0f, midMax = 48.0f;
-  float hardMin = 50.0f, hardMax = 62.0f;
+  float midMin = 36.0f, midMax = 62.0f;
+  float hardMin = 50.0f, hardMax = 64.0f;
 };
 BotSpeedBands botSpeedBands();
 

@@ -346,7 +346,7 @@ void wireRoom(MenuController* menu, Market* market, const GarageRoom& room) {
 // RACE, bottom right: the race leaves through the navigator's overlay, so the menu keeps no
 // overlay of its own.
 SceneNavigator* addRaceButton(dg::Scene& scene, dg::Transform* root, dg::Canvas* canvas) {
-  SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject());
+  SceneNavigator* nav = addSceneNavigator(scene, &canvas->gameObject(), NavigatorPictures::All);
   dg::Ref<SceneNavigator> navRef = nav;
   dg::Button* race = ui::button(
       scene, "RaceButton", root, RectDesc::at({1.0f, 0.0f}, {0.0f, 0.0f}, {340.0f, 157.0f}),

@@ -121,7 +121,7 @@ void addCardLines(dg::Scene& s, const RaceHud& hud, TimeTrialScreens* screens) {
   if (auto* rt = home->gameObject().getComponent<dg::RectTransform>())
     rt->setAnchoredPosition({260, 40});
   dg::Ref<TimeTrialScreens> ref = screens;
-  ui::button(s, "AgainButton", home, RectDesc::at({0.5f, 0.5f}, {-520, 0}, {480, 130}),
+  ui::button(s, "AgainButton", home, RectDesc::at({0.5f, 0.5f}, {-520, 0}, {480, 120}),
              ui::palette::kCardAccent, 40, "TRY AGAIN", hudText(56), [ref] {
                if (TimeTrialScreens* t = ref.get()) t->Restart();
              });

@@ -66,7 +66,8 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
   return v;
 }
 
-SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
+SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas,
+                                  NavigatorPictures pictures) {
   int sortOrder = kOverlaySortOrder;
   if (canvas)
     if (auto* c = canvas->getComponent<dg::Canvas>())
@@ -81,7 +82,15 @@ SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas) {
   nav->loadingCanvasGroup = group;
   nav->loadingSlider = view.bar;
   nav->loadingText = view.label;
-  nav->mapSprites = scenePictures();
+  if (pictures == NavigatorPictures::All) {
+    nav->mapSprites = scenePictures();
+  } else {
+    // The overlay starts on the garage's picture (a restart keeps it); the others are made if
+    // a leave asks for one.
+    nav->mapSprites.assign(static_cast<size_t>(kScenePictures), dg::Sprite{});
+    nav->mapSprites.front() = scenePicture(1);
+  }
+  nav->pictureOf = [](int scene) { return scenePicture(scene); };
   nav->backgroundImage = view.background;
   view.background->sprite = nav->mapSprites.front();
   // The overlay fades its thumbnail in for under half a second; the loading scene then shows

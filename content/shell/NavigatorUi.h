@@ -30,6 +30,10 @@ LoadingView buildLoadingView(dg::Scene& scene, dg::Transform* parent, const char
 /// fade starts, with the scene picture, the progress bar and the percentage label. The
 /// navigator's object is "LoadingCanvas/SceneNavigator"; hook the race's restart and home
 /// buttons to its ResetScene() and Home().
-SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas);
+/// OnDemand (a track: it leaves for the garage or the same track) makes only the garage's
+/// picture up front; All (the garage, which shows the track pictures anyway) takes every one.
+enum class NavigatorPictures { OnDemand, All };
+SceneNavigator* addSceneNavigator(dg::Scene& scene, dg::GameObject* canvas,
+                                  NavigatorPictures pictures = NavigatorPictures::OnDemand);
 
 }  // namespace content

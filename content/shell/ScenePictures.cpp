@@ -349,10 +349,17 @@ std::vector<uint8_t> paint(size_t i, int w, int h) {
 
 constexpr int kPictures = kScenePictures;
 
+// The textures are held by the scenes that show them, not here: a race, which can show only
+// the garage's picture when it leaves, does not keep the four track pictures the garage and the
+// loading screen had. A picture no scene holds any more is painted again when one asks for it
+// (the loading scene does that in its preparation, off the main thread). The garage's picture
+// is the one every leaving overlay starts on, so it is kept, and a track does not paint it again
+// while it loads.
 struct Pictures {
-  std::array<std::once_flag, kPictures> painted;
-  std::array<std::vector<uint8_t>, kPictures> pixels;  // until the textures take them
-  std::array<std::shared_ptr<dg::Texture>, kPictures> textures;
+  std::mutex lock;
+  std::array<std::vector<uint8_t>, kPictures> pixels;  // painted, until a texture takes them
+  std::array<std::weak_ptr<dg::Texture>, kPictures> textures;
+  std::shared_ptr<dg::Texture> garage;
 };
 Pictures& pictures() {
   (void)dg::Object::liveCount();  // the object registry must outlive the textures
@@ -360,34 +367,57 @@ Pictures& pictures() {
   return p;
 }
 
+size_t pictureIndex(int scene) {
+  return static_cast<size_t>(std::clamp(scene, 1, kPictures) - 1);
+}
+
 }  // namespace
 
 void paintScenePicture(int scene) {
   Pictures& p = pictures();
-  const size_t i = static_cast<size_t>(std::clamp(scene, 1, kPictures) - 1);
-  std::call_once(p.painted[i], [&p, i] { p.pixels[i] = paint(i, kPictureWidth, kPictureHeight); });
+  const size_t i = pictureIndex(scene);
+  {
+    std::lock_guard<std::mutex> held(p.lock);
+    if (!p.pixels[i].empty() || !p.textures[i].expired()) return;
+  }
+  // Painted outside the lock, so the main thread can take another picture meanwhile.
+  std::vector<uint8_t> painted = paint(i, kPictureWidth, kPictureHeight);
+  std::lock_guard<std::mutex> held(p.lock);
+  if (p.pixels[i].empty() && p.textures[i].expired()) p.pixels[i] = std::move(painted);
+}
+
+dg::Sprite scenePicture(int scene) {
+  Pictures& p = pictures();
+  const size_t i = pictureIndex(scene);
+  dg::Sprite s;
+  {
+    std::lock_guard<std::mutex> held(p.lock);
+    s.texture = p.textures[i].lock();
+    if (s.texture) return s;
+  }
+  paintScenePicture(scene);
+  std::lock_guard<std::mutex> held(p.lock);
+  s.texture = p.textures[i].lock();
+  if (s.texture) return s;
+  std::vector<uint8_t> px = std::move(p.pixels[i]);
+  p.pixels[i] = {};
+  // Another caller took the pixels and dropped its texture in between: paint them here.
+  if (px.empty()) px = paint(i, kPictureWidth, kPictureHeight);
+  s.texture =
+      std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight, std::move(px), false, true);
+  p.textures[i] = s.texture;
+  if (i == 0) p.garage = s.texture;
+  return s;
 }
 
 std::vector<dg::Sprite> scenePictures() {
-  Pictures& p = pictures();
   std::vector<dg::Sprite> sprites;
-  for (int scene = 1; scene <= kPictures; ++scene) {
-    const size_t i = static_cast<size_t>(scene - 1);
-    if (!p.textures[i]) {
-      paintScenePicture(scene);
-      p.textures[i] = std::make_shared<dg::Texture>(kPictureWidth, kPictureHeight,
-                                                    std::move(p.pixels[i]), false, true);
-      p.pixels[i] = {};
-    }
-    dg::Sprite s;
-    s.texture = p.textures[i];
-    sprites.push_back(s);
-  }
+  for (int scene = 1; scene <= kPictures; ++scene) sprites.push_back(scenePicture(scene));
   return sprites;
 }
 
 dg::Sprite screenPicture(int scene, int screenWidth, int screenHeight) {
-  const size_t i = static_cast<size_t>(std::clamp(scene, 1, kPictures) - 1);
+  const size_t i = pictureIndex(scene);
   // The size that covers the screen at the picture's shape, never above kScreenPictureWidth.
   const float cover = std::max(static_cast<float>(screenWidth) / kPictureWidth,
                                static_cast<float>(screenHeight) / kPictureHeight);

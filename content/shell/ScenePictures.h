@@ -17,9 +17,9 @@ inline constexpr int kScreenPictureWidth = 1280;
 /// Scenes with a picture: build indices 1 to kScenePictures.
 inline constexpr int kScenePictures = 5;
 
-/// Paints the picture of build index `scene` (1..5) once: RGBA8, kPictureWidth x
-/// kPictureHeight, row 0 at the top, every edge anti-aliased. Safe to call from a loader thread;
-/// later calls do nothing.
+/// Paints the picture of build index `scene` (1..5): RGBA8, kPictureWidth x kPictureHeight,
+/// row 0 at the top, every edge anti-aliased. Safe to call from a loader thread; does nothing
+/// while the picture is painted or a scene holds its texture.
 void paintScenePicture(int scene);
 
 /// Paints the scene pictures one a call, for a scene whose preparation needs them: true once
@@ -39,9 +39,14 @@ class ScenePicturePainter {
   int next_ = 1;
 };
 
-/// One sprite a scene, index i for build index i + 1, as the navigator and the loading screen
-/// index them. Every caller shares the same textures, made on the first call from the
-/// painted pixels (which they take over, so the pictures are in memory once). Main thread.
+/// The thumbnail of build index `scene` (1..5). Every holder shares one texture, made from the
+/// painted pixels (which it takes over, so a picture is in memory once); a track's picture lives
+/// as long as a sprite holds it and is painted again when asked for after that (the garage's,
+/// on every leaving overlay, stays). Main thread.
+dg::Sprite scenePicture(int scene);
+
+/// scenePicture() of every scene, index i for build index i + 1, as the navigator and the
+/// loading screen index them. Main thread.
 std::vector<dg::Sprite> scenePictures();
 
 /// The picture of build index `scene` (1..5) drawn afresh for a screen of this size: as many

@@ -5,7 +5,8 @@
 //
 // drivers: points of the tricks (snap, saw, zig-zag, keys) against the good autopilot, easy,
 //          tracks 2, 3, 5 and the track of --day, upgrades at --level (1);
-// balance: the place by difficulty, upgrade level and skill, and how close the race was;
+// balance: the place by difficulty, upgrade level and skill (tracks 2, 3, 5), and how close
+//          the race was;
 // economy: the good pilot's prizes by difficulty and level, played into a races -> levels curve;
 // framerates: one seeded race at 30, 60, 75 and 120 fps: order, points and time;
 // tracks: a new player's first easy race on each track and --days tracks of the day.
@@ -101,21 +102,24 @@ void balanceTable() {
   for (int d = 0; d < 3; ++d)
     for (int level : levels)
       for (const char* skill : skills)
-        for (int scene : {2, 3})
+        for (int scene : {2, 3, 5})
           for (int s = 1; s <= seeds; ++s) specs.push_back({scene, d, level, skill, uint64_t(s)});
   const auto results = run(specs);
   std::printf(
-      "\nPlace (mean over both tracks and %d seeds; wins in brackets), and for the good\n"
-      "pilot the mean gap to the nearest bot at the finish (s, + ahead) and prize.\n\n",
+      "\nPlace (mean over tracks 2, 3, 5 and %d seeds; wins in brackets), and for the good\n"
+      "pilot the mean gap to the nearest bot at the finish (s, + ahead), the widest gap of its\n"
+      "wins (how far the first bot finished behind a winning good driver) and its prize.\n\n",
       seeds);
   std::printf(
-      "| difficulty | level | novice | good | fast | good's gap | good's prize | good's time |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "| difficulty | level | novice | good | fast | good's gap | widest win | good's prize | "
+      "good's time |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   const char* names[] = {"easy", "medium", "hard"};
   for (int d = 0; d < 3; ++d)
     for (int level : levels) {
       std::printf("| %s | %d |", names[d], level);
       Mean gap, prize, time;
+      double widestWin = -1.0;
       for (const char* skill : skills) {
         Mean rank;
         int wins = 0, n = 0;
@@ -128,13 +132,19 @@ void balanceTable() {
           ++n;
           if (std::strcmp(skill, "good") == 0) {
             gap.add(results[i].botGap);
+            if (results[i].rank == 1) widestWin = std::max(widestWin, results[i].botGap);
             prize.add(results[i].prize);
             time.add(results[i].raceSeconds);
           }
         }
         std::printf(" %.1f (%d/%d) |", rank.value(), wins, n);
       }
-      std::printf(" %+.1f | %.0f | %.1f |\n", gap.value(), prize.value(), time.value());
+      std::printf(" %+.1f |", gap.value());
+      if (widestWin >= 0.0)
+        std::printf(" %.1f |", widestWin);
+      else
+        std::printf(" - |");
+      std::printf(" %.0f | %.1f |\n", prize.value(), time.value());
     }
 }
 

@@ -1,6 +1,8 @@
 // The bot state machine: the transition table, the driving states' speed shaping and checks,
 // the contact states and the rebound, and what each state does to the body and the driver.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Assets/PlayerSO.h"
 #include "Assets/RaceCarController.h"
@@ -233,6 +235,48 @@ TEST_F(BotStates, KeyAAttacksThenFlips) {
   EXPECT_TRUE(b.rb->isKinematic());
   EXPECT_TRUE(
       runUntil([&] { return b.state() == S::Rebounding || b.state() == S::Speeding; }, 0.6));
+}
+
+// The homing runs on the physics steps: at a phone's 30, 60 and 120 Hz the attack lasts the
+// same steps and ends on the same spot, on the enemy, while the bot's driver goes on queueing
+// its own moves (it stays on through the attack).
+TEST_F(BotStates, AnAttackFliesAlikeAtEveryFrameRate) {
+  struct Flight {
+    int fps;
+    uint64_t steps;
+    dg::Vec3 end;
+  };
+  std::vector<Flight> flights;
+  for (int fps : {30, 60, 120}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    freshWorld();
+    addRoad();
+    TestBot b = straightBot(20.0f, 20.0f, 20.0f);
+    addPlayer({0, 0.05f, 30}, true, false);
+    b.record->currentEnemy = &player->transform();
+    scene().activate();
+    b.brain->setEnabled(true);
+    const float dt = 1.0f / static_cast<float>(fps);
+    // A tenth of a second of driving ends on a frame and a step at all three rates.
+    for (int i = 0; i < fps / 10; ++i) frame(dt);
+    b.record->speed = 20.0f;
+    b.brain->ChangeState(S::Speeding);
+    for (int i = 0; i < fps / 10; ++i) frame(dt);
+    b.brain->ChangeState(S::Attacking);
+    ASSERT_EQ(b.state(), S::Attacking);
+    EXPECT_TRUE(b.driver->enabled());
+    const uint64_t from = dg::Physics::stepCount();
+    for (int i = 0; i < 3 * fps && b.state() == S::Attacking; ++i) frame(dt);
+    ASSERT_NE(b.state(), S::Attacking);
+    flights.push_back({fps, dg::Physics::stepCount() - from, b.position()});
+  }
+  for (const Flight& f : flights) {
+    SCOPED_TRACE(std::to_string(f.fps) + " fps");
+    EXPECT_LT(glm::distance(f.end, dg::Vec3(0, 0.05f, 30)), 1.0f) << "homed onto the enemy";
+    EXPECT_LT(glm::distance(f.end, flights[1].end), 0.01f) << "where the 60 Hz attack ends";
+    // The frame that sees the flip may hold a further step at 30 Hz.
+    EXPECT_NEAR(static_cast<double>(f.steps), static_cast<double>(flights[1].steps), 1.0);
+  }
 }
 
 TEST_F(BotStates, AFinishedBotSitsOutTheAttackKeyAndThePlayersHits) {

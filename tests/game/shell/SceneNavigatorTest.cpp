@@ -1,13 +1,19 @@
 // Leaving a scene: what is written, the overlay fade, and the way through the loading scene.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "Assets/LoadingScreenController.h"
 #include "Assets/SceneNavigator.h"
 #include "Assets/StoreKeys.h"
 #include "ShellFixture.h"
+#include "content/shell/ScenePictures.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/Slider.h"
@@ -79,6 +85,9 @@ TEST_P(LeaveTest, WritesTheTargetFadesInAndArrivesThroughTheLoadingScene) {
       EXPECT_EQ(shown.texture, pictureBefore.texture);
     else
       EXPECT_EQ(shown.texture, nav->mapSprites[static_cast<size_t>(c.picture)].texture);
+    if (c.picture >= 0) {
+      EXPECT_NE(shown.texture, nullptr) << "no picture made for the leave";
+    }
   }
 
   const int framesToLoading = runUntilScene(0, 120);
@@ -104,6 +113,55 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"ChangeWithUnknownMap", 2, Op::Change, 1.0f, 7, 3, 3, 24, 3, -1, true},
         LeaveCase{"HomeWithoutOverlay", 3, Op::Home, 0.0f, -1, 3, 1, 0, 1, -1, true, true}),
     [](const testing::TestParamInfo<LeaveCase>& i) { return std::string(i.param.what); });
+
+// A track keeps only the garage's picture, which its overlay starts on: the garage's track
+// pictures go with the garage, and the way back paints them again for the loading screen.
+TEST_F(ShellTest, ATrackKeepsOnlyTheGaragePictureAndTheWayBackPaintsTheRest) {
+  start(1);
+  frame();
+  SceneNavigator* garageNav = navigator();
+  ASSERT_NE(garageNav, nullptr);
+  ASSERT_EQ(garageNav->mapSprites.size(), static_cast<size_t>(content::kScenePictures));
+  std::vector<std::weak_ptr<dg::Texture>> made;
+  for (const dg::Sprite& s : garageNav->mapSprites) {
+    ASSERT_NE(s.texture, nullptr);
+    made.push_back(s.texture);
+  }
+  dg::Prefs::set(StoreKeys::RealSelectedMap, 2);
+  garageNav->ChangeScene();
+  ASSERT_GT(runUntilScene(2), 0);
+
+  SceneNavigator* nav = navigator();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(nav->mapSprites.size(), static_cast<size_t>(content::kScenePictures));
+  EXPECT_EQ(nav->mapSprites.front().texture, made.front().lock()) << "the garage's, not a copy";
+  EXPECT_EQ(nav->backgroundImage->sprite.texture, nav->mapSprites.front().texture);
+  for (size_t k = 1; k < made.size(); ++k) {
+    EXPECT_EQ(nav->mapSprites[k].texture, nullptr) << k;
+    EXPECT_TRUE(made[k].expired()) << "picture " << k << " outlived the garage";
+  }
+
+  nav->Home();
+  ASSERT_GT(runUntilScene(0), 0);
+  LoadingScreenController* loading = loadingScreen();
+  ASSERT_NE(loading, nullptr);
+  ASSERT_EQ(loading->mapSprites.size(), static_cast<size_t>(content::kScenePictures));
+  for (const dg::Sprite& s : loading->mapSprites) {
+    ASSERT_NE(s.texture, nullptr);
+    EXPECT_EQ(s.texture->width(), content::kPictureWidth);
+    EXPECT_EQ(s.texture->height(), content::kPictureHeight);
+  }
+  // Shared, and painted again as they were drawn the first time.
+  const std::vector<dg::Sprite> shared = content::scenePictures();
+  for (size_t k = 0; k < shared.size(); ++k) {
+    EXPECT_EQ(shared[k].texture, loading->mapSprites[k].texture) << k;
+    const dg::Sprite fresh = content::screenPicture(static_cast<int>(k) + 1, content::kPictureWidth,
+                                                    content::kPictureHeight);
+    EXPECT_TRUE(fresh.texture->pixels() == shared[k].texture->pixels()) << k;
+  }
+  ASSERT_GT(runUntilScene(1), 0);
+  EXPECT_TRUE(problems().empty()) << problems().front();
+}
 
 TEST_F(ShellTest, OverlayLetsTouchesThroughUntilItFadesIn) {
   start(2);
