@@ -379,7 +379,8 @@ void BM_PhoneFrameOneCore(benchmark::State& state) {
 /// Frame time against pixels: the race at a small phone's, a laptop's and a wide phone's screen
 /// on one and two pinned cores, quality auto as the game runs; range(0) the size, range(1) the
 /// cores. Real time is the mean period, p95Ms the slow frames'.
-void BM_FrameByPixels(benchmark::State& state) {
+/// The race at the size range(0) names, pinned to range(1) cores.
+void framesAtSize(benchmark::State& state, RenderQuality quality, float scale) {
   static constexpr int kSizes[][2] = {{640, 360}, {1280, 720}, {2400, 1080}};
   const auto* size = kSizes[state.range(0)];
   PinnedCores pin(static_cast<int>(state.range(1)));
@@ -388,7 +389,10 @@ void BM_FrameByPixels(benchmark::State& state) {
     return;
   }
   state.SetLabel(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " cores " + pin.cores());
-  raceFrames(state, false, RenderQuality::Auto, 0.0f, size[0], size[1], 20);
+  raceFrames(state, false, quality, scale, size[0], size[1], 20);
+}
+void BM_FrameByPixels(benchmark::State& state) {
+  framesAtSize(state, RenderQuality::Auto, 0.0f);
 }
 BENCHMARK(BM_FrameByPixels)
     ->ArgsProduct({{0, 1, 2}, {1, 2}})
@@ -399,16 +403,7 @@ BENCHMARK(BM_FrameByPixels)
 /// The same sizes and cores at a fixed 3D scale (range(2), percent): what each step of the
 /// adaptive scale buys at each size, and what stays fixed (UI, upscale, present).
 void BM_FrameByPixelsScale(benchmark::State& state) {
-  static constexpr int kSizes[][2] = {{640, 360}, {1280, 720}, {2400, 1080}};
-  const auto* size = kSizes[state.range(0)];
-  PinnedCores pin(static_cast<int>(state.range(1)));
-  if (!pin.ok()) {
-    state.SkipWithError("cannot pin the cores");
-    return;
-  }
-  state.SetLabel(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " cores " + pin.cores());
-  raceFrames(state, false, RenderQuality::High, static_cast<float>(state.range(2)) / 100.0f,
-             size[0], size[1], 20);
+  framesAtSize(state, RenderQuality::High, static_cast<float>(state.range(2)) / 100.0f);
 }
 BENCHMARK(BM_FrameByPixelsScale)
     ->ArgsProduct({{1, 2}, {2}, {100, 85, 70, 60, 50}})
